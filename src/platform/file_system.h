@@ -1,0 +1,111 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The one door to the disk. Every file the library touches is opened, listed,
+// copied, replaced or removed through a FileSystem; each platform has one
+// implementation (file_posix.cc, file_win32.cc) and tests wrap it to inject
+// faults (testing/fault_file_system.h). Paths are byte strings in the system's
+// ANSI code page; folders passed in end with Separator().
+//
+// Thread safety: the library calls a FileSystem from one thread at a time.
+// A RawFile is used by one caller only.
+
+#ifndef TOVALMERE_PLATFORM_FILE_SYSTEM_H_
+#define TOVALMERE_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/status.h"
+
+namespace tovalmere {
+
+// An open file as the operating system holds it: unbuffered, with one
+// position. BufferedFile (buffered_file.h) is what the library reads and
+// writes through.
+class RawFile {
+ public:
+  RawFile() = default;
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+  // Closes the file if Close() was not called; errors are then lost.
+  virtual ~RawFile() = default;
+
+  // Reads up to n bytes at the position into dst and sets *got to the count
+  // read. *got < n happens only at the end of the file and is no error.
+  virtual Status Read(char* dst, size_t n, size_t* got) = 0;
+  // Writes all n bytes at the position; anything less is an error.
+  virtual Status Write(const char* src, size_t n) = 0;
+  // Moves the position to offset bytes from the start of the file.
+  virtual Status Seek(uint64_t offset) = 0;
+  virtual Status Size(uint64_t* size) = 0;
+  // Makes everything written so far durable on the disk.
+  virtual Status Sync() = 0;
+  // The last-write time in local time, packed as an MS-DOS date word (high
+  // 16 bits) and time word (low 16 bits). Fails where the system cannot give
+  // such a value.
+  virtual Status DosTime(int32_t* stamp) = 0;
+  // Releases the handle. Further calls fail.
+  virtual Status Close() = 0;
+};
+
+enum class Access { kRead, kWrite, kReadWrite };
+// What other programs may do with a file while it is open.
+enum class Share { kNone, kRead, kWrite, kReadWrite };
+
+class FileSystem {
+ public:
+  FileSystem() = default;
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+  virtual ~FileSystem() = default;
+
+  // '\\' on Windows, '/' on POSIX.
+  virtual char Separator() const = 0;
+
+  // Opens the existing regular file at path. Fails, without blocking, for a
+  // missing file, a folder, a FIFO or a device, and for a file that refuses
+  // the access asked for: a read-only file cannot be opened for writing, also
+  // when the process runs with administrator rights.
+  virtual Status OpenExisting(const std::string& path, Access access,
+                              Share share, std::unique_ptr<RawFile>* file) = 0;
+
+  // Creates path empty for reading and writing, replacing a file of that
+  // name. Fails for a read-only file of that name.
+  virtual Status Create(const std::string& path,
+                        std::unique_ptr<RawFile>* file) = 0;
+
+  // True when an entry, file or folder, exists under path.
+  virtual bool Exists(const std::string& path) = 0;
+
+  // Lists the names of the entries of folder (which ends with Separator()),
+  // "." and ".." included, in the order the system delivers them. Windows on
+  // NTFS delivers them sorted by name with ASCII letters compared as upper
+  // case; the POSIX layer sorts them the same way ("." and ".." first, ties
+  // broken by the bytes) so that reports do not depend on hash order. Fails
+  // when the folder is missing or cannot be read.
+  virtual Status List(const std::string& folder,
+                      std::vector<std::string>* names) = 0;
+
+  // Copies the file from over to, replacing a file of that name; the copy
+  // keeps the last-write time of from. Fails for a read-only target.
+  virtual Status Copy(const std::string& from, const std::string& to) = 0;
+
+  // Puts the file from in the place of to in one atomic step: under the
+  // name to there is always either the old or the new file. On failure both
+  // files are as they were.
+  virtual Status Replace(const std::string& from, const std::string& to) = 0;
+
+  virtual Status Remove(const std::string& path) = 0;
+};
+
+// The platform's file system. Never deleted.
+FileSystem* DefaultFileSystem();
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_PLATFORM_FILE_SYSTEM_H_

@@ -1,0 +1,140 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "testing/fault_file_system.h"
+
+namespace tovalmere {
+namespace test {
+
+namespace {
+
+Status Injected(const std::string& what) {
+  return Status::IOError(what, "injected failure");
+}
+
+class FaultFile final : public RawFile {
+ public:
+  FaultFile(FaultFileSystem* fs, std::unique_ptr<RawFile> base, std::string path)
+      : fs_(fs), base_(std::move(base)), path_(std::move(path)) {}
+
+  Status Read(char* dst, size_t n, size_t* got) override {
+    *got = 0;
+    if (fs_->Hit(Step::kRead, path_)) return Injected(path_);
+    return base_->Read(dst, n, got);
+  }
+  Status Write(const char* src, size_t n) override {
+    if (fs_->Hit(Step::kWrite, path_)) {
+      // A failed write may have put part of its bytes on the disk.
+      if (n > 1) base_->Write(src, n / 2);
+      return Injected(path_);
+    }
+    return base_->Write(src, n);
+  }
+  Status Seek(uint64_t offset) override { return base_->Seek(offset); }
+  Status Size(uint64_t* size) override { return base_->Size(size); }
+  Status Sync() override {
+    if (fs_->Hit(Step::kSync, path_)) return Injected(path_);
+    return base_->Sync();
+  }
+  Status DosTime(int32_t* stamp) override {
+    if (fs_->Hit(Step::kDosTime, path_)) return Injected(path_);
+    return base_->DosTime(stamp);
+  }
+  Status Close() override {
+    Status s = base_->Close();
+    if (fs_->Hit(Step::kClose, path_)) return Injected(path_);
+    return s;
+  }
+
+ private:
+  FaultFileSystem* fs_;
+  std::unique_ptr<RawFile> base_;
+  std::string path_;
+};
+
+}  // namespace
+
+const char* StepName(Step step) {
+  static const char* const kNames[] = {"any",   "open",    "create", "read",
+                                       "write", "sync",    "close",  "copy",
+                                       "replace", "remove", "list",  "exists",
+                                       "dostime"};
+  return kNames[static_cast<int>(step)];
+}
+
+void FaultFileSystem::FailAt(Step kind, int n) {
+  kind_ = kind;
+  target_ = n;
+  sticky_ = false;
+  fired_ = false;
+  for (int& c : counts_) c = 0;
+  log_.clear();
+}
+
+void FaultFileSystem::FailFrom(Step kind, int n) {
+  FailAt(kind, n);
+  sticky_ = true;
+}
+
+bool FaultFileSystem::Hit(Step kind, const std::string& what) {
+  int own = ++counts_[static_cast<int>(kind)];
+  int all = kind == Step::kExists ? counts_[0] : ++counts_[0];
+  log_.push_back(std::string(StepName(kind)) + " " + what);
+  if (target_ <= 0 || kind == Step::kExists) return false;
+  int count = kind_ == Step::kAny ? all : (kind_ == kind ? own : 0);
+  if (count == 0) return false;
+  bool fail = sticky_ ? count >= target_ : count == target_;
+  if (fail) fired_ = true;
+  return fail;
+}
+
+Status FaultFileSystem::OpenExisting(const std::string& path, Access access,
+                                     Share share, std::unique_ptr<RawFile>* file) {
+  file->reset();
+  if (Hit(Step::kOpen, path)) return Injected(path);
+  std::unique_ptr<RawFile> base;
+  Status s = base_->OpenExisting(path, access, share, &base);
+  if (s.ok()) file->reset(new FaultFile(this, std::move(base), path));
+  return s;
+}
+
+Status FaultFileSystem::Create(const std::string& path,
+                               std::unique_ptr<RawFile>* file) {
+  file->reset();
+  if (Hit(Step::kCreate, path)) return Injected(path);
+  std::unique_ptr<RawFile> base;
+  Status s = base_->Create(path, &base);
+  if (s.ok()) file->reset(new FaultFile(this, std::move(base), path));
+  return s;
+}
+
+bool FaultFileSystem::Exists(const std::string& path) {
+  Hit(Step::kExists, path);
+  return base_->Exists(path);
+}
+
+Status FaultFileSystem::List(const std::string& folder,
+                             std::vector<std::string>* names) {
+  names->clear();
+  if (Hit(Step::kList, folder)) return Injected(folder);
+  return base_->List(folder, names);
+}
+
+Status FaultFileSystem::Copy(const std::string& from, const std::string& to) {
+  if (Hit(Step::kCopy, to)) return Injected(to);
+  return base_->Copy(from, to);
+}
+
+Status FaultFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (Hit(Step::kReplace, to)) return Injected(to);
+  return base_->Replace(from, to);
+}
+
+Status FaultFileSystem::Remove(const std::string& path) {
+  if (Hit(Step::kRemove, path)) return Injected(path);
+  return base_->Remove(path);
+}
+
+}  // namespace test
+}  // namespace tovalmere

@@ -1,0 +1,86 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// A FileSystem that forwards to another one and fails a chosen step: the Nth
+// step of all, or the Nth step of one kind (open, read, write, ...). Steps
+// are counted from 1. A test runs an operation once with nothing failing to
+// learn how many steps it takes (steps()), then once for every step failing
+// in turn.
+
+#ifndef TOVALMERE_TESTING_FAULT_FILE_SYSTEM_H_
+#define TOVALMERE_TESTING_FAULT_FILE_SYSTEM_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tovalmere {
+namespace test {
+
+enum class Step {
+  kAny = 0,
+  kOpen,     // OpenExisting
+  kCreate,
+  kRead,
+  kWrite,
+  kSync,
+  kClose,
+  kCopy,
+  kReplace,
+  kRemove,
+  kList,
+  kExists,   // never fails; counted only
+  kDosTime,
+  kCount_
+};
+
+const char* StepName(Step step);
+
+class FaultFileSystem final : public FileSystem {
+ public:
+  explicit FaultFileSystem(FileSystem* base) : base_(base) {}
+
+  // Fails the nth step of the given kind (kAny: of all kinds) from now on;
+  // n = 0 fails nothing. Counters restart.
+  void FailAt(Step kind, int n);
+  // Fails every step of the kind from the nth on, not just the nth.
+  void FailFrom(Step kind, int n);
+  void Reset() { FailAt(Step::kAny, 0); }
+
+  // Steps taken since the last FailAt / Reset, of one kind or of all.
+  int steps(Step kind = Step::kAny) const { return counts_[static_cast<int>(kind)]; }
+  // True once the chosen step was reached and failed.
+  bool fired() const { return fired_; }
+  // What was done, one line per step ("write /x/y.tmp"), for messages.
+  const std::vector<std::string>& log() const { return log_; }
+
+  // Counts a step and tells whether it must fail.
+  bool Hit(Step kind, const std::string& what);
+
+  char Separator() const override { return base_->Separator(); }
+  Status OpenExisting(const std::string& path, Access access, Share share,
+                      std::unique_ptr<RawFile>* file) override;
+  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override;
+  bool Exists(const std::string& path) override;
+  Status List(const std::string& folder, std::vector<std::string>* names) override;
+  Status Copy(const std::string& from, const std::string& to) override;
+  Status Replace(const std::string& from, const std::string& to) override;
+  Status Remove(const std::string& path) override;
+
+ private:
+  FileSystem* base_;
+  Step kind_ = Step::kAny;
+  int target_ = 0;
+  bool sticky_ = false;
+  bool fired_ = false;
+  int counts_[static_cast<int>(Step::kCount_)] = {};
+  std::vector<std::string> log_;
+};
+
+}  // namespace test
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_TESTING_FAULT_FILE_SYSTEM_H_
