@@ -1,9 +1,10 @@
-# Cross-compiling Tovalmere.dll for 32-bit Windows with MinGW-w64. Test
+# Cross-compiling Tovalmere.dll for 32-bit Windows with MinGW-w64 (the posix
+# thread model, which GoogleTest needs; winpthread is linked in statically). Test
 # programs run under Wine through cmake/wine-run.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

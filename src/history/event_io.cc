@@ -1,0 +1,83 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "history/event_io.h"
+
+#include <cstring>
+
+namespace tovalmere {
+
+THistEvent NewEvent(uint8_t event_class, int32_t sender, double time,
+                    int32_t text_len) {
+  THistEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.Marker = kMarker;
+  e.EventClass = event_class;
+  e.SenderUin = sender;
+  e.Time = time;
+  e.ExtraSize = 12;
+  e.ExtraTag = 1;
+  e.ExtraLen = 4;
+  e.MsgType = kMsgOrdinary;
+  e.TextLen = text_len;
+  return e;
+}
+
+namespace {
+
+// A window that can begin a record.
+bool IsRecordStart(const THistEvent& e) {
+  return e.Marker == kMarker && TextLenInRange(e.TextLen);
+}
+
+}  // namespace
+
+int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
+                  int64_t* record_start) {
+  std::memset(event, 0, sizeof *event);
+  int64_t start = file->Position();
+  size_t n = file->Read(event, kEventHeadSize);
+  while (!IsRecordStart(*event) && !file->AtEnd() && file->status().ok()) {
+    // Try the window one byte further on; it lies in the read buffer.
+    ++start;
+    file->Seek(start);
+    std::memset(event, 0, sizeof *event);
+    n = file->Read(event, kEventHeadSize);
+  }
+  if (record_start) *record_start = start;
+  if (n < kEventHeadSize) {
+    // A cut-short fixed part is never an event; its text is not read.
+    return event->Marker == kMarker ? static_cast<int32_t>(n) : 0;
+  }
+  if (!IsRecordStart(*event)) return 0;
+  size_t m = 0;
+  if (event->TextLen > 0) m = file->Read(text->Bytes, static_cast<size_t>(event->TextLen));
+  return static_cast<int32_t>(n + m);
+}
+
+void WriteEvent(BufferedFile* file, const THistEvent& event, const THistText& text) {
+  file->Write(&event, kEventHeadSize);
+  if (event.TextLen > 0 && TextLenInRange(event.TextLen)) {
+    file->Write(text.Bytes, static_cast<size_t>(event.TextLen));
+  }
+}
+
+PlainRead ReadEventPlain(BufferedFile* file, THistEvent* event, THistText* text) {
+  std::memset(event, 0, sizeof *event);
+  if (file->Read(event, kEventHeadSize) < kEventHeadSize) return PlainRead::kShort;
+  if (!TextLenInRange(event->TextLen)) return PlainRead::kHead;
+  if (event->TextLen == 0) return PlainRead::kWhole;
+  size_t len = static_cast<size_t>(event->TextLen);
+  if (text != nullptr) {
+    return file->Read(text->Bytes, len) == len ? PlainRead::kWhole : PlainRead::kHead;
+  }
+  if (file->Size() - file->Position() < event->TextLen) {
+    file->Seek(file->Size());
+    return PlainRead::kHead;
+  }
+  file->Seek(file->Position() + event->TextLen);
+  return file->status().ok() ? PlainRead::kWhole : PlainRead::kHead;
+}
+
+}  // namespace tovalmere

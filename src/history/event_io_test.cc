@@ -1,0 +1,131 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "history/event_io.h"
+
+#include <cstring>
+
+#include "gtest/gtest.h"
+#include "testing/test_util.h"
+
+namespace tovalmere {
+namespace {
+
+using test::Record;
+
+class EventIoTest : public ::testing::Test {
+ protected:
+  // Opens a file holding bytes.
+  void Open(const std::string& bytes) {
+    path_ = dir_.File("123");
+    test::WriteFile(path_, bytes);
+    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path_, &file_).ok());
+  }
+  int32_t Read(int64_t* start = nullptr) {
+    return ReadEvent(&file_, &event_, &text_, start);
+  }
+
+  test::TempDir dir_;
+  std::string path_;
+  BufferedFile file_;
+  THistEvent event_;
+  THistText text_;
+};
+
+TEST_F(EventIoTest, NewEventHasTheDocumentedBytes) {
+  THistEvent e = NewEvent(1, 123456789, 39512.5, 2);
+  const unsigned char kWant[37] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x15, 0xCD, 0x5B, 0x07, 0x00, 0x00, 0x00, 0x00,
+      0x10, 0x4B, 0xE3, 0x40, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04,
+      0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+  EXPECT_EQ(0, std::memcmp(&e, kWant, sizeof kWant));
+}
+
+TEST_F(EventIoTest, ReadsRecordsBackToBack) {
+  Open(test::HistoryBytes({{1, 5, 100.0, 4, "ab"}, {1, 7, 101.0, 6, ""}}));
+  EXPECT_EQ(39, Read());
+  EXPECT_EQ(5, +event_.SenderUin);
+  EXPECT_EQ(0, std::memcmp(text_.Bytes, "ab", 2));
+  EXPECT_EQ(39, file_.Position());
+  EXPECT_EQ(37, Read());  // TextLen 0 reads as the fixed part alone
+  EXPECT_EQ(7, +event_.SenderUin);
+  EXPECT_EQ(6, MsgTypeOf(event_));
+  EXPECT_EQ(0, Read());   // end of file
+}
+
+TEST_F(EventIoTest, StepsOverBytesThatBeginNoRecord) {
+  std::string good = test::RecordBytes({1, 9, 50.0, 4, "xyz"});
+  // A Marker whose TextLen is out of range is no record start either.
+  std::string bogus_len = test::Le32(-1) + std::string(29, '\0') + test::Le32(40000);
+  std::string negative_len = test::Le32(-1) + std::string(29, '\0') + test::Le32(INT32_MIN);
+  struct Case {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"three stray bytes", "\x01\x02\x03"},
+      {"TextLen above 32769", bogus_len},
+      {"negative TextLen", negative_len},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.before + good);
+    int64_t start = -1;
+    EXPECT_EQ(40, Read(&start));
+    EXPECT_EQ(static_cast<int64_t>(c.before.size()), start);
+    EXPECT_EQ(9, +event_.SenderUin);
+    EXPECT_EQ(0, Read());
+    file_.Close();
+  }
+}
+
+TEST_F(EventIoTest, IncompleteRecordsAreNeverComplete) {
+  std::string rec = test::RecordBytes({1, 9, 50.0, 4, "hello"});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t want;
+  } cases[] = {
+      {"text cut short", rec.substr(0, 39), 39},
+      {"fixed part cut short", rec.substr(0, 20), 20},
+      {"trailing bytes without a record start", std::string("\x00\x01\x02\x03\x04", 5), 0},
+      {"empty file", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.bytes);
+    int32_t got = Read();
+    EXPECT_EQ(c.want, got);
+    EXPECT_FALSE(IsCompleteRead(got, event_));
+    file_.Close();
+  }
+}
+
+TEST_F(EventIoTest, WriteEventWritesHeadAndText) {
+  path_ = dir_.File("out");
+  ASSERT_TRUE(BufferedFile::Create(DefaultFileSystem(), path_, &file_).ok());
+  THistEvent e = NewEvent(3, 42, 39000.25, 4);
+  std::memcpy(text_.Bytes, "wxyz", 4);
+  WriteEvent(&file_, e, text_);
+  e.TextLen = 0;
+  WriteEvent(&file_, e, text_);
+  e.TextLen = kMaxTextLen + 1;  // never writes past the buffer
+  WriteEvent(&file_, e, text_);
+  ASSERT_TRUE(file_.Close().ok());
+  std::string want = test::RecordBytes({3, 42, 39000.25, 4, "wxyz"}) +
+                     test::RecordBytes({3, 42, 39000.25, 4, ""});
+  std::string got = test::ReadFile(path_);
+  EXPECT_EQ(want, got.substr(0, want.size()));
+  EXPECT_EQ(want.size() + 37, got.size());
+}
+
+TEST_F(EventIoTest, PlainReadTellsWholeFromCutShort) {
+  std::string rec = test::RecordBytes({1, 9, 50.0, 4, "hello"});
+  Open(rec + rec.substr(0, 40) );
+  EXPECT_EQ(PlainRead::kWhole, ReadEventPlain(&file_, &event_, nullptr));
+  EXPECT_EQ(PlainRead::kHead, ReadEventPlain(&file_, &event_, &text_));
+  EXPECT_EQ(PlainRead::kShort, ReadEventPlain(&file_, &event_, nullptr));
+}
+
+}  // namespace
+}  // namespace tovalmere

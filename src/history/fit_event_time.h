@@ -1,0 +1,35 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Giving an untimed (MsgType 6) event a time that fits between its
+// neighbours.
+
+#ifndef TOVALMERE_HISTORY_FIT_EVENT_TIME_H_
+#define TOVALMERE_HISTORY_FIT_EVENT_TIME_H_
+
+#include <cstdint>
+
+#include "platform/buffered_file.h"
+
+namespace tovalmere {
+
+// The fitted time of an untimed event whose stored time is t. prev_pos is
+// the offset of the Marker of the event before it, negative when it is the
+// first event; prev_time is the time that event was given when it was
+// fitted, used only when that event is untimed too.
+//
+// The interval is [Lo, Hi]: Lo is the previous event's time (for a first
+// event one minute before t, lowered by whole hours until it lies below Hi),
+// Hi the time of the first ordinary event after it, found by plain reads that
+// pass over untimed events. The time is moved by whole hours into the
+// interval, keeping its minutes and seconds; when no whole-hour shift fits it
+// takes the middle of the interval. Times that are not finite numbers, or an
+// interval that would need more than a million hour steps, leave t as it is.
+//
+// The file's position is the same after the call as before it.
+double FitEventTime(BufferedFile* file, int64_t prev_pos, double t, double prev_time);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_HISTORY_FIT_EVENT_TIME_H_

@@ -1,0 +1,96 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// BufferedFile is how the library reads and writes an open file. Reads come
+// from a 64 KiB buffer, so reading a 37-byte record head costs no system call
+// of its own and stepping back a few bytes stays inside the buffer; writes
+// gather in a buffer of the same size.
+//
+// Errors are sticky: the first failure of the file is kept in status(), and
+// after it reads deliver nothing and writes are dropped. A read that comes up
+// short therefore means the end of the file only while status() is OK, and a
+// caller checks status() (or the result of Close) before it trusts what it
+// wrote. This keeps record readers simple and still lets no failure pass.
+//
+// Not thread safe.
+
+#ifndef TOVALMERE_PLATFORM_BUFFERED_FILE_H_
+#define TOVALMERE_PLATFORM_BUFFERED_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tovalmere {
+
+class BufferedFile {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  BufferedFile() = default;
+  // Takes over raw, whose position must be 0.
+  explicit BufferedFile(std::unique_ptr<RawFile> raw);
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+  // Closes the file if still open; an error is then lost.
+  ~BufferedFile();
+
+  // Opens an existing file for reading and writing, shared, at position 0.
+  static Status OpenExisting(FileSystem* fs, const std::string& path,
+                             BufferedFile* file);
+  // Creates path empty (replacing a file of that name) for reading and
+  // writing.
+  static Status Create(FileSystem* fs, const std::string& path,
+                       BufferedFile* file);
+
+  bool is_open() const { return raw_ != nullptr; }
+  const Status& status() const { return status_; }
+
+  // Reads up to n bytes at the position and returns the count; fewer than n
+  // at the end of the file or after a failure.
+  size_t Read(void* dst, size_t n);
+  // Writes n bytes at the position (buffered).
+  void Write(const void* src, size_t n);
+  // Moves the position; past the end is allowed for reading (reads give 0).
+  void Seek(int64_t offset);
+  int64_t Position() const { return pos_; }
+  // The file's size, counting bytes still in the write buffer.
+  int64_t Size() const { return size_; }
+  bool AtEnd() const { return pos_ >= size_; }
+
+  // Writes the buffered bytes out and makes them durable (fsync /
+  // FlushFileBuffers). Returns status().
+  Status Flush();
+  // Writes buffered bytes out (without syncing) and closes. Returns the first
+  // failure the file had, status() included. A closed file can be reused.
+  Status Close();
+
+ private:
+  void Attach(std::unique_ptr<RawFile> raw, const std::string& path);
+  void Fail(const Status& s);
+  bool FlushWrites();
+  void DropReadBuffer();
+
+  std::unique_ptr<RawFile> raw_;
+  Status status_;
+  std::string path_;
+  int64_t pos_ = 0;        // logical position
+  int64_t size_ = 0;       // logical size
+  int64_t raw_pos_ = 0;    // where the OS position is
+  // Read buffer: bytes [rstart_, rstart_ + rbuf_.size()) of the file.
+  std::vector<char> rbuf_;
+  int64_t rstart_ = 0;
+  size_t rlen_ = 0;
+  // Write buffer: bytes to be written at wstart_.
+  std::vector<char> wbuf_;
+  int64_t wstart_ = 0;
+};
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_PLATFORM_BUFFERED_FILE_H_
