@@ -24,7 +24,8 @@ int SystemAnsiCodePage();
 // The ANSI code page Windows gives a locale name such as "ru_RU.UTF-8".
 int AnsiCodePageForLocale(const std::string& locale_name);
 
-// True when ConvertToCodePage can convert into codepage.
+// True when ConvertToCodePage can convert into codepage: one of the
+// single-byte ANSI pages (874, 1250-1258), or kAnsiCodePage.
 bool IsSupportedCodePage(int codepage);
 
 // Converts n UTF-16 code units into codepage (kAnsiCodePage: the system's),

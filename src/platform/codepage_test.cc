@@ -100,13 +100,13 @@ TEST(CodePageTest, UnsupportedCodePagesAreRefused) {
 
 TEST(CodePageTest, AnsiCodePageIsTheSystems) {
   const std::u16string text = u"Привет \u0101\u20AC";
-  // A Windows whose code page is a multi-byte one (932, say) is refused.
+  // A Windows whose code page is a multi-byte one (932, say) still converts
+  // into it: the system's page is taken as it is.
   if (!IsSupportedCodePage(SystemAnsiCodePage())) {
-    std::string out = "left over";
-    EXPECT_FALSE(IsSupportedCodePage(kAnsiCodePage));
-    EXPECT_FALSE(
-        ConvertToCodePage(kAnsiCodePage, text.data(), text.size(), &out));
-    EXPECT_EQ("", out);
+    std::string out;
+    EXPECT_TRUE(IsSupportedCodePage(kAnsiCodePage));
+    EXPECT_TRUE(ConvertToCodePage(kAnsiCodePage, text.data(), text.size(), &out));
+    EXPECT_FALSE(out.empty());
     return;
   }
   EXPECT_TRUE(IsSupportedCodePage(kAnsiCodePage));

@@ -16,8 +16,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "WCHAR is a UTF-16 unit");
 int SystemAnsiCodePage() { return static_cast<int>(GetACP()); }
 
 bool IsSupportedCodePage(int codepage) {
-  if (codepage == kAnsiCodePage) codepage = SystemAnsiCodePage();
-  // Only single-byte pages: the result is one byte per unit, as on POSIX.
+  // The system's own code page is always taken as it is, also where it is a
+  // multi-byte one: that is what the host's other programs read.
+  if (codepage == kAnsiCodePage) return true;
   return IsSingleByteAnsiCodePage(codepage) &&
          IsValidCodePage(static_cast<UINT>(codepage));
 }
@@ -26,31 +27,20 @@ bool ConvertToCodePage(int codepage, const char16_t* units, size_t n,
                        std::string* out) {
   out->clear();
   if (!IsSupportedCodePage(codepage)) return false;
+  if (n == 0) return true;  // the function fails on a count of 0
+  if (n > static_cast<size_t>(INT_MAX / 4)) return false;
   const UINT cp =
       codepage == kAnsiCodePage ? CP_ACP : static_cast<UINT>(codepage);
-  out->resize(n);
-  // The function counts in ints (and fails on a count of 0), so a longer
-  // text goes in pieces, never splitting a surrogate pair.
-  size_t done = 0;
-  while (done < n) {
-    size_t count = n - done;
-    if (count > INT_MAX / 2) {
-      count = INT_MAX / 2;
-      if (units[done + count - 1] >= 0xD800 &&
-          units[done + count - 1] <= 0xDBFF) {
-        --count;
-      }
-    }
-    const int written = WideCharToMultiByte(
-        cp, 0, reinterpret_cast<const wchar_t*>(units + done),
-        static_cast<int>(count), &(*out)[done], static_cast<int>(count),
-        nullptr, nullptr);
-    if (written != static_cast<int>(count)) {
-      // A single-byte page gives one byte per unit; the system failed.
-      out->clear();
-      return false;
-    }
-    done += count;
+  const wchar_t* in = reinterpret_cast<const wchar_t*>(units);
+  const int len = WideCharToMultiByte(cp, 0, in, static_cast<int>(n), nullptr, 0,
+                                      nullptr, nullptr);
+  if (len <= 0) return false;
+  out->resize(static_cast<size_t>(len));
+  const int written = WideCharToMultiByte(cp, 0, in, static_cast<int>(n), &(*out)[0],
+                                          len, nullptr, nullptr);
+  if (written != len) {
+    out->clear();
+    return false;
   }
   return true;
 }

@@ -1,0 +1,12 @@
+/* Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+ * Use of this source code is governed by a BSD-style license that can be
+ * found in the LICENSE file. */
+
+#include "host_checks.h"
+
+int ExportExpected(int ordinal) {
+  return ordinal == 1;
+}
+
+void RunExportChecks(void) {
+}
