@@ -2,7 +2,8 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// The C exports. Each one only takes its arguments over, calls the
+// The C exports (this file: SplicingJimm and unloading; each other export
+// has a file of its own). Each one only takes its arguments over, calls the
 // operation on the platform's file system and turns the outcome into its
 // result code and report. Nothing may escape as an exception: every body
 // runs inside a catch-all (an allocation failure is the only thing the core
