@@ -1,0 +1,479 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The file layer over POSIX calls. It behaves as the Windows layer does
+// where the library relies on it: a file without write permission cannot be
+// written even by root, folders are listed in the order NTFS gives, and a
+// copy keeps the source's last-write time.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "platform/file_system.h"
+
+namespace tovalmere {
+
+namespace {
+
+// strerror_r comes in two shapes (GNU and XSI); these take either result.
+[[maybe_unused]] const char* ErrorText(const char* gnu_result, const char*) {
+  return gnu_result;
+}
+[[maybe_unused]] const char* ErrorText(int xsi_result, const char* buf) {
+  return xsi_result == 0 ? buf : "unknown error";
+}
+
+Status PosixError(const std::string& context, int err) {
+  char buf[256] = {};
+  std::string why = ErrorText(strerror_r(err, buf, sizeof(buf)), buf);
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return Status::NotFound(context, why);
+    case ENOSPC:
+    case EDQUOT:
+      return Status::NoSpace(context, why);
+    default:
+      return Status::IOError(context, why);
+  }
+}
+
+Status ReadOnlyError(const std::string& path) {
+  return Status::IOError(path, "file is read-only");
+}
+
+Status NotRegularError(const std::string& path, const struct stat& st) {
+  return Status::IOError(path, S_ISDIR(st.st_mode) ? "is a folder"
+                                                   : "not a regular file");
+}
+
+// No write permission bit at all: read-only as Windows sees it, which the
+// layer honours also for root.
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Status ClearNonBlocking(int fd, const std::string& path) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    return PosixError(path, errno);
+  }
+  return Status::OK();
+}
+
+Status SyncFd(int fd, const std::string& path) {
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? PosixError(path, errno) : Status::OK();
+}
+
+Status WriteAll(int fd, const char* src, size_t n, const std::string& path) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, src, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return PosixError(path, errno);
+    }
+    if (w == 0) return Status::IOError(path, "write made no progress");
+    src += w;
+    n -= static_cast<size_t>(w);
+  }
+  return Status::OK();
+}
+
+// Reads until n bytes are in or the end of the file is reached.
+Status ReadFully(int fd, char* dst, size_t n, size_t* got,
+                 const std::string& path) {
+  *got = 0;
+  while (*got < n) {
+    ssize_t r = ::read(fd, dst + *got, n - *got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return PosixError(path, errno);
+    }
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+class PosixFile final : public RawFile {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { CloseQuietly(fd_); }
+
+  Status Read(char* dst, size_t n, size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return Closed();
+    return ReadFully(fd_, dst, n, got, path_);
+  }
+
+  Status Write(const char* src, size_t n) override {
+    if (fd_ < 0) return Closed();
+    return WriteAll(fd_, src, n, path_);
+  }
+
+  Status Seek(uint64_t offset) override {
+    if (fd_ < 0) return Closed();
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+      return Status::IOError(path_, "offset out of range");
+    }
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return PosixError(path_, errno);
+    }
+    return Status::OK();
+  }
+
+  Status Size(uint64_t* size) override {
+    *size = 0;
+    if (fd_ < 0) return Closed();
+    struct stat st;
+    if (::fstat(fd_, &st) < 0) return PosixError(path_, errno);
+    *size = static_cast<uint64_t>(st.st_size);
+    return Status::OK();
+  }
+
+  Status Sync() override {
+    if (fd_ < 0) return Closed();
+    return SyncFd(fd_, path_);
+  }
+
+  Status DosTime(int32_t* stamp) override {
+    *stamp = -1;
+    if (fd_ < 0) return Closed();
+    struct stat st;
+    if (::fstat(fd_, &st) < 0) return PosixError(path_, errno);
+    struct tm local;
+    if (::localtime_r(&st.st_mtime, &local) == nullptr) {
+      return Status::IOError(path_, "last-write time cannot be converted");
+    }
+    int year = local.tm_year + 1900;
+    // The packed date holds the years 1980 to 2107 only.
+    if (year < 1980 || year > 2107) {
+      return Status::IOError(path_, "last-write time outside 1980-2107");
+    }
+    uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) |
+                                          ((local.tm_mon + 1) << 5) |
+                                          local.tm_mday);
+    // A leap second (tm_sec 60) would overflow the 5-bit field.
+    int sec = std::min(local.tm_sec, 59);
+    uint32_t time = static_cast<uint32_t>((local.tm_hour << 11) |
+                                          (local.tm_min << 5) | (sec / 2));
+    *stamp = static_cast<int32_t>((date << 16) | time);
+    return Status::OK();
+  }
+
+  Status Close() override {
+    if (fd_ < 0) return Closed();
+    int fd = fd_;
+    fd_ = -1;
+    // Linux releases the descriptor even when close reports EINTR, so it is
+    // never retried.
+    if (::close(fd) < 0 && errno != EINTR) return PosixError(path_, errno);
+    return Status::OK();
+  }
+
+ private:
+  Status Closed() const { return Status::IOError(path_, "file is closed"); }
+
+  int fd_;
+  std::string path_;
+};
+
+// Opens path as a file about to be rewritten from the start: creates it, or
+// opens the regular file of that name, refusing a read-only one. Nothing is
+// truncated yet, so the caller can still refuse the file untouched.
+// *created tells whether the file is new.
+Status OpenTarget(const std::string& path, int* fd, struct stat* st,
+                  bool* created) {
+  *fd = -1;
+  *created = false;
+  const int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+  // Another process may create or remove the file between the two opens;
+  // a few rounds settle that.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int f = OpenNoIntr(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (f >= 0) {
+      if (::fstat(f, st) < 0) {
+        Status s = PosixError(path, errno);
+        ::close(f);
+        return s;
+      }
+      *fd = f;
+      *created = true;
+      return Status::OK();
+    }
+    if (errno != EEXIST) return PosixError(path, errno);
+
+    // O_NONBLOCK: a FIFO put under the name must not hold us up.
+    f = OpenNoIntr(path.c_str(), kFlags | O_NONBLOCK);
+    if (f < 0) {
+      if (errno == ENOENT) continue;
+      return PosixError(path, errno);
+    }
+    if (::fstat(f, st) < 0) {
+      Status s = PosixError(path, errno);
+      ::close(f);
+      return s;
+    }
+    Status s;
+    if (!S_ISREG(st->st_mode)) {
+      s = NotRegularError(path, *st);
+    } else if (IsReadOnly(*st)) {
+      s = ReadOnlyError(path);
+    } else {
+      s = ClearNonBlocking(f, path);
+    }
+    if (!s.ok()) {
+      ::close(f);
+      return s;
+    }
+    *fd = f;
+    return Status::OK();
+  }
+  return Status::IOError(path, "file keeps changing while it is opened");
+}
+
+Status Truncate(int fd, const std::string& path) {
+  int r;
+  do {
+    r = ::ftruncate(fd, 0);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? PosixError(path, errno) : Status::OK();
+}
+
+// The folder that holds path, for syncing a rename.
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The order in which NTFS lists a folder: "." and ".." first, then names
+// compared with ASCII letters as upper case, ties broken by the bytes.
+bool ListedBefore(const std::string& a, const std::string& b) {
+  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+  int ra = rank(a), rb = rank(b);
+  if (ra != rb || ra < 2) return ra < rb;
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    unsigned char cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 'a' + 'A');
+    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 'a' + 'A');
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Unsigned byte order, as std::string compares through char_traits<char>.
+  return a < b;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  char Separator() const override { return '/'; }
+
+  Status OpenExisting(const std::string& path, Access access, Share /*share*/,
+                      std::unique_ptr<RawFile>* file) override {
+    // POSIX has no share modes; other programs may always open the file.
+    file->reset();
+    struct stat st;
+    if (::stat(path.c_str(), &st) < 0) return PosixError(path, errno);
+    if (!S_ISREG(st.st_mode)) return NotRegularError(path, st);
+    bool writing = access != Access::kRead;
+    if (writing) {
+      if (IsReadOnly(st)) return ReadOnlyError(path);
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) < 0) {
+        return PosixError(path, errno);
+      }
+    }
+    int flags = access == Access::kRead    ? O_RDONLY
+                : access == Access::kWrite ? O_WRONLY
+                                           : O_RDWR;
+    // O_NONBLOCK: should the name turn into a FIFO after the stat, opening it
+    // must not wait for the other end.
+    int fd = OpenNoIntr(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return PosixError(path, errno);
+    Status s;
+    if (::fstat(fd, &st) < 0) {
+      s = PosixError(path, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      s = NotRegularError(path, st);
+    } else if (writing && IsReadOnly(st)) {
+      s = ReadOnlyError(path);
+    } else {
+      s = ClearNonBlocking(fd, path);
+    }
+    if (!s.ok()) {
+      ::close(fd);
+      return s;
+    }
+    file->reset(new PosixFile(fd, path));
+    return Status::OK();
+  }
+
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override {
+    file->reset();
+    int fd;
+    struct stat st;
+    bool created;
+    Status s = OpenTarget(path, &fd, &st, &created);
+    if (!s.ok()) return s;
+    if (!created) s = Truncate(fd, path);
+    if (!s.ok()) {
+      ::close(fd);
+      return s;
+    }
+    file->reset(new PosixFile(fd, path));
+    return Status::OK();
+  }
+
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+
+  Status List(const std::string& folder,
+              std::vector<std::string>* names) override {
+    names->clear();
+    const std::string dir = folder.empty() ? "/" : folder;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return PosixError(dir, errno);
+    bool dot = false, dotdot = false;
+    for (;;) {
+      errno = 0;
+      struct dirent* e = ::readdir(d);
+      if (e == nullptr) break;
+      std::string name = e->d_name;
+      dot = dot || name == ".";
+      dotdot = dotdot || name == "..";
+      names->push_back(std::move(name));
+    }
+    int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+      names->clear();
+      return PosixError(dir, err);
+    }
+    // Windows lists both for every folder but a drive's root; callers count
+    // on them.
+    if (!dot) names->push_back(".");
+    if (!dotdot) names->push_back("..");
+    std::sort(names->begin(), names->end(), ListedBefore);
+    return Status::OK();
+  }
+
+  Status Copy(const std::string& from, const std::string& to) override {
+    int in = OpenNoIntr(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) return PosixError(from, errno);
+    struct stat src;
+    Status s;
+    if (::fstat(in, &src) < 0) {
+      s = PosixError(from, errno);
+    } else if (!S_ISREG(src.st_mode)) {
+      s = NotRegularError(from, src);
+    } else {
+      s = ClearNonBlocking(in, from);
+    }
+    if (!s.ok()) {
+      ::close(in);
+      return s;
+    }
+
+    int out;
+    struct stat dst;
+    bool created;
+    s = OpenTarget(to, &out, &dst, &created);
+    if (!s.ok()) {
+      ::close(in);
+      return s;
+    }
+    // Truncating the source itself would lose it.
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+      ::close(in);
+      ::close(out);
+      return Status::IOError(to, "source and target are the same file");
+    }
+
+    if (!created) s = Truncate(out, to);
+    if (s.ok()) s = CopyBytes(in, out, from, to);
+    // The copy gets the source's permission bits, a read-only one included,
+    // and its times.
+    if (s.ok() && ::fchmod(out, src.st_mode & 0777) < 0) s = PosixError(to, errno);
+    if (s.ok()) {
+      struct timespec times[2] = {src.st_atim, src.st_mtim};
+      if (::futimens(out, times) < 0) s = PosixError(to, errno);
+    }
+    if (s.ok()) s = SyncFd(out, to);
+    ::close(in);
+    if (::close(out) < 0 && errno != EINTR) KeepFirstError(&s, PosixError(to, errno));
+    // A target that did not exist before the copy should not stay half
+    // written; one that existed is lost either way.
+    if (!s.ok() && created) ::unlink(to.c_str());
+    return s;
+  }
+
+  Status Replace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) < 0) {
+      return PosixError(from + " -> " + to, errno);
+    }
+    // The new name is durable only once the folder is on the disk. The
+    // rename itself has happened, so a failure here is not reported.
+    int dir = OpenNoIntr(ParentFolder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      (void)SyncFd(dir, to);
+      ::close(dir);
+    }
+    return Status::OK();
+  }
+
+  Status Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) < 0) return PosixError(path, errno);
+    return Status::OK();
+  }
+
+ private:
+  static Status CopyBytes(int in, int out, const std::string& from,
+                          const std::string& to) {
+    char buf[64 * 1024];
+    for (;;) {
+      size_t got;
+      Status s = ReadFully(in, buf, sizeof(buf), &got, from);
+      if (!s.ok()) return s;
+      if (got == 0) return Status::OK();
+      s = WriteAll(out, buf, got, to);
+      if (!s.ok()) return s;
+    }
+  }
+};
+
+}  // namespace
+
+FileSystem* DefaultFileSystem() {
+  static FileSystem* const fs = new PosixFileSystem;
+  return fs;
+}
+
+}  // namespace tovalmere

@@ -1,0 +1,257 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The file layer over kernel32's ANSI file functions. Paths go to Windows as
+// they are, in the ANSI code page.
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace tovalmere {
+
+namespace {
+
+Status WindowsError(const std::string& context, DWORD err) {
+  char buf[512] = {};
+  DWORD len = ::FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err,
+      0, buf, sizeof(buf), nullptr);
+  // The system's texts end with a full stop and a line break.
+  while (len > 0 && (buf[len - 1] == '\r' || buf[len - 1] == '\n' ||
+                     buf[len - 1] == ' ' || buf[len - 1] == '.')) {
+    --len;
+  }
+  std::string why = len > 0 ? std::string(buf, len) : std::string("system error");
+  why += " (error " + std::to_string(err) + ")";
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return Status::NotFound(context, why);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Status::NoSpace(context, why);
+    default:
+      return Status::IOError(context, why);
+  }
+}
+
+Status LastError(const std::string& context) {
+  return WindowsError(context, ::GetLastError());
+}
+
+class WindowsFile final : public RawFile {
+ public:
+  WindowsFile(HANDLE handle, std::string path)
+      : handle_(handle), path_(std::move(path)) {}
+  ~WindowsFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+
+  Status Read(char* dst, size_t n, size_t* got) override {
+    *got = 0;
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    // ReadFile gives fewer bytes than asked only at the end of a disk file;
+    // looping until it gives none keeps that promise for any count.
+    while (*got < n) {
+      DWORD want = static_cast<DWORD>(
+          n - *got > kMaxChunk ? kMaxChunk : n - *got);
+      DWORD read = 0;
+      if (!::ReadFile(handle_, dst + *got, want, &read, nullptr)) {
+        return LastError(path_);
+      }
+      if (read == 0) break;
+      *got += read;
+    }
+    return Status::OK();
+  }
+
+  Status Write(const char* src, size_t n) override {
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    while (n > 0) {
+      DWORD want = static_cast<DWORD>(n > kMaxChunk ? kMaxChunk : n);
+      DWORD written = 0;
+      if (!::WriteFile(handle_, src, want, &written, nullptr)) {
+        return LastError(path_);
+      }
+      if (written == 0) return Status::IOError(path_, "write made no progress");
+      src += written;
+      n -= written;
+    }
+    return Status::OK();
+  }
+
+  Status Seek(uint64_t offset) override {
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (offset > static_cast<uint64_t>(INT64_MAX)) {
+      return Status::IOError(path_, "offset out of range");
+    }
+    LONG high = static_cast<LONG>(offset >> 32);
+    // 0xFFFFFFFF is also a valid low word; only the error code tells.
+    ::SetLastError(NO_ERROR);
+    DWORD low = ::SetFilePointer(handle_, static_cast<LONG>(offset & 0xFFFFFFFFu),
+                                 &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
+      return LastError(path_);
+    }
+    return Status::OK();
+  }
+
+  Status Size(uint64_t* size) override {
+    *size = 0;
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    DWORD high = 0;
+    ::SetLastError(NO_ERROR);
+    DWORD low = ::GetFileSize(handle_, &high);
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) {
+      return LastError(path_);
+    }
+    *size = (static_cast<uint64_t>(high) << 32) | low;
+    return Status::OK();
+  }
+
+  Status Sync() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (!::FlushFileBuffers(handle_)) return LastError(path_);
+    return Status::OK();
+  }
+
+  Status DosTime(int32_t* stamp) override {
+    *stamp = -1;
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    FILETIME written, local;
+    SYSTEMTIME parts;
+    WORD date = 0, time = 0;
+    if (!::GetFileTime(handle_, nullptr, nullptr, &written) ||
+        !::FileTimeToLocalFileTime(&written, &local) ||
+        !::FileTimeToSystemTime(&local, &parts)) {
+      return LastError(path_);
+    }
+    // Windows refuses a time after 2107, which the date word cannot hold;
+    // Wine wraps the year instead. Refuse it here so both agree.
+    if (parts.wYear > 2107) {
+      return Status::IOError(path_, "last-write time outside 1980-2107");
+    }
+    if (!::FileTimeToDosDateTime(&local, &date, &time)) return LastError(path_);
+    *stamp = static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time);
+    return Status::OK();
+  }
+
+  Status Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    HANDLE h = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(h)) return LastError(path_);
+    return Status::OK();
+  }
+
+ private:
+  // ReadFile and WriteFile count in DWORDs.
+  static constexpr size_t kMaxChunk = 1u << 30;
+
+  Status Closed() const { return Status::IOError(path_, "file is closed"); }
+
+  HANDLE handle_;
+  std::string path_;
+};
+
+// Wraps a fresh handle, refusing anything but a disk file (a console, a
+// pipe, a device such as NUL).
+Status Adopt(HANDLE h, const std::string& path, std::unique_ptr<RawFile>* file) {
+  if (h == INVALID_HANDLE_VALUE) return LastError(path);
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    return Status::IOError(path, "not a regular file");
+  }
+  file->reset(new WindowsFile(h, path));
+  return Status::OK();
+}
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  char Separator() const override { return '\\'; }
+
+  Status OpenExisting(const std::string& path, Access access, Share share,
+                      std::unique_ptr<RawFile>* file) override {
+    file->reset();
+    DWORD desired = access == Access::kRead    ? GENERIC_READ
+                    : access == Access::kWrite ? GENERIC_WRITE
+                                               : GENERIC_READ | GENERIC_WRITE;
+    DWORD sharing = share == Share::kNone    ? 0
+                    : share == Share::kRead  ? FILE_SHARE_READ
+                    : share == Share::kWrite ? FILE_SHARE_WRITE
+                                             : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE h = ::CreateFileA(path.c_str(), desired, sharing, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return Adopt(h, path, file);
+  }
+
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override {
+    file->reset();
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return Adopt(h, path, file);
+  }
+
+  bool Exists(const std::string& path) override {
+    // FindFirstFileA takes wildcards: "x*" would find some other file.
+    if (path.find_first_of("*?") != std::string::npos) return false;
+    WIN32_FIND_DATAA data;
+    HANDLE h = ::FindFirstFileA(path.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(h);
+    return true;
+  }
+
+  Status List(const std::string& folder,
+              std::vector<std::string>* names) override {
+    names->clear();
+    WIN32_FIND_DATAA data;
+    HANDLE h = ::FindFirstFileA((folder + "*.*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return LastError(folder);
+    do {
+      names->push_back(data.cFileName);
+    } while (::FindNextFileA(h, &data));
+    DWORD err = ::GetLastError();
+    ::FindClose(h);
+    if (err != ERROR_NO_MORE_FILES) {
+      names->clear();
+      return WindowsError(folder, err);
+    }
+    return Status::OK();
+  }
+
+  Status Copy(const std::string& from, const std::string& to) override {
+    if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+      return LastError(from + " -> " + to);
+    }
+    return Status::OK();
+  }
+
+  Status Replace(const std::string& from, const std::string& to) override {
+    if (!::MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastError(from + " -> " + to);
+    }
+    return Status::OK();
+  }
+
+  Status Remove(const std::string& path) override {
+    if (!::DeleteFileA(path.c_str())) return LastError(path);
+    return Status::OK();
+  }
+};
+
+}  // namespace
+
+FileSystem* DefaultFileSystem() {
+  static FileSystem* const fs = new WindowsFileSystem;
+  return fs;
+}
+
+}  // namespace tovalmere
