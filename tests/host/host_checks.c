@@ -5,8 +5,9 @@
 #include "host_checks.h"
 
 int ExportExpected(int ordinal) {
-  return ordinal == 1;
+  return ordinal == 1 || ordinal == 2;
 }
 
 void RunExportChecks(void) {
+  if (g_exports[2] != NULL) CheckJimmToQuarn();
 }
