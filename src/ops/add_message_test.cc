@@ -4,7 +4,6 @@
 
 #include "ops/add_message.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,13 +42,8 @@ Record Untimed(int32_t sender, double time, const std::string& plain) {
 }
 
 std::string FromHex(const char* hex) {
-  std::string bytes, digits;
-  for (const char* p = hex; *p; ++p) {
-    if (std::isxdigit(static_cast<unsigned char>(*p))) digits += *p;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
-  }
+  std::string bytes(std::strlen(hex) / 2, '\0');
+  bytes.resize(GoldenBytes(hex, reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size()));
   return bytes;
 }
 

@@ -28,6 +28,7 @@
 #ifndef TOVALMERE_TESTING_ADD_MESSAGE_GOLDEN_H_
 #define TOVALMERE_TESTING_ADD_MESSAGE_GOLDEN_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #define GOLDEN_FILE_NAME "1234567"
@@ -94,5 +95,29 @@ static const char kGoldenFinalHex[] =
     "FFFFFFFF 01 87D61200 00000000124BE340"
     "0C000000 01000000 04000000 04000000 03000000"
     "436BD4";
+
+/* Turns one of the hex texts above into its bytes, at most cap of them;
+ * returns the count. */
+static inline size_t GoldenBytes(const char* hex, unsigned char* out, size_t cap) {
+  size_t n = 0;
+  int high = -1;
+  for (; *hex != '\0' && n < cap; ++hex) {
+    int v;
+    if (*hex >= '0' && *hex <= '9') {
+      v = *hex - '0';
+    } else if (*hex >= 'A' && *hex <= 'F') {
+      v = *hex - 'A' + 10;
+    } else {
+      continue; /* blanks */
+    }
+    if (high < 0) {
+      high = v;
+    } else {
+      out[n++] = (unsigned char)(high * 16 + v);
+      high = -1;
+    }
+  }
+  return n;
+}
 
 #endif /* TOVALMERE_TESTING_ADD_MESSAGE_GOLDEN_H_ */

@@ -21,4 +21,7 @@ int ExportExpected(int ordinal);
 /* Runs the checks of every export the DLL has. */
 void RunExportChecks(void);
 
+/* The checks of one export each (host_<operation>.c). */
+void CheckAddMessage(void);
+
 #endif
