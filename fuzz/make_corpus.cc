@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "history/scramble.h"
+#include "jimm/jimm_test_util.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -167,6 +168,62 @@ std::vector<Seed> AddSeeds() {
   };
 }
 
+// [u32 owner][flags][Jimm file bytes]; see jimm_fuzzer.cc for the flags.
+std::string JimmInput(uint8_t flags, const std::string& jimm) {
+  return Le32(kOwner) + std::string(1, static_cast<char>(flags)) + jimm;
+}
+
+std::vector<Seed> JimmSeeds() {
+  using test::JimmFileBytes;
+  using test::JimmRecord;
+  using test::Numbered;
+  auto rec = [](uint8_t direction, const std::string& text, const std::string& date) {
+    JimmRecord r;
+    r.direction = direction;
+    r.message = text;
+    r.date = date;
+    return r;
+  };
+  const std::string kDate = "05.03.2008 14:30:15";
+  std::string basic = JimmFileBytes(
+      "123", Numbered({rec(0, "hello", kDate), rec(1, "hi", "05.03.2008 14:31:00"),
+                       rec(2, "", "06.03.2008 09:00")}));
+  std::string gap = JimmFileBytes("123", {rec(0, "one", kDate)});
+  JimmRecord four = rec(0, "four", kDate);
+  four.number = 4;
+  std::string missing = JimmFileBytes("123", Numbered({rec(0, "a", kDate), rec(1, "b", kDate)})) +
+                        test::JimmRecordBytes(four);
+  return {
+      {"basic", JimmInput(0, basic)},
+      {"old-history", JimmInput(4, basic)},
+      {"same-second", JimmInput(0, JimmFileBytes("123", Numbered({rec(0, "a", kDate),
+                                                                  rec(1, "b", kDate),
+                                                                  rec(0, "c", kDate)})))},
+      {"utf8-cyrillic-1251",
+       JimmInput(8, JimmFileBytes("123", Numbered({rec(0, "\xd0\x9f\xd1\x80\xd0\xb8", kDate)})))},
+      {"utf8-thai-874",
+       JimmInput(16, JimmFileBytes("123", Numbered({rec(1, "\xe0\xb8\x81\xe0\xb8\x82", kDate)})))},
+      {"utf8-bad", JimmInput(0, JimmFileBytes("123", Numbered({rec(0, "\xc3(\xe2\x82", kDate),
+                                                               rec(0, "\xed\xa0\x80", kDate)})))},
+      {"long-text", JimmInput(24, JimmFileBytes("123", Numbered({rec(0, std::string(400, 'T'),
+                                                                     kDate)})))},
+      {"bytes-between-records", JimmInput(0, gap + "junk" + gap.substr(56))},
+      {"missing-number", JimmInput(0, missing)},
+      {"cut-short", JimmInput(0, basic.substr(0, basic.size() - 15))},
+      {"odd-dates", JimmInput(0, JimmFileBytes("123", Numbered({rec(0, "a", "00.00.0000 00:00"),
+                                                                rec(1, "b", "99.99.9999 99:99:99"),
+                                                                rec(0, "c", "1")})))},
+      {"signature-only", JimmInput(0, "\x02\x85")},
+      {"head-only", JimmInput(0, test::JimmHead("123"))},
+      {"no-contact", JimmInput(0, JimmFileBytes("456", Numbered({rec(0, "x", kDate)})))},
+      {"not-jimm", JimmInput(0, "\x85\x02 not this way round")},
+      {"letters-name", JimmInput(1, JimmFileBytes("12x", Numbered({rec(0, "x", kDate)})))},
+      {"short-name", JimmInput(2, basic)},
+      {"long-name", JimmInput(3, JimmFileBytes(std::string(249, '9'),
+                                                Numbered({rec(1, "x", kDate)})))},
+  };
+}
+
 bool WriteSeeds(const std::string& folder, const std::string& target,
                 const std::vector<Seed>& seeds) {
   std::filesystem::path dir = std::filesystem::path(folder) / target;
@@ -202,6 +259,6 @@ int main(int argc, char** argv) {
   probe.push_back({"other-name", U32(kOwner) + Ordered()});
   bool ok = WriteSeeds(out, "read_events", histories) && WriteSeeds(out, "rewrite", histories) &&
             WriteSeeds(out, "probe", probe) && WriteSeeds(out, "merge", MergeSeeds()) &&
-            WriteSeeds(out, "add_message", AddSeeds());
+            WriteSeeds(out, "add_message", AddSeeds()) && WriteSeeds(out, "jimm", JimmSeeds());
   return ok ? 0 : 1;
 }
