@@ -170,7 +170,6 @@ TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
       EXPECT_GT(n, 5);  // open, read, create, write, sync, close, replace at least
       break;
     }
-    SCOPED_TRACE(fs.log().back());
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(old, test::ReadFile(path));
     EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());

@@ -269,7 +269,6 @@ TEST_F(MergeTest, EveryFailingStepLeavesBothFilesAsTheyWere) {
       EXPECT_GT(n, 7);
       break;
     }
-    SCOPED_TRACE(fs.log().back());
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(target, test::ReadFile(target_));
   }
