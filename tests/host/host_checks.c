@@ -4,9 +4,12 @@
 
 #include "host_checks.h"
 
+void RunRenumChecks(void);  /* host_renum.c */
+
 int ExportExpected(int ordinal) {
-  return ordinal == 1;
+  return ordinal == 1 || ordinal == 4;
 }
 
 void RunExportChecks(void) {
+  RunRenumChecks();
 }
