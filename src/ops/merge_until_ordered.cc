@@ -9,6 +9,12 @@
 
 namespace tovalmere {
 
+namespace {
+
+constexpr char kMergeWorkingSuffix[] = ".tmp";
+
+}  // namespace
+
 MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                const std::string& target, THistPairInfo* info) {
   MergeOutcome outcome;
@@ -24,13 +30,17 @@ MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
       outcome.kind = MergeOutcome::kMerged;
       return outcome;
     }
+    // A pass that stopped on the order leaves its partly written working
+    // file for the next pass to empty; when there is none, it goes.
     if (outcome.passes >= kMaxMergePasses) {
+      fs->Remove(target + kMergeWorkingSuffix);
       outcome.kind = MergeOutcome::kOutOfOrder;
       return outcome;
     }
     outcome.status =
         RewriteHistoryInOrder(fs, r == SourceOutOfOrder ? source : target);
     if (!outcome.status.ok()) {
+      fs->Remove(target + kMergeWorkingSuffix);
       outcome.kind = MergeOutcome::kFailed;
       return outcome;
     }
