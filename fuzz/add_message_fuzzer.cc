@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string stored = text;
   ScrambleText(&stored[0], stored.size(), sender);
-  const fuzz::Event added{event_class, sender, time, kMsgOrdinary, stored};
+  const fuzz::Event added{event_class, sender, time, kMsgOrdinary, stored, ""};
   // The one place the new message may stand: after every event compared
   // earlier, before the first that is not.
   size_t at = 0;

@@ -114,6 +114,7 @@ bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
     e.time = head.Time;
     e.msg_type = MsgTypeOf(head);
     e.text.assign(text->Bytes, static_cast<size_t>(head.TextLen));
+    e.head.assign(reinterpret_cast<const char*>(&head), kEventHeadSize);
     events->push_back(std::move(e));
   }
   bool ok = file.status().ok();

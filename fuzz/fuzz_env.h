@@ -52,7 +52,11 @@ struct Event {
   double time;
   uint8_t msg_type;
   std::string text;  // stored (scrambled) bytes
+  std::string head;  // the 37 bytes of the fixed part as stored
 };
+
+// The record's bytes: fixed part, then text.
+inline std::string Bytes(const Event& e) { return e.head + e.text; }
 
 // The events that a reader of the file takes: ReadEvent from the start until
 // its first incomplete read. False when the file cannot be opened or read.

@@ -94,6 +94,8 @@ std::vector<Seed> Histories() {
       {"order-10-20-5-15", HistoryBytes(AtTimes({10, 20, 5, 15}))},
       {"order-reversed", HistoryBytes(AtTimes({9, 8, 7, 6, 5, 4, 3, 2, 1}))},
       {"odd-times", HistoryBytes(AtTimes({kNan, 1e300, -kInf, 3, kInf, -1e300, kNan}))},
+      // The repair's midpoint overflows to infinity: no rewrite orders it.
+      {"order-overflows", HistoryBytes(AtTimes({1e308, 1.7e308, 1.5e308, 1.7e308}))},
       {"stray-bytes", stray},
       {"cut-tail", cut},
       {"bad-textlen", bad_len},
@@ -141,6 +143,8 @@ std::vector<Seed> MergeSeeds() {
       {"untimed-both", Pair(untimed, untimed, 1)},
       {"source-out-of-order", Pair(out_of_order, ordered, 0)},
       {"target-out-of-order", Pair(ordered, out_of_order, 1)},
+      {"never-ordered", Pair(ordered, HistoryBytes(AtTimes({1e308, 1.7e308, 1.5e308, 1.7e308})), 1)},
+      {"never-ordered-source", Pair(HistoryBytes(AtTimes({1e308, 1.7e308, 1.5e308, 1.7e308})), ordered, 0)},
       {"both-out-of-order", Pair(out_of_order, HistoryBytes(AtTimes({3, 2, 1})), 0)},
       {"damaged-target", Pair(later, damaged, 0)},
       {"protected-target", Pair(ordered, Le32(-3) + ordered, 0)},
