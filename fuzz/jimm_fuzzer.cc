@@ -4,9 +4,10 @@
 //
 // The Jimm conversion of a fuzzed Jimm file.
 // Input: [u32 owner][flags][Jimm file bytes]. flags bits 0-1 pick the file's
-// name (jimm__123, jimm__12x, jimm_, a name of 255 characters), bit 2 puts
-// an old history of the contact beside it, bits 3-4 the code page (1252,
-// 1251, 874, 1250).
+// name (jimm__123, jimm__12x, jimm_, or one of 150 characters: a longer one
+// would take the path past the 260 characters of Windows), bit 2 puts an
+// old history of the contact beside it, bits 3-4 the code page (1252, 1251,
+// 874, 1250).
 //
 // Whatever the bytes: the Jimm file is never changed, the report has the
 // "Find files" line and one line for the file, and a history written is
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const char* const kNames[] = {"jimm__123", "jimm__12x", "jimm_", nullptr};
   const std::string name = kNames[flags & 3] ? kNames[flags & 3]
-                                             : "jimm__" + std::string(249, '9');
+                                             : "jimm__" + std::string(144, '9');
   const std::string contact_text = name.size() > 6 ? name.substr(6) : "";
   static const int kCodePages[] = {1252, 1251, 874, 1250};
   const int codepage = kCodePages[(flags >> 3) & 3];

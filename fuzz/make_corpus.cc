@@ -223,7 +223,7 @@ std::vector<Seed> JimmSeeds() {
       {"not-jimm", JimmInput(0, "\x85\x02 not this way round")},
       {"letters-name", JimmInput(1, JimmFileBytes("12x", Numbered({rec(0, "x", kDate)})))},
       {"short-name", JimmInput(2, basic)},
-      {"long-name", JimmInput(3, JimmFileBytes(std::string(249, '9'),
+      {"long-name", JimmInput(3, JimmFileBytes(std::string(144, '9'),
                                                 Numbered({rec(1, "x", kDate)})))},
   };
 }
