@@ -66,23 +66,34 @@ bool SameFile(const FolderState& a, const FolderState& b, const std::string& nam
 
 std::string OldOrNew(const FolderState& before, const FolderState& clean,
                      const FolderState& now) {
+  return AsInOneOf({&before, &clean}, now);
+}
+
+std::string AsInOneOf(const std::vector<const FolderState*>& states, const FolderState& now) {
   std::set<std::string> names;
-  for (const auto& [name, file] : before) names.insert(name);
-  for (const auto& [name, file] : clean) names.insert(name);
+  for (const FolderState* state : states) {
+    for (const auto& [name, file] : *state) names.insert(name);
+  }
   for (const auto& [name, file] : now) names.insert(name);
   std::ostringstream out;
   for (const std::string& name : names) {
-    if (SameFile(now, before, name) || SameFile(now, clean, name)) continue;
-    bool was = before.count(name) > 0, will = clean.count(name) > 0;
+    bool known = false, matches = false;
+    for (const FolderState* state : states) {
+      known = known || state->count(name) > 0;
+      matches = matches || SameFile(now, *state, name);
+    }
+    if (matches) continue;
     if (now.count(name) == 0) {
       out << name << ": missing\n";
-    } else if (!was && !will) {
+    } else if (!known) {
       out << name << ": left behind (" << now.at(name).bytes.size() << " bytes)\n";
     } else {
-      out << name << ": " << now.at(name).bytes.size() << " bytes, neither the old "
-          << (was ? std::to_string(before.at(name).bytes.size()) : "<absent>")
-          << " nor the new "
-          << (will ? std::to_string(clean.at(name).bytes.size()) : "<absent>") << "\n";
+      out << name << ": " << now.at(name).bytes.size() << " bytes, as in none of";
+      for (const FolderState* state : states) {
+        auto it = state->find(name);
+        out << " " << (it == state->end() ? "<absent>" : std::to_string(it->second.bytes.size()));
+      }
+      out << "\n";
     }
   }
   return out.str();

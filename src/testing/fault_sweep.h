@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "testing/fault_file_system.h"
 
@@ -44,6 +45,11 @@ void WriteFolder(const std::string& folder, const FolderState& state);
 // per difference; empty when all holds. Last-write times are not compared.
 std::string OldOrNew(const FolderState& before, const FolderState& clean,
                      const FolderState& now);
+
+// The same for operations that take several atomic steps, each of which
+// leaves a file complete in a state of its own (a history put in order
+// before a merge that then fails): every file must be as in one of states.
+std::string AsInOneOf(const std::vector<const FolderState*>& states, const FolderState& now);
 
 // The bytes of one file of a state; "<absent>" when it has none.
 std::string BytesOf(const FolderState& state, const std::string& name);

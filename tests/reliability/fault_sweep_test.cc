@@ -15,8 +15,12 @@
 #include "gtest/gtest.h"
 #include "history/scramble.h"
 #include "jimm/jimm_test_util.h"
-#include "ops/add_message.h"
+#include "history/probe.h"
+#include "history/rewrite.h"
 #include "jimm/jimm_to_quarn.h"
+#include "ops/add_message.h"
+#include "ops/merge_until_ordered.h"
+#include "ops/renum.h"
 #include "testing/fault_sweep.h"
 #include "testing/test_util.h"
 
@@ -37,15 +41,25 @@ Record Msg(int32_t sender, double time, const std::string& plain, int32_t type =
 
 // A history of a few hundred events, large enough that reading and writing
 // it takes several buffer loads, with untimed events whose fitting reads
-// the file as well.
-std::string LongHistory(double first_time) {
+// the file as well. Every step-th event is sent by owner.
+std::string LongHistory(double first_time, int32_t owner = kOwner, int step = 3) {
   std::vector<Record> records;
   for (int i = 0; i < 400; ++i) {
-    records.push_back(Msg(i % 3 ? kContact : kOwner, first_time + i * 0.01,
+    records.push_back(Msg(i % step ? kContact : owner, first_time + i * 0.01,
                           "message " + std::to_string(i) + std::string(300, 'x'),
                           i % 50 == 7 ? 6 : 4));
   }
   return test::HistoryBytes(records);
+}
+
+// The same with one event moved out of its place, so that the merge stops
+// on it and the rewrite puts it back.
+std::string Disordered(double first_time, int32_t owner = kOwner) {
+  std::string bytes = LongHistory(first_time, owner);
+  const size_t record = 37 + 8 + 300 + 1;  // "message 1" and its padding
+  std::string late = test::LeDouble(first_time + 100);
+  bytes.replace(record + 9, 8, late);
+  return bytes;
 }
 
 class FaultSweepTest : public ::testing::Test {
@@ -64,13 +78,32 @@ class FaultSweepTest : public ::testing::Test {
         [&](int n, const std::string& what) {
           SCOPED_TRACE("step " + std::to_string(n) + " failing: " + what);
           const FolderState now = test::ReadFolder(dir_.path());
-          EXPECT_EQ("", test::OldOrNew(before_, clean_, now));
+          std::vector<const FolderState*> allowed = {&before_, &clean_};
+          for (const FolderState& s : between_) allowed.push_back(&s);
+          EXPECT_EQ("", test::AsInOneOf(allowed, now));
           judge(clean_outcome, outcome, now);
         });
     EXPECT_GT(runs, 0);
     // The run that got past every step did all the clean run did.
     EXPECT_EQ("", test::OldOrNew(clean_, clean_, test::ReadFolder(dir_.path())));
     EXPECT_EQ(clean_outcome, outcome);
+  }
+
+  // Allows a state in which the fixture's file name was put in order by
+  // the rewrite, as a merge does before it merges again.
+  void AllowRewritten(const std::string& name) {
+    test::TempDir side;
+    test::WriteFile(side.File(name), test::ReadFile(dir_.File(name)));
+    ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), side.File(name)).ok());
+    FolderState state = test::ReadFolder(dir_.path());
+    state[name].bytes = test::ReadFile(side.File(name));
+    between_.push_back(state);
+  }
+  bool IsRewritten(const FolderState& now, const std::string& name) const {
+    for (const FolderState& s : between_) {
+      if (test::SameFile(now, s, name) && !test::SameFile(now, before_, name)) return true;
+    }
+    return false;
   }
 
   bool IsOld(const FolderState& now, const std::string& name) const {
@@ -84,6 +117,7 @@ class FaultSweepTest : public ::testing::Test {
   test::FaultFileSystem fs_{DefaultFileSystem()};
   FolderState before_;
   FolderState clean_;
+  std::vector<FolderState> between_;  // states an operation may also leave
 };
 
 TEST_F(FaultSweepTest, AddMessage) {
@@ -165,6 +199,78 @@ TEST_F(FaultSweepTest, JimmToQuarn) {
                               std::string::npos)
                   << report;
             }
+          }
+        });
+}
+
+TEST_F(FaultSweepTest, Rewrite) {
+  // Out of order, with bytes between records and a record cut short at
+  // the end, all of which the rewrite changes.
+  std::string bytes = Disordered(39000);
+  bytes.insert(5000, "stray");
+  bytes += test::RecordBytes(Msg(kContact, 39100, "cut short")).substr(0, 30);
+  test::WriteFile(dir_.File("123"), bytes);
+  const std::string path = dir_.File("123");
+  Sweep([&] { return RewriteHistoryInOrder(&fs_, path).ok(); },
+        [&](bool clean, bool ok, const FolderState& now) {
+          EXPECT_TRUE(clean);
+          ASSERT_FALSE(IsOld(now, "123") && IsNew(now, "123"));
+          EXPECT_EQ(IsNew(now, "123"), ok);
+        });
+}
+
+TEST_F(FaultSweepTest, TwoFileMerge) {
+  struct Case {
+    const char* what;
+    std::string source, target;
+    int passes;            // of the clean run
+    const char* rewritten;  // the file put in order before the last pass
+  };
+  const Case kCases[] = {
+      // Interleaved events, some at equal times, and different owners.
+      {"ordered", LongHistory(39000.005, 888, 2), LongHistory(39000), 1, nullptr},
+      {"source out of order", Disordered(39000.005, 888), LongHistory(39000), 2, "555"},
+      {"target out of order", LongHistory(39000.005, 888), Disordered(39000), 2, "123"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFolder(dir_.path(), {});
+    test::WriteFile(dir_.File("555"), c.source);
+    test::WriteFile(dir_.File("123"), c.target);
+    const std::string source = dir_.File("555"), target = dir_.File("123");
+    between_.clear();
+    if (c.rewritten) AllowRewritten(c.rewritten);
+    Sweep(
+        [&] {
+          THistPairInfo info{};
+          if (!ProbeHistoryPair(&fs_, source, target, &info).ok()) return -1;
+          MergeOutcome outcome = MergeUntilOrdered(&fs_, source, target, &info);
+          return outcome.kind == MergeOutcome::kMerged ? outcome.passes : 0;
+        },
+        [&](int clean, int passes, const FolderState& now) {
+          EXPECT_EQ(c.passes, clean);
+          // Merged exactly when the target is new; else it is as it was, or
+          // put in order at most.
+          EXPECT_EQ(passes > 0, IsNew(now, "123")) << passes;
+          EXPECT_EQ(passes <= 0, IsOld(now, "123") || IsRewritten(now, "123")) << passes;
+        });
+  }
+}
+
+TEST_F(FaultSweepTest, ReNum) {
+  test::WriteFile(dir_.File("555"), Disordered(39000.005, kContact));
+  test::WriteFile(dir_.File("123"), LongHistory(39000, 555));
+  const std::string a = dir_.File("555"), b = dir_.File("123");
+  AllowRewritten("555");
+  Sweep([&] { return RenumberContact(&fs_, a, b); },
+        [&](uint8_t clean, uint8_t result, const FolderState& now) {
+          EXPECT_EQ(TOVALMERE_RENUM_OK, clean);
+          if (IsNew(now, "123")) {
+            EXPECT_EQ(TOVALMERE_RENUM_OK, result);
+          } else {
+            EXPECT_TRUE(result == TOVALMERE_RENUM_NOT_WRITTEN ||
+                        result == TOVALMERE_RENUM_NO_FILE)
+                << +result;
           }
         });
 }
