@@ -145,6 +145,24 @@ static void CheckSplicing(void) {
     remove(path);
   }
   Check(same, "Splicing: the golden bytes in every file");
+  {
+    /* The folders are empty now: 14, and the report is the closing line
+     * alone. The report triple: null Buffer, Capacity 0, a report longer
+     * than Capacity. */
+    char small[8];
+    len = 0;
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, NULL, 100, &len) == 14 && len == 2,
+          "Splicing: no history gives 14, and a null Buffer still gets ReportLen 2");
+    memset(small, '#', sizeof small);
+    len = 0;
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 0, &len) == 14 && len == 2 &&
+              small[0] == '\0' && small[1] == '#',
+          "Splicing: Capacity 0 gives a lone zero byte");
+    memset(small, '#', sizeof small);
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 1, &len) == 14 && len == 2 &&
+              memcmp(small, "\r\0#", 3) == 0,
+          "Splicing: a report longer than Capacity is cut, ReportLen is not");
+  }
   rmdir(s);
   rmdir(t);
   s[strlen(s) - 2] = '\0';
