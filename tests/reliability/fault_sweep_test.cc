@@ -9,6 +9,7 @@
 // report line tells which of the two happened.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "ops/add_message.h"
 #include "ops/merge_until_ordered.h"
 #include "ops/renum.h"
+#include "ops/splicing.h"
 #include "testing/fault_sweep.h"
 #include "testing/test_util.h"
 
@@ -93,10 +95,26 @@ class FaultSweepTest : public ::testing::Test {
   // the rewrite, as a merge does before it merges again.
   void AllowRewritten(const std::string& name) {
     test::TempDir side;
-    test::WriteFile(side.File(name), test::ReadFile(dir_.File(name)));
-    ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), side.File(name)).ok());
+    const std::string copy = side.File("1");
+    test::WriteFile(copy, test::ReadFile(dir_.File(name)));
+    ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), copy).ok());
     FolderState state = test::ReadFolder(dir_.path());
-    state[name].bytes = test::ReadFile(side.File(name));
+    state[name].bytes = test::ReadFile(copy);
+    between_.push_back(state);
+  }
+  // Allows a state in which the fixture's file target received source by
+  // a merge, as the folder merge does with a pair whose time stamps could
+  // not be read.
+  void AllowMerged(const std::string& source, const std::string& target) {
+    test::TempDir side;
+    const std::string a = side.SubDir("a") + "1", b = side.SubDir("b") + "1";
+    test::WriteFile(a, test::ReadFile(dir_.File(source)));
+    test::WriteFile(b, test::ReadFile(dir_.File(target)));
+    THistPairInfo info{};
+    ASSERT_TRUE(ProbeHistoryPair(DefaultFileSystem(), a, b, &info).ok());
+    ASSERT_EQ(MergeOutcome::kMerged, MergeUntilOrdered(DefaultFileSystem(), a, b, &info).kind);
+    FolderState state = test::ReadFolder(dir_.path());
+    state[target].bytes = test::ReadFile(b);
     between_.push_back(state);
   }
   bool IsRewritten(const FolderState& now, const std::string& name) const {
@@ -273,6 +291,113 @@ TEST_F(FaultSweepTest, ReNum) {
                 << +result;
           }
         });
+}
+
+// A small history of contact with events of owner, times from first_time.
+std::string SmallHistory(int32_t contact, int32_t owner, double first_time, int n = 12) {
+  std::vector<Record> records;
+  for (int i = 0; i < n; ++i) {
+    records.push_back(Msg(i % 2 ? contact : owner, first_time + i * 0.01,
+                          "text " + std::to_string(i), i == 5 ? 6 : 4));
+  }
+  return test::HistoryBytes(records);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The report line of contact, without "\r\n"; "" when there is none.
+std::string LineOf(const std::string& report, const std::string& contact) {
+  size_t at = 0;
+  while (at < report.size()) {
+    size_t end = report.find("\r\n", at);
+    if (end == std::string::npos) end = report.size();
+    std::string line = report.substr(at, end - at);
+    if (StartsWith(line, contact + " - ")) return line;
+    at = end + 2;
+  }
+  return "";
+}
+
+TEST_F(FaultSweepTest, Splicing) {
+  const int32_t kSourceOwner = 111, kTargetOwner = 222;
+  const std::string from = dir_.SubDir("from"), to = dir_.SubDir("to");
+  // Only in the source: copied with the target owner's number, once over a
+  // file that is no history.
+  test::WriteFile(from + "100", SmallHistory(100, kSourceOwner, 39000));
+  test::WriteFile(from + "600", SmallHistory(600, kSourceOwner, 39000));
+  test::WriteFile(to + "600", "no history");
+  // In both: merged, once after the source is put in order.
+  test::WriteFile(from + "200", SmallHistory(200, kSourceOwner, 39000));
+  test::WriteFile(to + "200", SmallHistory(200, kTargetOwner, 39000, 10));
+  std::string disordered = SmallHistory(500, kSourceOwner, 39000);
+  disordered.replace(9, 8, test::LeDouble(39100));
+  test::WriteFile(from + "500", disordered);
+  test::WriteFile(to + "500", SmallHistory(500, kTargetOwner, 39000, 10));
+  // Identical, and protected: left alone.
+  const std::string same = SmallHistory(300, kTargetOwner, 39000, 8);
+  test::WriteFile(from + "300", same);
+  test::WriteFile(to + "300", same);
+  const auto stamp = std::filesystem::last_write_time(to + "300");
+  std::filesystem::last_write_time(from + "300", stamp);
+  test::WriteFile(from + "400", test::Le32(-3) + "protected");
+  test::WriteFile(to + "400", SmallHistory(400, kTargetOwner, 39000));
+
+  // A copy whose reference file could not be read is a plain byte copy.
+  FolderState plain_copies = test::ReadFolder(dir_.path());
+  plain_copies["to/100"] = plain_copies["from/100"];
+  plain_copies["to/600"] = plain_copies["from/600"];
+  between_.push_back(plain_copies);
+  AllowRewritten("from/500");
+  // Identical files whose stamps could not be read are merged.
+  AllowMerged("from/300", "to/300");
+
+  struct Outcome {
+    uint8_t result;
+    std::string report;
+    bool operator==(const Outcome& o) const { return result == o.result && report == o.report; }
+  };
+  const char* const kContacts[] = {"100", "200", "300", "400", "500", "600"};
+  Sweep(
+      [&] {
+        Outcome o;
+        o.result = Splicing(&fs_, from, to, &o.report);
+        return o;
+      },
+      [&](const Outcome& clean, const Outcome& got, const FolderState& now) {
+        EXPECT_EQ(kSplicingOk, clean.result);
+        EXPECT_EQ(
+            "100 - copied with change uin\r\n"
+            "200 - add messages: 2; filtered messages: 10 (uin was change)\r\n"
+            "300 - files identical\r\n"
+            "400 - history encrypted, wait next version!\r\n"
+            "500 - add messages: 3; filtered messages: 9 (uin was change)\r\n"
+            "600 - copied with change uin\r\n\r\n",
+            clean.report);
+        // A folder that cannot be listed is no folder without histories.
+        if (got.result != kSplicingOk) {
+          EXPECT_TRUE(got.result == kSplicingNoSource || got.result == kSplicingNoTarget)
+              << +got.result << " " << got.report;
+          EXPECT_EQ("", got.report);
+          EXPECT_EQ("", test::OldOrNew(before_, before_, now));
+        }
+        for (const char* contact : kContacts) {
+          SCOPED_TRACE(contact);
+          const std::string target = std::string("to/") + contact;
+          const std::string line = LineOf(got.report, contact);
+          const bool error = line.find(" - error: ") != std::string::npos;
+          if (!IsOld(now, target)) {
+            EXPECT_FALSE(line.empty() || error) << "changed, yet the line is: " << line;
+            // Copied byte for byte, or merged instead of found identical.
+            if (!IsNew(now, target)) {
+              EXPECT_NE(LineOf(clean.report, contact), line);
+            }
+          } else if (!IsNew(now, target)) {
+            EXPECT_TRUE(line.empty() || error) << "unchanged, yet the line is: " << line;
+          }
+        }
+      });
 }
 
 }  // namespace
