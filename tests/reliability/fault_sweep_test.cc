@@ -20,6 +20,7 @@
 #include "history/rewrite.h"
 #include "jimm/jimm_to_quarn.h"
 #include "ops/add_message.h"
+#include "ops/copy_history_file.h"
 #include "ops/merge_until_ordered.h"
 #include "ops/renum.h"
 #include "ops/splicing.h"
@@ -62,6 +63,16 @@ std::string Disordered(double first_time, int32_t owner = kOwner) {
   std::string late = test::LeDouble(first_time + 100);
   bytes.replace(record + 9, 8, late);
   return bytes;
+}
+
+// A small history of contact with events of owner, times from first_time.
+std::string SmallHistory(int32_t contact, int32_t owner, double first_time, int n = 12) {
+  std::vector<Record> records;
+  for (int i = 0; i < n; ++i) {
+    records.push_back(Msg(i % 2 ? contact : owner, first_time + i * 0.01,
+                          "text " + std::to_string(i), i == 5 ? 6 : 4));
+  }
+  return test::HistoryBytes(records);
 }
 
 class FaultSweepTest : public ::testing::Test {
@@ -293,16 +304,6 @@ TEST_F(FaultSweepTest, ReNum) {
         });
 }
 
-// A small history of contact with events of owner, times from first_time.
-std::string SmallHistory(int32_t contact, int32_t owner, double first_time, int n = 12) {
-  std::vector<Record> records;
-  for (int i = 0; i < n; ++i) {
-    records.push_back(Msg(i % 2 ? contact : owner, first_time + i * 0.01,
-                          "text " + std::to_string(i), i == 5 ? 6 : 4));
-  }
-  return test::HistoryBytes(records);
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -318,6 +319,47 @@ std::string LineOf(const std::string& report, const std::string& contact) {
     at = end + 2;
   }
   return "";
+}
+
+TEST_F(FaultSweepTest, CopyHistoryFile) {
+  struct Case {
+    const char* what;
+    const char* reference;  // the target folder's only history, or null;
+                            // it comes first in the listing
+    const char* in_the_way;  // a file of the copy's name, or null
+    bool changed;
+  };
+  const Case kCases[] = {
+      {"event by event", "999", nullptr, true},
+      {"byte for byte", nullptr, nullptr, false},
+      {"over a file that is no history", "050", "no history", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFolder(dir_.path(), {});
+    const std::string from = dir_.SubDir("from"), to = dir_.SubDir("to");
+    test::WriteFile(from + "100", LongHistory(39000, 111));
+    if (c.reference) test::WriteFile(to + c.reference, SmallHistory(999, 222, 39000));
+    if (c.in_the_way) test::WriteFile(to + "100", c.in_the_way);
+    // Without its reference file the copy is a plain one.
+    between_.clear();
+    FolderState plain = test::ReadFolder(dir_.path());
+    plain["to/100"] = plain["from/100"];
+    between_.push_back(plain);
+    Sweep(
+        [&] {
+          bool changed = false;
+          Status s = CopyHistoryFile(&fs_, from + "100", to, &changed);
+          return s.ok() ? (changed ? 2 : 1) : 0;
+        },
+        [&](int clean, int result, const FolderState& now) {
+          EXPECT_EQ(c.changed ? 2 : 1, clean);
+          EXPECT_EQ(result == 0, IsOld(now, "to/100")) << result;
+          if (result == 2) {
+            EXPECT_TRUE(IsNew(now, "to/100"));
+          }
+        });
+  }
 }
 
 TEST_F(FaultSweepTest, Splicing) {
