@@ -5,8 +5,10 @@
 #include "host_checks.h"
 
 int ExportExpected(int ordinal) {
-  return ordinal == 1;
+  return ordinal == 1 || ordinal == 2 || ordinal == 3;
 }
 
 void RunExportChecks(void) {
+  if (g_exports[2] != NULL) CheckJimmToQuarn();
+  if (g_exports[3] != NULL) CheckAddMessage();
 }
