@@ -5,14 +5,38 @@
  * A program linked against the library the way a consumer links it: the
  * installed tree on Linux, an import library on Windows. Every export is
  * referenced, so each one must resolve under the name (and, on Windows, the
- * stdcall decoration) the header gives it. */
+ * stdcall decoration) the header gives it; a few calls that touch no file
+ * show it is the working library. */
 
 #include <stdio.h>
+#include <string.h>
 
 #include "tovalmere.h"
 
 int main(void) {
+  static const char kFolder[] = "no-such-folder-for-the-consumer";
+  static const char kNoJimm[] = "Not found Jimm files\r\n";
+  uint8_t folder[sizeof kFolder];
+  char report[64];
+  uint16_t report_len = 0;
+  int failed = 0;
+
   SplicingJimm();
+
+  if (AddMessage(NULL, 1, 5, 46000.5, "x", 0) != TOVALMERE_ADD_FAILED) {
+    printf("AddMessage with no path did not give 97\n");
+    failed = 1;
+  }
+
+  folder[0] = (uint8_t)(sizeof kFolder - 1);
+  memcpy(folder + 1, kFolder, sizeof kFolder - 1);
+  JimmToQuarn(1001, folder, report, sizeof report - 1, &report_len);
+  if (report_len != strlen(kNoJimm) || strcmp(report, kNoJimm) != 0) {
+    printf("JimmToQuarn on a missing folder reported %u bytes\n", (unsigned)report_len);
+    failed = 1;
+  }
+
+  if (failed) return 1;
   printf("consumer: linked and called\n");
   return 0;
 }

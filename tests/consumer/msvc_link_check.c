@@ -4,12 +4,20 @@
  *
  * Linked by an MSVC-style linker (lld-link) against Tovalmere.lib, with no
  * C runtime: the process entry calls the exports, and the process exits
- * with what it returns. If an import did not resolve, Windows refuses to
- * start the program. */
+ * with what it returns (0 when they answered as they must). If an import
+ * did not resolve, Windows refuses to start the program. */
+
+#include <stddef.h>
 
 #include "tovalmere.h"
 
 int Start(void) {
+  static const uint8_t kMissingFolder[] = "\x0eno-such-folder" /* 14 bytes */;
+  char report[32];
+  uint16_t report_len = 0;
   SplicingJimm();
+  if (AddMessage(NULL, 1, 5, 46000.5, "x", 0) != TOVALMERE_ADD_FAILED) return 1;
+  JimmToQuarn(1001, kMissingFolder, report, sizeof report - 1, &report_len);
+  if (report_len != 22) return 2; /* "Not found Jimm files\r\n" */
   return 0;
 }
