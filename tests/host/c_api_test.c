@@ -102,6 +102,14 @@ int main(void) {
   SplicingJimm();
   Check(splicing_jimm != 0, "SplicingJimm links with C linkage");
   CheckAddMessage();
+  {
+    const char* path = "/nonexistent-tovalmere-folder/123";
+    uint8_t arg[256];
+    arg[0] = (uint8_t)strlen(path);
+    memcpy(arg + 1, path, strlen(path));
+    Check(ReNum(arg, arg, NULL, NULL, 0, 0) == TOVALMERE_RENUM_NO_FILE,
+          "ReNum links with C linkage and reports a missing file");
+  }
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }
