@@ -14,9 +14,9 @@
 #include "tovalmere.h"
 
 int main(void) {
-  static const char kFolder[] = "no-such-folder-for-the-consumer";
+  static const char kMissing[] = "no-such-path";
   static const char kNoJimm[] = "Not found Jimm files\r\n";
-  uint8_t folder[sizeof kFolder];
+  uint8_t missing[sizeof kMissing];
   char report[64];
   uint16_t report_len = 0;
   int failed = 0;
@@ -28,11 +28,17 @@ int main(void) {
     failed = 1;
   }
 
-  folder[0] = (uint8_t)(sizeof kFolder - 1);
-  memcpy(folder + 1, kFolder, sizeof kFolder - 1);
-  JimmToQuarn(1001, folder, report, sizeof report - 1, &report_len);
+  missing[0] = (uint8_t)(sizeof kMissing - 1);
+  memcpy(missing + 1, kMissing, sizeof kMissing - 1);
+  JimmToQuarn(1001, missing, report, sizeof report - 1, &report_len);
   if (report_len != strlen(kNoJimm) || strcmp(report, kNoJimm) != 0) {
     printf("JimmToQuarn on a missing folder reported %u bytes\n", (unsigned)report_len);
+    failed = 1;
+  }
+
+  /* ReNum takes the same strings: a history file that is not there. */
+  if (ReNum(missing, missing, missing, missing, 0, 0) != TOVALMERE_RENUM_NO_FILE) {
+    printf("ReNum on a missing file did not give 98\n");
     failed = 1;
   }
 

@@ -12,12 +12,16 @@
 #include "tovalmere.h"
 
 int Start(void) {
-  static const uint8_t kMissingFolder[] = "\x0eno-such-folder" /* 14 bytes */;
+  static const uint8_t kMissing[] = "\x0cno-such-path" /* 12 bytes */;
   char report[32];
   uint16_t report_len = 0;
   SplicingJimm();
   if (AddMessage(NULL, 1, 5, 46000.5, "x", 0) != TOVALMERE_ADD_FAILED) return 1;
-  JimmToQuarn(1001, kMissingFolder, report, sizeof report - 1, &report_len);
+  JimmToQuarn(1001, kMissing, report, sizeof report - 1, &report_len);
   if (report_len != 22) return 2; /* "Not found Jimm files\r\n" */
+  if (ReNum(kMissing, kMissing, kMissing, kMissing, 0, 0) !=
+      TOVALMERE_RENUM_NO_FILE) {
+    return 3;
+  }
   return 0;
 }
