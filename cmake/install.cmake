@@ -6,6 +6,17 @@ include(GNUInstallDirs)
 
 set(TOVALMERE_DEF_FILE ${PROJECT_SOURCE_DIR}/src/exports/tovalmere.def)
 
+# The tool: the executable built in tools/ (OUTPUT_NAME tovalmere), if any.
+set(TOVALMERE_TOOL_TARGET "")
+foreach(candidate tovalmere_cli tovalmere_tool)
+  if(TARGET ${candidate} AND NOT TOVALMERE_TOOL_TARGET)
+    get_target_property(type ${candidate} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(TOVALMERE_TOOL_TARGET ${candidate})
+    endif()
+  endif()
+endforeach()
+
 if(WIN32)
   # The linker's own import library cannot be used: --kill-at strips the
   # @bytes from its symbols too, so a stdcall caller's _AddMessage@28 would
@@ -44,8 +55,8 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/tovalmere.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(TARGET tovalmere_tool)
-  install(TARGETS tovalmere_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TOVALMERE_TOOL_TARGET)
+  install(TARGETS ${TOVALMERE_TOOL_TARGET} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 if(WIN32)

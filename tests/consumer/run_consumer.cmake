@@ -2,7 +2,8 @@
 # the tree elsewhere (an unpacked tarball must work wherever it lands) and
 # builds and runs the consumer project against it.
 # Inputs: BUILD_DIR WORK PROJECT_DIR GENERATOR MAKE_PROGRAM C_COMPILER C_FLAGS
-#         READELF VERSION SOVERSION LIBDIR INCLUDEDIR BINDIR TOOL
+#         READELF VERSION SOVERSION LIBDIR INCLUDEDIR BINDIR
+#         TOOL (the tool's target name, empty when there is none)
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
@@ -37,7 +38,10 @@ expect_file(${lib}/cmake/tovalmere/tovalmereConfig.cmake)
 expect_file(${lib}/cmake/tovalmere/tovalmereConfigVersion.cmake)
 expect_file(${lib}/pkgconfig/tovalmere.pc)
 if(TOOL)
-  expect_file(${prefix}/${BINDIR}/tovalmere)
+  run(${prefix}/${BINDIR}/tovalmere --version)
+  if(NOT out MATCHES "tovalmere ${VERSION}")
+    message(FATAL_ERROR "installed tool says:\n${out}")
+  endif()
 endif()
 
 set(moved ${WORK}/moved)
