@@ -42,6 +42,15 @@ int main(void) {
     failed = 1;
   }
 
+  /* Splicing stops before the report when the source folder is missing. */
+  report_len = 0xBEEF;
+  if (Splicing(missing, missing, missing, missing, 0, 0, report, sizeof report - 1,
+               &report_len) != TOVALMERE_SPLICING_NO_SOURCE ||
+      report_len != 0xBEEF) {
+    printf("Splicing from a missing folder did not give 12 and leave the report\n");
+    failed = 1;
+  }
+
   if (failed) return 1;
   printf("consumer: linked and called\n");
   return 0;

@@ -23,5 +23,11 @@ int Start(void) {
       TOVALMERE_RENUM_NO_FILE) {
     return 3;
   }
+  report_len = 0xBEEF;
+  if (Splicing(kMissing, kMissing, kMissing, kMissing, 0, 0, report, sizeof report - 1,
+               &report_len) != TOVALMERE_SPLICING_NO_SOURCE ||
+      report_len != 0xBEEF) {
+    return 4;
+  }
   return 0;
 }
