@@ -12,8 +12,10 @@
 // (rewritten in order at most); a merged target is records back to back
 // holding every event of the old target and as many source events as were
 // counted added, while added and filtered together are all the source's
-// events; and without NaN times the merged events are in time order.
+// events, and every source event whose time equals none of the target's
+// among them; without NaN times the merged events are in time order.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The source is read, or put in order: its events stay.
   FUZZ_CHECK(fuzz::CompleteEvents(source, &events));
   FUZZ_CHECK(fuzz::GetFile(source, &now));
-  if (now != old_source) FUZZ_CHECK(Identities(events) == Identities(source_events));
+  const bool source_unchanged = now == old_source;
+  if (!source_unchanged) FUZZ_CHECK(Identities(events) == Identities(source_events));
   if (!both_ordinary) {
     FUZZ_CHECK(now == old_source);
     FUZZ_CHECK(fuzz::GetFile(target, &now) && now == old_target);
@@ -133,10 +136,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(static_cast<size_t>(info.AddedCount + info.FilteredCount) ==
                source_events.size());
   }
+  // A NaN time compares false both ways, so an input holding one can pass
+  // the order check out of order; without one the result is ordered.
   bool any_nan = false;
-  for (const fuzz::Event& e : events) {
-    any_nan = any_nan || std::isnan(e.time);
-    FUZZ_CHECK(e.msg_type != kMsgUntimed);
+  for (const auto* input : {&source_events, &target_events}) {
+    for (const fuzz::Event& e : *input) any_nan = any_nan || std::isnan(e.time);
+  }
+  for (const fuzz::Event& e : events) FUZZ_CHECK(e.msg_type != kMsgUntimed);
+  // A source event whose time is NaN equals no target event: it is added.
+  if (source_unchanged) {
+    auto nans = [](const std::vector<fuzz::Event>& v) {
+      return std::count_if(v.begin(), v.end(), [](const fuzz::Event& e) { return std::isnan(e.time); });
+    };
+    FUZZ_CHECK(nans(events) >= nans(source_events));
   }
   for (size_t i = 1; i < events.size() && !any_nan; ++i) {
     FUZZ_CHECK(events[i - 1].time <= events[i].time);
