@@ -1,0 +1,145 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// tovalmere: the command line. This file only parses arguments (CLI11) and
+// hands them to the subcommands in commands.h; exit statuses are 0 for
+// success, 1 when the operation failed, 2 for bad usage.
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "console.h"
+#include "platform/codepage.h"
+
+namespace tovalmere {
+namespace {
+
+std::string CodePageHelp() {
+  return "code page of the stored texts: 874 or 1250 to 1258 (default: the system's "
+         "ANSI code page, here " +
+         std::to_string(SystemAnsiCodePage()) + ")";
+}
+
+CLI::Option* AddCodePage(CLI::App* app, int* codepage) {
+  return app
+      ->add_option_function<int>(
+          "--codepage",
+          [codepage](const int& value) { *codepage = value; }, CodePageHelp())
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            const int cp = std::atoi(value.c_str());
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+                cp == kAnsiCodePage || !IsSupportedCodePage(cp)) {
+              return "code page " + value + " is not supported (874, 1250 to 1258)";
+            }
+            return std::string();
+          },
+          ""));
+}
+
+CLI::Option* AddState(CLI::App* app, StateChoice* state, bool* given) {
+  return app
+      ->add_option_function<std::string>(
+          "--state",
+          [state, given](const std::string& value) {
+            ParseStateChoice(value, state);
+            *given = true;
+          },
+          "initial scrambling state to read texts with: 0 to 255 (0x5A is this "
+          "library's), or auto to find the one under which the texts read best")
+      ->type_name("N|auto")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            StateChoice probe;
+            return ParseStateChoice(value, &probe)
+                       ? std::string()
+                       : "a number from 0 to 255 or auto, not " + value;
+          },
+          ""));
+}
+
+int Main(const std::vector<std::string>& args) {
+  std::ios::sync_with_stdio(false);
+  Console console{&std::cout, &std::cerr, StderrIsTerminal()};
+  FileSystem* fs = DefaultFileSystem();
+
+  CLI::App app("Reads, checks, merges and converts message-history files.", "tovalmere");
+  app.set_version_flag("--version", "tovalmere " TOVALMERE_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough(false);
+  app.footer(
+      "Exit status: 0 success, 1 the operation failed or a file has a problem, "
+      "2 bad usage.\nRun 'tovalmere COMMAND --help' for a command's options.");
+
+  DumpOptions dump;
+  std::string dump_format = "text";
+  bool dump_state_given = false;
+  CLI::App* dump_cmd = app.add_subcommand(
+      "dump", "Shows every event of a history: time, direction, sender, class, message "
+              "type and text; damaged stretches and a cut-short tail are shown too.");
+  dump_cmd->add_option("HISTORY", dump.path, "the history file")->required();
+  dump_cmd->add_option("--format", dump_format, "text (default), json or csv")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
+  AddCodePage(dump_cmd, &dump.codepage);
+  AddState(dump_cmd, &dump.state, &dump_state_given);
+
+  CheckOptions check;
+  CLI::App* check_cmd = app.add_subcommand(
+      "check", "Reports each history's kind, events, owner number, first and last time, "
+               "order breaks, damaged bytes and a cut-short tail; exit status 1 when a "
+               "file has a problem.");
+  check_cmd->add_option("HISTORY", check.paths, "history files")->required();
+  AddCodePage(check_cmd, &check.codepage);
+  AddState(check_cmd, &check.state, &check.state_given);
+
+  std::vector<std::string> rest(args.rbegin(), args.rend());
+  if (!rest.empty()) rest.pop_back();  // the program's own name
+  try {
+    app.parse(rest);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {  // --help, --version
+      app.exit(e, std::cout, std::cerr);
+      return kExitOk;
+    }
+    std::cerr << "tovalmere: " << e.what() << "\nRun 'tovalmere --help' for usage.\n";
+    return kExitUsage;
+  }
+
+  if (dump_cmd->parsed()) {
+    dump.format = dump_format == "json"  ? DumpFormat::kJson
+                  : dump_format == "csv" ? DumpFormat::kCsv
+                                         : DumpFormat::kText;
+    return RunDump(fs, dump, &console);
+  }
+  if (check_cmd->parsed()) return RunCheck(fs, check, &console);
+  return kExitUsage;
+}
+
+}  // namespace
+}  // namespace tovalmere
+
+int main(int argc, char** argv) {
+  // Nothing may end the tool with a stack trace or an abort: a failure of
+  // memory is one more failed operation.
+  try {
+    tovalmere::SetUpStandardStreams();
+    return tovalmere::Main(tovalmere::Utf8Arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    std::fputs("tovalmere: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tovalmere: %s\n", e.what());
+  } catch (...) {
+    std::fputs("tovalmere: unexpected failure\n", stderr);
+  }
+  return tovalmere::kExitFailed;
+}

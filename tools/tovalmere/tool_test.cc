@@ -1,0 +1,524 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Runs the built tovalmere executable as a process, as people and scripts
+// do, and looks at its standard output, standard error and exit status. In
+// the Windows build this is tovalmere.exe, run under Wine.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "gtest/gtest.h"
+#include "history/scramble.h"
+#include "platform/codepage.h"
+#include "testing/test_util.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+namespace tovalmere {
+namespace {
+
+using test::TempDir;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+#ifdef _WIN32
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
+  return w;
+}
+
+// Quotes one argument the way the C runtime's parser reads it back.
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring q = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q.push_back(c);
+  }
+  q.append(2 * backslashes, L'\\');
+  q.push_back(L'"');
+  return q;
+}
+
+ToolRun Spawn(const std::vector<std::string>& args, const std::string& out_path,
+              const std::string& err_path) {
+  ToolRun run;
+  std::wstring line = Quote(Wide(TOVALMERE_TOOL_PATH));
+  for (const std::string& a : args) line += L" " + Quote(Wide(a));
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  auto open_out = [&sa](const std::string& path) {
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = open_out(out_path);
+  HANDLE err = open_out(err_path);
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                          OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    run.status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    ADD_FAILURE() << "cannot start " << TOVALMERE_TOOL_PATH << ": error " << GetLastError();
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  return run;
+}
+
+#else
+
+ToolRun Spawn(const std::vector<std::string>& args, const std::string& out_path,
+              const std::string& err_path) {
+  ToolRun run;
+  std::vector<std::string> all = {TOVALMERE_TOOL_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << TOVALMERE_TOOL_PATH << ": error " << rc;
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+#endif
+
+// Runs tovalmere with args; its output goes through files of a folder of
+// its own, so the folders under test hold only what the tool made.
+ToolRun Tool(const std::vector<std::string>& args) {
+  TempDir io;
+  ToolRun run = Spawn(args, io.File("stdout"), io.File("stderr"));
+  run.out = test::ReadFile(io.File("stdout"));
+  run.err = test::ReadFile(io.File("stderr"));
+  return run;
+}
+
+std::string Describe(const std::vector<std::string>& args, const ToolRun& run) {
+  std::string s = "tovalmere";
+  for (const std::string& a : args) s += " '" + a + "'";
+  return s + "\nexit " + std::to_string(run.status) + "\nstdout:\n" + run.out +
+         "stderr:\n" + run.err;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A message as it is meant, made into a stored record.
+struct Message {
+  int32_t sender;
+  double time;
+  std::u16string text;
+  int codepage = 1252;
+  uint8_t state = kScrambleInitialState;
+  int32_t msg_type = 4;
+};
+
+test::Record MakeRecord(const Message& m) {
+  test::Record r;
+  r.event_class = 1;
+  r.sender = m.sender;
+  r.time = m.time;
+  r.msg_type = m.msg_type;
+  EXPECT_TRUE(ConvertToCodePage(m.codepage, m.text.data(), m.text.size(), &r.text));
+  if (!r.text.empty()) ScrambleText(&r.text[0], r.text.size(), m.sender, m.state);
+  return r;
+}
+
+std::string History(const std::vector<Message>& messages) {
+  std::string bytes;
+  for (const Message& m : messages) bytes += test::RecordBytes(MakeRecord(m));
+  return bytes;
+}
+
+constexpr double kDay = 39512.5;  // 2008-03-05 12:00
+constexpr double kMinute = 1.0 / 1440;
+constexpr int32_t kContact = 123;
+constexpr int32_t kOwner = 987654;
+
+class ToolTest : public ::testing::Test {
+ protected:
+  // Writes a history named by the contact into the test's folder.
+  std::string WriteHistory(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_.File(name);
+    test::WriteFile(path, bytes);
+    return path;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ToolTest, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {{"--help"}, {"dump", "check", "Exit status"}},
+      {{"dump", "--help"}, {"HISTORY", "--format", "--codepage", "--state"}},
+      {{"check", "--help"}, {"HISTORY", "--codepage", "--state"}},
+      {{"--version"}, {"tovalmere 0."}},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(0, run.status) << Describe(c.args, run);
+    for (const std::string& m : c.mentions) {
+      EXPECT_TRUE(Contains(run.out, m)) << m << "\n" << Describe(c.args, run);
+    }
+    EXPECT_EQ("", run.err) << Describe(c.args, run);
+  }
+}
+
+TEST_F(ToolTest, BadUsageExitsWithTwo) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  const std::vector<std::string> kBad[] = {
+      {},
+      {"frobnicate"},
+      {"dump"},
+      {"dump", h, "extra"},
+      {"dump", "--format", "xml", h},
+      {"dump", "--state", "256", h},
+      {"dump", "--state", "-1", h},
+      {"dump", "--state", "often", h},
+      {"dump", "--codepage", "437", h},
+      {"dump", "--codepage", "65001", h},
+      {"check"},
+      {"check", "--nope", h},
+  };
+  for (const auto& args : kBad) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(2, run.status) << Describe(args, run);
+    EXPECT_EQ("", run.out) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: ")) << Describe(args, run);
+  }
+}
+
+TEST_F(ToolTest, DumpShowsEventsReadably) {
+  const std::string h = WriteHistory(
+      "123", History({{kContact, kDay, u"Hello, world", 1251},
+                      {kOwner, kDay + kMinute, u"Привет, как дела?", 1251},
+                      {kContact, kDay + 2 * kMinute, u"two\r\nlines", 1251}}));
+  const std::vector<std::string> args = {"dump", "--codepage", "1251", h};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  123 [1/4] Hello, world\n"
+      "2008-03-05 12:01:00 out 987654 [1/4] Привет, как дела?\n"
+      "2008-03-05 12:02:00 in  123 [1/4] two\n"
+      "    lines\n",
+      run.out)
+      << Describe(args, run);
+  EXPECT_EQ("", run.err);
+}
+
+// A history with damage between its events and a record cut short at its
+// end, shown in each of the three forms.
+class DamagedDumpTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    first_ = test::RecordBytes(MakeRecord({kContact, kDay, u"first, \"quoted\""}));
+    // Times that are exact in binary, so that time_value reads plainly.
+    second_ = test::RecordBytes(MakeRecord({kOwner, kDay + 0.25, u"second"}));
+    const std::string cut = test::RecordBytes(MakeRecord({kContact, kDay + 0.5, u"Unfinished"}));
+    tail_ = cut.substr(0, 37 + 5);
+    path_ = WriteHistory("123", first_ + "\x01\x02\x03\x04\x05" + second_ + tail_);
+  }
+
+  ToolRun Dump(const std::string& format) {
+    args_ = {"dump", "--codepage", "1252", "--format", format, path_};
+    ToolRun run = Tool(args_);
+    EXPECT_EQ(0, run.status) << Describe(args_, run);
+    EXPECT_EQ("", run.err) << Describe(args_, run);
+    return run;
+  }
+
+  int64_t damage_at() const { return static_cast<int64_t>(first_.size()); }
+  int64_t second_at() const { return damage_at() + 5; }
+  int64_t tail_at() const { return second_at() + static_cast<int64_t>(second_.size()); }
+
+  std::string first_, second_, tail_, path_;
+  std::vector<std::string> args_;
+};
+
+TEST_F(DamagedDumpTest, Text) {
+  const ToolRun run = Dump("text");
+  EXPECT_EQ("2008-03-05 12:00:00 in  123 [1/4] first, \"quoted\"\n"
+            "--- 5 damaged bytes at offset " + std::to_string(damage_at()) +
+                ", no record there ---\n"
+                "2008-03-05 18:00:00 out 987654 [1/4] second\n"
+                "--- record at offset " + std::to_string(tail_at()) +
+                " cut short by the end of the file: 42 of 47 bytes ---\n"
+                "2008-03-06 00:00:00 in  123 [1/4] Unfin\n",
+            run.out)
+      << Describe(args_, run);
+}
+
+TEST_F(DamagedDumpTest, JsonParsesBackWithStableFields) {
+  const ToolRun run = Dump("json");
+  // Kept in the order written: field order is part of the form.
+  nlohmann::ordered_json records;
+  ASSERT_NO_THROW(records = nlohmann::ordered_json::parse(run.out)) << Describe(args_, run);
+  ASSERT_TRUE(records.is_array());
+  ASSERT_EQ(4u, records.size()) << run.out;
+  const std::vector<std::string> kFields = {
+      "type",   "offset", "length", "time",        "time_value",  "fitted_time", "direction",
+      "sender", "class",  "msg_type", "text_length", "text"};
+  for (const auto& r : records) {
+    std::vector<std::string> keys;
+    for (auto it = r.begin(); it != r.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(kFields, keys) << r.dump();
+  }
+  EXPECT_EQ("event", records[0]["type"]);
+  EXPECT_EQ(0, records[0]["offset"]);
+  EXPECT_EQ("2008-03-05 12:00:00", records[0]["time"]);
+  EXPECT_EQ(kDay, records[0]["time_value"].get<double>());
+  EXPECT_EQ("in", records[0]["direction"]);
+  EXPECT_EQ(kContact, records[0]["sender"]);
+  EXPECT_EQ(1, records[0]["class"]);
+  EXPECT_EQ(4, records[0]["msg_type"]);
+  EXPECT_EQ("first, \"quoted\"", records[0]["text"]);
+  EXPECT_TRUE(records[0]["fitted_time"].is_null());
+
+  EXPECT_EQ("damaged", records[1]["type"]);
+  EXPECT_EQ(damage_at(), records[1]["offset"]);
+  EXPECT_EQ(5, records[1]["length"]);
+  EXPECT_TRUE(records[1]["text"].is_null());
+  EXPECT_TRUE(records[1]["time"].is_null());
+
+  EXPECT_EQ("event", records[2]["type"]);
+  EXPECT_EQ(second_at(), records[2]["offset"]);
+  EXPECT_EQ("out", records[2]["direction"]);
+  EXPECT_EQ("second", records[2]["text"]);
+
+  EXPECT_EQ("cut_short", records[3]["type"]);
+  EXPECT_EQ(tail_at(), records[3]["offset"]);
+  EXPECT_EQ(42, records[3]["length"]);
+  EXPECT_EQ(10, records[3]["text_length"]);
+  EXPECT_EQ("Unfin", records[3]["text"]);
+}
+
+TEST_F(DamagedDumpTest, Csv) {
+  const ToolRun run = Dump("csv");
+  EXPECT_EQ(
+      "type,offset,length,time,time_value,fitted_time,direction,sender,class,msg_type,"
+      "text_length,text\n"
+      "event,0,52,2008-03-05 12:00:00,39512.5,,in,123,1,4,15,\"first, \"\"quoted\"\"\"\n"
+      "damaged," + std::to_string(damage_at()) + ",5,,,,,,,,,\n"
+      "event," + std::to_string(second_at()) +
+          ",43,2008-03-05 18:00:00,39512.75,,out,987654,1,4,6,second\n"
+          "cut_short," + std::to_string(tail_at()) +
+          ",42,2008-03-06 00:00:00,39513.0,,in,123,1,4,10,Unfin\n",
+      run.out)
+      << Describe(args_, run);
+}
+
+TEST_F(ToolTest, FilesThatCannotBeReadAreNamed) {
+  const std::string missing = dir_.File("404");
+  const std::string folder = dir_.SubDir("555");
+  const std::string folder_arg = folder.substr(0, folder.size() - 1);
+  const std::string not_history = WriteHistory("77", "this is no history file");
+  const std::string short_file = WriteHistory("78", "\xFF\xFF");
+  const std::string is_protected = WriteHistory("79", test::Le32(-3) + "secret");
+  const struct {
+    std::string path;
+    std::string why;
+  } kCases[] = {
+      {missing, "no such file"},
+      {folder_arg, "is a folder"},
+      {not_history, "not a history file"},
+      {short_file, "not a history file"},
+      {is_protected, "protected history"},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<std::string> args = {"dump", c.path};
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ("", run.out) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: " + c.path + ": " + c.why)) << Describe(args, run);
+  }
+}
+
+TEST_F(ToolTest, CheckReportsWhatItFinds) {
+  const std::string good = WriteHistory(
+      "123", History({{kContact, kDay, u"a"}, {kOwner, kDay + kMinute, u"b"},
+                      {kContact, kDay + 2 * kMinute, u"c"}}));
+  const std::vector<std::string> args = {"check", good};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(good + "\n"
+            "  kind:          ordinary history\n"
+            "  events:        3\n"
+            "  owner:         987654\n"
+            "  first time:    2008-03-05 12:00:00\n"
+            "  last time:     2008-03-05 12:02:00\n"
+            "  order breaks:  0\n"
+            "  damaged:       0 bytes in 0 stretches\n"
+            "  tail:          complete\n"
+            "  result:        ok\n",
+            run.out)
+      << Describe(args, run);
+  EXPECT_EQ("", run.err);
+}
+
+TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
+  const std::string good = WriteHistory("1", History({{1, kDay, u"fine"}}));
+  const std::string unordered = WriteHistory(
+      "2", History({{2, kDay, u"a"}, {2, kDay - 1, u"b"}, {2, kDay + 1, u"c"}, {2, kDay, u"d"}}));
+  const std::string damaged = WriteHistory(
+      "3", History({{3, kDay, u"a"}}) + "junk" + History({{3, kDay, u"b"}}) + "\xFF\xFF\xFF\xFF\x01");
+  const std::string protected_file = WriteHistory("4", test::Le32(-3));
+  const std::string not_history = WriteHistory("5", "plain text");
+  const std::string missing = dir_.File("6");
+
+  const struct {
+    std::string path;
+    int status;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {good, 0, {"  result:        ok\n", "  owner:         none (no outgoing event)\n"}},
+      {unordered, 1, {"  order breaks:  2\n", "  result:        problem: out of time order\n"}},
+      {damaged, 1,
+       {"  events:        2\n", "  damaged:       4 bytes in 1 stretch\n",
+        "  tail:          cut short: record at offset " +
+            std::to_string(2 * 38 + 4) + " has 5 of 37 (of the fixed part) bytes\n",
+        "  result:        problem: damaged, cut short\n"}},
+      {protected_file, 0, {"  kind:          protected history", "  result:        ok\n"}},
+      {not_history, 1, {"  kind:          not a history file", "  result:        problem"}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<std::string> args = {"check", c.path};
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(c.status, run.status) << Describe(args, run);
+    EXPECT_EQ(0u, run.out.find(c.path + "\n")) << Describe(args, run);
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << Describe(args, run);
+    }
+  }
+
+  // All at once: every file is reported, the missing one on standard error,
+  // and the status tells that not all is well.
+  const std::vector<std::string> args = {"check", good, missing, unordered};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, good + "\n")) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, unordered + "\n")) << Describe(args, run);
+  EXPECT_EQ("tovalmere: " + missing + ": no such file\n", run.err);
+  EXPECT_EQ(0, Tool({"check", good, good}).status);
+}
+
+// Histories written with other initial scrambling states, Latin and
+// Cyrillic: --state auto finds the state and reads the texts.
+TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
+  const struct {
+    const char* name;
+    int codepage;
+    std::u16string a, b, c;
+  } kTexts[] = {
+      {"Latin", 1252, u"Are you coming to the party tonight?", u"Yes, I'll be there at nine.",
+       u"Great - see you then!"},
+      {"Cyrillic", 1251, u"Ты придёшь сегодня вечером?", u"Да, буду в девять.",
+       u"Отлично, до встречи!"},
+  };
+  for (const auto& t : kTexts) {
+    for (int state : {0x00, 0x37, 0x5A, 0xC3}) {
+      const uint8_t s = static_cast<uint8_t>(state);
+      const std::string h = WriteHistory(
+          "123", History({{kContact, kDay, t.a, t.codepage, s},
+                          {kOwner, kDay + kMinute, t.b, t.codepage, s},
+                          {kContact, kDay + 2 * kMinute, t.c, t.codepage, s}}));
+      char name[16];
+      std::snprintf(name, sizeof name, "0x%02X (%d)", state, state);
+      const std::string cp = std::to_string(t.codepage);
+
+      std::vector<std::string> args = {"dump", "--state", "auto", "--codepage", cp, h};
+      ToolRun run = Tool(args);
+      EXPECT_EQ(0, run.status) << Describe(args, run);
+      EXPECT_TRUE(Contains(run.err, std::string("state ") + name + ": 100.0%"))
+          << t.name << "\n" << Describe(args, run);
+      EXPECT_TRUE(Contains(run.err, "a clear win")) << Describe(args, run);
+      EXPECT_EQ(3, std::count(run.out.begin(), run.out.end(), '\n')) << Describe(args, run);
+
+      // The same texts read with the state named, and with our own when
+      // that is not the one.
+      args = {"dump", "--state", std::to_string(state), "--codepage", cp, "--format", "json", h};
+      const ToolRun named = Tool(args);
+      ASSERT_EQ(0, named.status) << Describe(args, named);
+      const nlohmann::json records = nlohmann::json::parse(named.out);
+      ASSERT_EQ(3u, records.size());
+      args.erase(args.begin() + 1, args.begin() + 3);
+      const nlohmann::json plain = nlohmann::json::parse(Tool(args).out);
+      ASSERT_EQ(3u, plain.size());
+      for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Contains(run.out, records[i]["text"].get<std::string>())) << run.out;
+        EXPECT_EQ(state == kScrambleInitialState, records[i]["text"] == plain[i]["text"])
+            << t.name << " state " << state;
+      }
+      EXPECT_EQ(t.name == std::string("Latin") ? "Are you coming to the party tonight?"
+                                               : "Ты придёшь сегодня вечером?",
+                records[0]["text"].get<std::string>());
+
+      args = {"check", "--state", "auto", "--codepage", cp, h};
+      run = Tool(args);
+      EXPECT_EQ(0, run.status) << Describe(args, run);
+      EXPECT_TRUE(Contains(run.out, std::string("  state:         state ") + name))
+          << Describe(args, run);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovalmere
