@@ -62,9 +62,11 @@ std::string TempDir::SubDir(const std::string& name) const {
   return path_ + name + Sep();
 }
 
-std::vector<std::string> TempDir::Names() const {
+std::vector<std::string> TempDir::Names() const { return NamesIn(path_); }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

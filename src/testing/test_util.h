@@ -39,6 +39,9 @@ class TempDir {
   std::string path_;
 };
 
+// Names in folder, "." and ".." left out, sorted bytewise.
+std::vector<std::string> NamesIn(const std::string& folder);
+
 // Whole-file helpers; they fail the current test on an I/O error.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

@@ -4,8 +4,14 @@
  *
  * The public header used from plain C against the shared library. */
 
+#define _GNU_SOURCE /* mkdtemp */
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include "testing/add_message_golden.h"
 #include "tovalmere.h"
 
 static int passed = 0, failed = 0;
@@ -19,11 +25,91 @@ static void Check(int ok, const char* what) {
   }
 }
 
+static int FileIs(const char* path, const unsigned char* want, long n) {
+  static unsigned char got[65536];
+  FILE* f = fopen(path, "rb");
+  long size;
+  if (f == NULL) return 0;
+  size = (long)fread(got, 1, sizeof got, f);
+  fclose(f);
+  return size == n && memcmp(got, want, (size_t)n) == 0;
+}
+
+static int FileIsHex(const char* path, const char* hex) {
+  static unsigned char want[4096];
+  return FileIs(path, want, (long)GoldenBytes(hex, want, sizeof want));
+}
+
+/* The export on Linux leaves the bytes the DLL leaves; it never reads a
+ * text past the 32769 bytes it keeps. */
+static void CheckAddMessage(void) {
+  char folder[] = "/tmp/tovalmere-c-api-XXXXXX";
+  char path[64];
+  unsigned char bytes[4096];
+  size_t n, i;
+  int ok = 1;
+  long page = sysconf(_SC_PAGESIZE);
+  size_t span;
+  char* region;
+  char* text;
+  FILE* f;
+
+  Check(AddMessage(NULL, 1, 5, 39512.5, "x", 0) == TOVALMERE_ADD_FAILED,
+        "AddMessage: a null path gives 97");
+  if (mkdtemp(folder) == NULL) {
+    Check(0, "AddMessage: a temporary folder");
+    return;
+  }
+  snprintf(path, sizeof path, "%s/%s", folder, GOLDEN_FILE_NAME);
+  for (i = 0; i < (size_t)kGoldenCallCount; ++i) {
+    const struct GoldenCall* c = &kGoldenCalls[i];
+    ok &= AddMessage(path, c->event_class, c->sender, c->time, c->text, 0) == c->result;
+    if (i == 0) {
+      ok &= FileIsHex(path, kGoldenFirstHex);
+      n = GoldenBytes(kGoldenAppendHex, bytes, sizeof bytes);
+      f = fopen(path, "ab");
+      ok &= f != NULL && fwrite(bytes, 1, n, f) == n && fclose(f) == 0;
+    }
+  }
+  Check(ok, "AddMessage: the golden calls give their results");
+  Check(FileIsHex(path, kGoldenFinalHex), "AddMessage: the golden run leaves the expected bytes");
+  remove(path);
+
+  snprintf(path, sizeof path, "%s/5", folder);
+  span = ((32769 + (size_t)page - 1) / (size_t)page) * (size_t)page;
+  region = mmap(NULL, span + (size_t)page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                -1, 0);
+  if (region == MAP_FAILED || mprotect(region + span, (size_t)page, PROT_NONE) != 0) {
+    Check(0, "AddMessage: a guard page after the text");
+  } else {
+    text = region + span - 32769;
+    memset(text, 'q', 32769);
+    Check(AddMessage(path, 1, 5, 39512.5, text, 0) == TOVALMERE_ADD_NEW_FILE,
+          "AddMessage: a text without a zero byte in reach is cut, not overrun");
+    f = fopen(path, "rb");
+    if (f != NULL) fseek(f, 0, SEEK_END);
+    Check(f != NULL && ftell(f) == 37 + 32769, "AddMessage: the text keeps its first 32769 bytes");
+    if (f != NULL) fclose(f);
+    remove(path);
+    munmap(region, span + (size_t)page);
+  }
+  Check(rmdir(folder) == 0, "AddMessage leaves no working file behind");
+}
+
 int main(void) {
   void (*splicing_jimm)(void) = SplicingJimm;
   SplicingJimm();
   SplicingJimm();
   Check(splicing_jimm != 0, "SplicingJimm links with C linkage");
+  CheckAddMessage();
+  {
+    const char* path = "/nonexistent-tovalmere-folder/123";
+    uint8_t arg[256];
+    arg[0] = (uint8_t)strlen(path);
+    memcpy(arg + 1, path, strlen(path));
+    Check(ReNum(arg, arg, NULL, NULL, 0, 0) == TOVALMERE_RENUM_NO_FILE,
+          "ReNum links with C linkage and reports a missing file");
+  }
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -4,9 +4,14 @@
 
 #include "host_checks.h"
 
+void RunRenumChecks(void);  /* host_renum.c */
+
 int ExportExpected(int ordinal) {
-  return ordinal == 1;
+  return ordinal >= 1 && ordinal <= 4;
 }
 
 void RunExportChecks(void) {
+  if (g_exports[2] != NULL) CheckJimmToQuarn();
+  if (g_exports[3] != NULL) CheckAddMessage();
+  RunRenumChecks();
 }

@@ -18,7 +18,13 @@ void Check(int ok, const char* what);
 /* True for the ordinals the DLL must have. */
 int ExportExpected(int ordinal);
 
+/* The checks of each export (host_<operation>.c). */
+void CheckJimmToQuarn(void);
+
 /* Runs the checks of every export the DLL has. */
 void RunExportChecks(void);
+
+/* The checks of one export each (host_<operation>.c). */
+void CheckAddMessage(void);
 
 #endif
