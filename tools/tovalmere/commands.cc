@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "command_util.h"
 #include "console.h"
 #include "history/file_util.h"
 #include "history/hist_event.h"
@@ -19,57 +20,6 @@ namespace tovalmere {
 namespace {
 
 using Type = HistoryPiece::Type;
-
-// The file name: what follows the last separator ('/' counts on Windows
-// too, where people type both).
-std::string FileNameOf(const std::string& path, char separator) {
-  const size_t at = path.find_last_of(separator == '/' ? "/" : "/\\");
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
-// The contact number a history's file name gives, when it is a number.
-bool ContactOfPath(const std::string& path, char separator, int32_t* contact) {
-  const std::string name = FileNameOf(path, separator);
-  if (name.empty() || !IsAllDigits(name)) return false;
-  *contact = TextToInt(name);
-  return true;
-}
-
-// Why path could not be opened, in a few words.
-std::string WhyCannotOpen(FileSystem* fs, const std::string& native, const Status& s) {
-  if (s.IsNotFound()) return "no such file";
-  std::vector<std::string> names;
-  if (fs->List(native + fs->Separator(), &names).ok()) return "is a folder";
-  const std::string prefix = native + ": ";
-  const std::string& m = s.message();
-  return m.compare(0, prefix.size(), prefix) == 0 ? m.substr(prefix.size()) : m;
-}
-
-std::string KindText(int32_t kind) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "not a history file (first four bytes 0x%08X)",
-                static_cast<uint32_t>(kind));
-  return buf;
-}
-
-// Opens a history for reading and says on console->err what keeps it from
-// being read. *kind is left for the caller to judge.
-bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
-                    std::unique_ptr<BufferedFile>* file, int32_t* kind, int64_t* size) {
-  const std::string native = NativePath(path);
-  Status s = OpenHistoryForReading(fs, native, file, kind, size);
-  if (!s.ok()) {
-    PrintError(console, path, WhyCannotOpen(fs, native, s));
-    return false;
-  }
-  return true;
-}
-
-std::string TimeText(double t) {
-  std::string out;
-  if (!FormatOleDate(t, &out)) out = "(no date: " + std::to_string(t) + ")";
-  return out;
-}
 
 // Collects the texts of a history for the state guess, from its start.
 StateGuess GuessState(BufferedFile* file, int codepage) {
@@ -114,9 +64,9 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
   int32_t kind = 0;
   int64_t size = 0;
   if (!OpenForReading(fs, options.path, console, &file, &kind, &size)) return kExitFailed;
-  if (size < 4 || (kind != kKindOrdinary && kind != kKindProtected)) {
-    PrintError(console, options.path, size < 4 ? "not a history file (shorter than four bytes)"
-                                               : KindText(kind));
+  const std::string not_history = NotHistoryText(kind, size);
+  if (!not_history.empty()) {
+    PrintError(console, options.path, not_history);
     return kExitFailed;
   }
   if (kind == kKindProtected) {
@@ -150,20 +100,6 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
 
 namespace {
 
-// What check finds in one history.
-struct Findings {
-  int64_t events = 0;
-  bool owner_known = false;
-  int32_t owner = 0;
-  double first_time = 0;
-  double last_time = 0;
-  int64_t order_breaks = 0;
-  int64_t damaged_bytes = 0;
-  int64_t damaged_stretches = 0;
-  bool cut_short = false;
-  HistoryPiece tail;
-};
-
 void Line(Console* console, const char* key, const std::string& value) {
   std::string label = std::string(key) + ":";
   label.resize(15, ' ');
@@ -178,9 +114,9 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   int64_t size = 0;
   if (!OpenForReading(fs, path, console, &file, &kind, &size)) return false;
   *console->out << path << '\n';
-  if (size < 4 || (kind != kKindOrdinary && kind != kKindProtected)) {
-    Line(console, "kind", size < 4 ? "not a history file (shorter than four bytes)"
-                                   : KindText(kind));
+  const std::string not_history = NotHistoryText(kind, size);
+  if (!not_history.empty()) {
+    Line(console, "kind", not_history);
     Line(console, "result", "problem: not a history file");
     return false;
   }
@@ -193,34 +129,11 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   int32_t contact = 0;
   const bool has_contact = ContactOfPath(path, fs->Separator(), &contact);
   StateGuesser guesser(options.codepage);
-  Findings f;
-  HistoryReader reader(file.get());
-  HistoryPiece piece;
-  while (reader.Next(&piece)) {
-    switch (piece.type) {
-      case Type::kEvent:
-        if (f.events > 0 && piece.order_time < f.last_time) ++f.order_breaks;
-        if (f.events == 0) f.first_time = piece.order_time;
-        f.last_time = piece.order_time;
-        ++f.events;
-        if (has_contact && !f.owner_known && piece.event.SenderUin != contact) {
-          f.owner_known = true;
-          f.owner = piece.event.SenderUin;
-        }
-        if (options.state_given) guesser.AddText(piece.event.SenderUin, piece.text);
-        break;
-      case Type::kDamage:
-        f.damaged_bytes += piece.length;
-        ++f.damaged_stretches;
-        break;
-      case Type::kCutShort:
-        f.cut_short = true;
-        f.tail = piece;
-        break;
-    }
-  }
-  if (!file->status().ok()) {
-    PrintError(console, path, "reading failed: " + file->status().ToString());
+  Survey f;
+  const Status read = SurveyHistory(file.get(), has_contact, contact,
+                                    options.state_given ? &guesser : nullptr, &f);
+  if (!read.ok()) {
+    PrintError(console, path, "reading failed: " + read.ToString());
     Line(console, "result", "problem: reading failed");
     return false;
   }

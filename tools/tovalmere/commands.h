@@ -60,6 +60,33 @@ struct CheckOptions {
 };
 int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console);
 
+// A contact or owner number as typed: decimal, 0 to 4294967295 (kept as the
+// signed 32-bit value the files hold) or a negative value down to
+// -2147483648.
+bool ParseUin(const std::string& text, int32_t* uin);
+
+struct AddOptions {
+  std::string path;
+  int32_t sender = 0;
+  double time = 0;  // OLE Automation date
+  std::string text;  // UTF-8
+  uint8_t event_class = 1;
+  int codepage = kAnsiCodePage;
+};
+int RunAdd(FileSystem* fs, const AddOptions& options, Console* console);
+
+int RunSort(FileSystem* fs, const std::string& path, Console* console);
+
+int RunRenum(FileSystem* fs, const std::string& file_a, const std::string& file_b,
+             Console* console);
+
+struct JimmOptions {
+  std::string folder;
+  int32_t owner = 0;
+  int codepage = kAnsiCodePage;
+};
+int RunJimm(FileSystem* fs, const JimmOptions& options, Console* console);
+
 }  // namespace tovalmere
 
 #endif  // TOVALMERE_TOOLS_TOVALMERE_COMMANDS_H_

@@ -67,7 +67,12 @@ std::string NativePath(const std::string& utf8) {
   std::string bytes;
   if (!Utf8ToUtf16(utf8, &units) ||
       !ConvertToCodePage(kAnsiCodePage, units.data(), units.size(), &bytes)) {
-    return utf8;
+    bytes = utf8;
+  }
+  // The library splits paths at the backslash only (a contact's number is
+  // read from the last part), so "C:/h/123" must reach it as "C:\h\123".
+  for (char& c : bytes) {
+    if (c == '/') c = '\\';
   }
   return bytes;
 }

@@ -26,7 +26,7 @@ void SetUpStandardStreams();
 bool StderrIsTerminal();
 
 // A path as typed (UTF-8) in the form the file layer takes: the ANSI code
-// page on Windows, the bytes themselves on POSIX.
+// page and backslashes only on Windows, the bytes themselves on POSIX.
 std::string NativePath(const std::string& utf8);
 
 // Text the library made of file names (report lines) as UTF-8: from the

@@ -17,6 +17,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "ole_date.h"
 #include "platform/codepage.h"
 
 namespace tovalmere {
@@ -67,6 +68,16 @@ CLI::Option* AddState(CLI::App* app, StateChoice* state, bool* given) {
           ""));
 }
 
+CLI::Validator UinCheck() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        int32_t uin;
+        return ParseUin(value, &uin) ? std::string()
+                                     : "a number from 0 to 4294967295, not " + value;
+      },
+      "");
+}
+
 int Main(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   Console console{&std::cout, &std::cerr, StderrIsTerminal()};
@@ -102,6 +113,67 @@ int Main(const std::vector<std::string>& args) {
   AddCodePage(check_cmd, &check.codepage);
   AddState(check_cmd, &check.state, &check.state_given);
 
+  AddOptions add;
+  std::string add_from, add_time;
+  int add_class = 1;
+  CLI::App* add_cmd = app.add_subcommand(
+      "add", "Adds one message to a history at its place in time order; a missing "
+             "history is begun with it.");
+  add_cmd->add_option("HISTORY", add.path, "the history file (named by the contact's number)")
+      ->required();
+  add_cmd->add_option("--from", add_from,
+                      "the sender's number: the contact's for an incoming message, the "
+                      "owner's for an outgoing one")
+      ->type_name("UIN")
+      ->required()
+      ->check(UinCheck());
+  add_cmd->add_option("--time", add_time,
+                      "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time "
+                      "zone), or a day number (days since 1899-12-30)")
+      ->type_name("TIME")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            double t;
+            return ParseOleDate(value, &t)
+                       ? std::string()
+                       : "bad time \"" + value +
+                             "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
+          },
+          ""));
+  add_cmd->add_option("--text", add.text, "the message, in UTF-8; stored in the code page")
+      ->type_name("TEXT")
+      ->required();
+  add_cmd->add_option("--class", add_class, "the event class, 0 to 255 (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 255));
+  AddCodePage(add_cmd, &add.codepage);
+
+  std::string sort_path;
+  CLI::App* sort_cmd = app.add_subcommand(
+      "sort", "Rewrites a history in time order (damaged bytes and a cut-short tail are "
+              "left out); a history already in order is left as it is.");
+  sort_cmd->add_option("HISTORY", sort_path, "the history file")->required();
+
+  std::string renum_a, renum_b;
+  CLI::App* renum_cmd = app.add_subcommand(
+      "renum", "Merges the history FILE_A into FILE_B, giving FILE_A's contact's messages "
+               "the number of FILE_B's name. FILE_A is not changed.");
+  renum_cmd->add_option("FILE_A", renum_a, "the history merged from")->required();
+  renum_cmd->add_option("FILE_B", renum_b, "the history merged into")->required();
+
+  JimmOptions jimm;
+  std::string jimm_owner;
+  CLI::App* jimm_cmd = app.add_subcommand(
+      "jimm", "Converts the Jimm history files of a folder into history files in the same "
+              "folder, with a report line per file.");
+  jimm_cmd->add_option("FOLDER", jimm.folder, "the folder of Jimm files")->required();
+  jimm_cmd->add_option("--owner", jimm_owner, "the owner's number, the sender of outgoing messages")
+      ->type_name("UIN")
+      ->required()
+      ->check(UinCheck());
+  AddCodePage(jimm_cmd, &jimm.codepage);
+
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
   try {
@@ -122,6 +194,18 @@ int Main(const std::vector<std::string>& args) {
     return RunDump(fs, dump, &console);
   }
   if (check_cmd->parsed()) return RunCheck(fs, check, &console);
+  if (add_cmd->parsed()) {
+    ParseUin(add_from, &add.sender);
+    ParseOleDate(add_time, &add.time);
+    add.event_class = static_cast<uint8_t>(add_class);
+    return RunAdd(fs, add, &console);
+  }
+  if (sort_cmd->parsed()) return RunSort(fs, sort_path, &console);
+  if (renum_cmd->parsed()) return RunRenum(fs, renum_a, renum_b, &console);
+  if (jimm_cmd->parsed()) {
+    ParseUin(jimm_owner, &jimm.owner);
+    return RunJimm(fs, jimm, &console);
+  }
   return kExitUsage;
 }
 

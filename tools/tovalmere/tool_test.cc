@@ -16,6 +16,7 @@
 
 #include "gtest/gtest.h"
 #include "history/scramble.h"
+#include "jimm/jimm_test_util.h"
 #include "platform/codepage.h"
 #include "testing/test_util.h"
 
@@ -208,7 +209,11 @@ TEST_F(ToolTest, HelpAndVersion) {
     std::vector<std::string> args;
     std::vector<std::string> mentions;
   } cases[] = {
-      {{"--help"}, {"dump", "check", "Exit status"}},
+      {{"--help"}, {"dump", "check", "add", "sort", "renum", "jimm", "Exit status"}},
+      {{"add", "--help"}, {"HISTORY", "--from", "--time", "--text", "--class", "--codepage"}},
+      {{"sort", "--help"}, {"HISTORY"}},
+      {{"renum", "--help"}, {"FILE_A", "FILE_B"}},
+      {{"jimm", "--help"}, {"FOLDER", "--owner", "--codepage"}},
       {{"dump", "--help"}, {"HISTORY", "--format", "--codepage", "--state"}},
       {{"check", "--help"}, {"HISTORY", "--codepage", "--state"}},
       {{"--version"}, {"tovalmere 0."}},
@@ -458,6 +463,225 @@ TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
   EXPECT_TRUE(Contains(run.out, unordered + "\n")) << Describe(args, run);
   EXPECT_EQ("tovalmere: " + missing + ": no such file\n", run.err);
   EXPECT_EQ(0, Tool({"check", good, good}).status);
+}
+
+TEST_F(ToolTest, AddStoresMessagesInTimeOrder) {
+  const std::string h = dir_.File("123");
+  std::vector<std::string> args = {"add", h, "--from", "123", "--time", "2008-03-05 12:30",
+                                   "--text", "Привет", "--codepage", "1251"};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": new history begun with the message\n", run.out);
+  EXPECT_EQ("", run.err);
+
+  // Earlier, outgoing, as a day number, with a class of its own.
+  args = {"add", h, "--from", "987654", "--time", "39512.5", "--text", "Hi, Ann!", "--class", "7"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": message added\n", run.out);
+  args = {"add", h, "--from", "4294967295", "--time", "2008-03-05 12:30:01", "--text", ""};
+  EXPECT_EQ(0, Tool(args).status);
+
+  args = {"dump", "--codepage", "1251", h};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 out 987654 [7/4] Hi, Ann!\n"
+      "2008-03-05 12:30:00 in  123 [1/4] Привет\n"
+      "2008-03-05 12:30:01 out -1 [1/4] \n",
+      run.out)
+      << Describe(args, run);
+}
+
+TEST_F(ToolTest, AddSaysWhatIsWrong) {
+  const std::string not_history = WriteHistory("77", "no history");
+  const std::string is_protected = WriteHistory("79", test::Le32(-3) + "secret");
+  const std::string no_folder = dir_.path() + "nowhere" + test::Sep();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"add", dir_.File("1"), "--from", "1", "--time", "2008-13-01 00:00", "--text", "x"},
+       2, "tovalmere: --time: bad time \"2008-13-01 00:00\""},
+      {{"add", dir_.File("1"), "--from", "1", "--time", "yesterday", "--text", "x"},
+       2, "tovalmere: --time: bad time \"yesterday\""},
+      {{"add", dir_.File("1"), "--from", "1x", "--time", "1", "--text", "x"}, 2,
+       "tovalmere: --from: "},
+      {{"add", dir_.File("1"), "--from", "4294967296", "--time", "1", "--text", "x"}, 2,
+       "tovalmere: --from: "},
+      {{"add", dir_.File("1"), "--time", "1", "--text", "x"}, 2, "tovalmere: --from is required"},
+      {{"add", no_folder + "1", "--from", "1", "--time", "1", "--text", "x"}, 1,
+       "tovalmere: " + no_folder + ": no such folder\n"},
+      {{"add", not_history, "--from", "1", "--time", "1", "--text", "x"}, 1,
+       "tovalmere: " + not_history + ": not a history file"},
+      {{"add", is_protected, "--from", "1", "--time", "1", "--text", "x"}, 1,
+       "tovalmere: " + is_protected + ": protected history"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+    EXPECT_EQ("", run.out) << Describe(c.args, run);
+  }
+  EXPECT_FALSE(test::FileExists(dir_.File("1")));
+  EXPECT_EQ("no history", test::ReadFile(not_history));
+  EXPECT_EQ(test::Le32(-3) + "secret", test::ReadFile(is_protected));
+
+  // Characters the code page lacks are stored as their nearest, and said.
+  const std::vector<std::string> args = {"add", dir_.File("2"), "--from", "2", "--time", "1",
+                                         "--text", "日本 ok", "--codepage", "1252"};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.err, "warning: 2 characters")) << Describe(args, run);
+}
+
+#ifndef _WIN32
+// Only POSIX passes arguments as bytes; Windows hands on UTF-16.
+TEST_F(ToolTest, AddRefusesTextThatIsNotUtf8) {
+  const std::vector<std::string> args = {"add", dir_.File("1"), "--from", "1", "--time", "1",
+                                         "--text", "caf\xE9"};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(2, run.status) << Describe(args, run);
+  EXPECT_EQ("tovalmere: the text is not UTF-8\n", run.err);
+  EXPECT_FALSE(test::FileExists(dir_.File("1")));
+}
+#endif
+
+TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
+  const std::string ordered = History({{5, kDay, u"a"}, {5, kDay + 1, u"b"}});
+  const std::string sorted_path = WriteHistory("5", ordered);
+  std::vector<std::string> args = {"sort", sorted_path};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(sorted_path + ": 2 events, already in time order; left as it was\n", run.out);
+  EXPECT_EQ(ordered, test::ReadFile(sorted_path));
+
+  // Times 1, 3, 0, 2 (days on): no single event can be mended, so they are
+  // sorted, with their times kept.
+  const std::string h = WriteHistory(
+      "6", History({{6, kDay + 1, u"b"}, {6, kDay + 3, u"d"}, {6, kDay, u"a"}, {6, kDay + 2, u"c"}}) +
+               "junk" + History({{6, kDay + 4, u"e"}}));
+  args = {"sort", h};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n",
+            run.out);
+  args = {"dump", h};
+  run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  6 [1/4] a\n"
+            "2008-03-06 12:00:00 in  6 [1/4] b\n"
+            "2008-03-07 12:00:00 in  6 [1/4] c\n"
+            "2008-03-08 12:00:00 in  6 [1/4] d\n"
+            "2008-03-09 12:00:00 in  6 [1/4] e\n",
+            run.out)
+      << Describe(args, run);
+
+  // A lone event out of place is given a time before its neighbour instead,
+  // and the tool says so.
+  const std::string mended = WriteHistory("8", History({{8, kDay + 1, u"late"}, {8, kDay, u"early"}}));
+  args = {"sort", mended};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(mended + ": 2 events rewritten in time order (order breaks: 1); 1 event was given a "
+                     "new time between its neighbours\n",
+            run.out);
+  args = {"dump", mended};
+  EXPECT_EQ("2008-03-05 11:00:00 in  8 [1/4] late\n"
+            "2008-03-05 12:00:00 in  8 [1/4] early\n",
+            Tool(args).out);
+  EXPECT_EQ(std::vector<std::string>({"5", "6", "8"}), dir_.Names());  // no working file left
+
+  for (const auto& bad : {std::make_pair(dir_.File("404"), std::string(": no such file")),
+                          std::make_pair(WriteHistory("7", "plain"), std::string(": not a history file"))}) {
+    args = {"sort", bad.first};
+    run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: " + bad.first + bad.second)) << Describe(args, run);
+  }
+}
+
+TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
+  const std::string a_bytes =
+      History({{111, kDay, u"from 111"}, {kOwner, kDay + 2 * kMinute, u"to 111"}});
+  const std::string a = WriteHistory("111", a_bytes);
+  const std::string b = WriteHistory("222", History({{222, kDay + kMinute, u"from 222"}}));
+  std::vector<std::string> args = {"renum", a, b};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(a + ": merged into " + b + ", its contact's messages now under number 222\n", run.out);
+  EXPECT_EQ(a_bytes, test::ReadFile(a));
+  args = {"dump", b};
+  run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  222 [1/4] from 111\n"
+            "2008-03-05 12:01:00 in  222 [1/4] from 222\n"
+            "2008-03-05 12:02:00 out 987654 [1/4] to 111\n",
+            run.out)
+      << Describe(args, run);
+
+  const std::string named = WriteHistory("notes", History({{1, kDay, u"x"}}));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"renum", dir_.File("404"), b}, 1, "tovalmere: " + dir_.File("404") + ": no such file\n"},
+      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is no contact number\n"},
+      {{"renum", a, a}, 2, "tovalmere: " + a + ": is both files"},
+      {{"renum", a}, 2, "tovalmere: FILE_B is required"},
+  };
+  const std::string b_bytes = test::ReadFile(b);
+  for (const auto& c : kCases) {
+    run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+  }
+  EXPECT_EQ(b_bytes, test::ReadFile(b));
+}
+
+TEST_F(ToolTest, JimmConvertsAFolder) {
+  const std::string folder = dir_.SubDir("jimm");
+  test::JimmRecord r1, r2;
+  r1.number = 1;
+  r1.direction = 1;
+  r1.message = "Hello";
+  r1.date = "05.03.2008 14:30:15";
+  r2.number = 2;
+  r2.direction = 0;
+  r2.message = "Gr\xC3\xBC\xC3\x9F" "e";
+  r2.date = "05.03.2008 14:31:00";
+  test::WriteFile(folder + "jimm0_123456", test::JimmFileBytes("123456", {r1, r2}));
+
+  std::vector<std::string> args = {"jimm", folder, "--owner", "424242", "--codepage", "1252"};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ("Find files: 1\njimm0_123456 - convert in 123456\n", run.out) << Describe(args, run);
+  args = {"dump", "--codepage", "1252", "--format", "json", folder + "123456"};
+  run = Tool(args);
+  ASSERT_EQ(0, run.status) << Describe(args, run);
+  const nlohmann::json records = nlohmann::json::parse(run.out);
+  ASSERT_EQ(2u, records.size()) << run.out;
+  EXPECT_EQ("Hello", records[0]["text"]);
+  EXPECT_EQ("Grüße", records[1]["text"]);
+  EXPECT_EQ("2008-03-05 14:31:00", records[1]["time"]);
+
+  const std::string missing = dir_.path() + "nowhere";
+  const std::string empty = dir_.SubDir("empty");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } kCases[] = {
+      {{"jimm", missing, "--owner", "1"}, 1, "", "tovalmere: " + missing + ": no such folder\n"},
+      {{"jimm", empty, "--owner", "1"}, 1, "Not found Jimm files\n", ""},
+      {{"jimm", folder}, 2, "", "tovalmere: --owner is required"},
+  };
+  for (const auto& c : kCases) {
+    run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(c.out, run.out) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+  }
 }
 
 // Histories written with other initial scrambling states, Latin and
