@@ -9,9 +9,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "testing/add_message_golden.h"
+#include "testing/splicing_golden.h"
 #include "tovalmere.h"
 
 static int passed = 0, failed = 0;
@@ -96,12 +98,84 @@ static void CheckAddMessage(void) {
   Check(rmdir(folder) == 0, "AddMessage leaves no working file behind");
 }
 
+/* The golden folder merge through the shared library: the same report and
+ * bytes as the native unit test and the DLL under Wine. */
+static void CheckSplicing(void) {
+  char s[64] = "/tmp/tovalmere-c-api-XXXXXX";
+  char t[64], path[128], report[512];
+  unsigned char src[256], dst[256];
+  unsigned char bytes[4096];
+  uint16_t len = 0;
+  size_t i;
+  int same = 1;
+  if (mkdtemp(s) == NULL) {
+    Check(0, "Splicing: temporary folder");
+    return;
+  }
+  snprintf(t, sizeof t, "%s/t", s);
+  mkdir(t, 0700);
+  strcat(s, "/s");
+  mkdir(s, 0700);
+  for (i = 0; i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0]; ++i) {
+    const struct SplicingGoldenFile* g = &kSplicingGoldenBefore[i];
+    size_t n = GoldenBytes(g->hex, bytes, sizeof bytes);
+    FILE* f;
+    snprintf(path, sizeof path, "%s/%s", g->folder == 's' ? s : t, g->name);
+    f = fopen(path, "wb");
+    if (f == NULL || fwrite(bytes, 1, n, f) != n || fclose(f) != 0) same = 0;
+  }
+  src[0] = (unsigned char)strlen(s);
+  memcpy(src + 1, s, src[0]);
+  dst[0] = (unsigned char)strlen(t);
+  memcpy(dst + 1, t, dst[0]);
+  Check(Splicing(src, dst, NULL, NULL, 0, 0, report, sizeof report - 1, &len) == 0,
+        "Splicing: result 0");
+  Check(strcmp(report, kSplicingGoldenReport) == 0 && len == strlen(kSplicingGoldenReport),
+        "Splicing: the golden report");
+  for (i = 0; i < sizeof kSplicingGoldenAfter / sizeof kSplicingGoldenAfter[0]; ++i) {
+    const struct SplicingGoldenFile* g = &kSplicingGoldenAfter[i];
+    unsigned char got[4096];
+    size_t n = GoldenBytes(g->hex, bytes, sizeof bytes), m;
+    FILE* f;
+    snprintf(path, sizeof path, "%s/%s", g->folder == 's' ? s : t, g->name);
+    f = fopen(path, "rb");
+    m = f ? fread(got, 1, sizeof got, f) : 0;
+    if (f) fclose(f);
+    if (m != n || memcmp(got, bytes, n) != 0) same = 0;
+    remove(path);
+  }
+  Check(same, "Splicing: the golden bytes in every file");
+  {
+    /* The folders are empty now: 14, and the report is the closing line
+     * alone. The report triple: null Buffer, Capacity 0, a report longer
+     * than Capacity. */
+    char small[8];
+    len = 0;
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, NULL, 100, &len) == 14 && len == 2,
+          "Splicing: no history gives 14, and a null Buffer still gets ReportLen 2");
+    memset(small, '#', sizeof small);
+    len = 0;
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 0, &len) == 14 && len == 2 &&
+              small[0] == '\0' && small[1] == '#',
+          "Splicing: Capacity 0 gives a lone zero byte");
+    memset(small, '#', sizeof small);
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 1, &len) == 14 && len == 2 &&
+              memcmp(small, "\r\0#", 3) == 0,
+          "Splicing: a report longer than Capacity is cut, ReportLen is not");
+  }
+  rmdir(s);
+  rmdir(t);
+  s[strlen(s) - 2] = '\0';
+  rmdir(s);
+}
+
 int main(void) {
   void (*splicing_jimm)(void) = SplicingJimm;
   SplicingJimm();
   SplicingJimm();
   Check(splicing_jimm != 0, "SplicingJimm links with C linkage");
   CheckAddMessage();
+  CheckSplicing();
   {
     const char* path = "/nonexistent-tovalmere-folder/123";
     uint8_t arg[256];
