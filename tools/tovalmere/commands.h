@@ -80,6 +80,10 @@ int RunSort(FileSystem* fs, const std::string& path, Console* console);
 int RunRenum(FileSystem* fs, const std::string& file_a, const std::string& file_b,
              Console* console);
 
+// The folder merge: SOURCE's histories into TARGET's.
+int RunMerge(FileSystem* fs, const std::string& source, const std::string& target,
+             Console* console);
+
 struct JimmOptions {
   std::string folder;
   int32_t owner = 0;

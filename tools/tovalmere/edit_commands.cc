@@ -23,6 +23,7 @@
 #include "jimm/jimm_to_quarn.h"
 #include "ops/add_message.h"
 #include "ops/renum.h"
+#include "ops/splicing.h"
 #include "tovalmere.h"
 
 namespace tovalmere {
@@ -221,6 +222,82 @@ int RunRenum(FileSystem* fs, const std::string& file_a, const std::string& file_
       PrintError(console, file_b, "the merged history could not be written; it is as it was");
       return kExitFailed;
   }
+}
+
+namespace {
+
+// Prints the merge's report lines as they are made and, for a person
+// watching, how many contacts are done on standard error.
+class MergeProgress final : public SplicingObserver {
+ public:
+  explicit MergeProgress(Console* console) : console_(console) {}
+  ~MergeProgress() override { Clear(); }
+
+  void OnContact(const std::string& line, size_t done, size_t total) override {
+    Clear();
+    *console_->out << SystemTextToUtf8(line) << '\n';
+    console_->out->flush();
+    if (console_->progress && done < total) {
+      progress_ = "tovalmere: " + std::to_string(done) + " of " + std::to_string(total) +
+                  " contacts done";
+      *console_->err << progress_ << std::flush;
+    }
+  }
+
+ private:
+  void Clear() {
+    if (progress_.empty()) return;
+    *console_->err << '\r' << std::string(progress_.size(), ' ') << '\r' << std::flush;
+    progress_.clear();
+  }
+
+  Console* console_;
+  std::string progress_;
+};
+
+std::string WithSeparator(FileSystem* fs, const std::string& folder) {
+  std::string native = NativePath(folder);
+  if (native.empty() || native.back() != fs->Separator()) native += fs->Separator();
+  return native;
+}
+
+}  // namespace
+
+int RunMerge(FileSystem* fs, const std::string& source, const std::string& target,
+             Console* console) {
+  for (const std::string* folder : {&source, &target}) {
+    if (!FolderExists(fs, *folder)) {
+      PrintError(console, *folder, "no such folder");
+      return kExitFailed;
+    }
+  }
+  std::string report;
+  SplicingCounts counts;
+  uint8_t result;
+  {
+    MergeProgress progress(console);
+    result = Splicing(fs, WithSeparator(fs, source), WithSeparator(fs, target), &report,
+                      &counts, &progress);
+  }
+  switch (result) {
+    case kSplicingNoSource:
+      PrintError(console, source, "cannot be listed");
+      return kExitFailed;
+    case kSplicingNoTarget:
+      PrintError(console, target, "cannot be listed");
+      return kExitFailed;
+    default:
+      break;
+  }
+  *console->out << "contacts: " << counts.copied << " copied, " << counts.merged << " merged, "
+                << counts.identical << " identical, " << counts.protected_files
+                << " protected, " << counts.failed << " failed; messages: " << counts.added
+                << " added, " << counts.filtered << " filtered\n";
+  if (result == kSplicingNoHistory) {
+    PrintError(console, source, "no history file in the folder; nothing merged");
+    return kExitFailed;
+  }
+  return counts.failed == 0 ? kExitOk : kExitFailed;
 }
 
 int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {

@@ -78,6 +78,35 @@ CLI::Validator UinCheck() {
       "");
 }
 
+constexpr const char* kExitStatusHelp =
+    "Exit status: 0 success, 1 the operation failed or a file has a problem, 2 bad usage.";
+
+// Breaks text into lines of at most 79 columns at spaces.
+std::string Wrap(const std::string& text) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 79) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return out + line;
+}
+
+// A subcommand: a short line for the tool's overview, the whole story in its
+// own help.
+CLI::App* Subcommand(CLI::App* app, const char* name, const char* brief, const char* details) {
+  CLI::App* sub = app->add_subcommand(name, brief);
+  sub->footer(Wrap(details) + "\n\n" + Wrap(kExitStatusHelp));
+  return sub;
+}
+
 int Main(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   Console console{&std::cout, &std::cerr, StderrIsTerminal()};
@@ -87,38 +116,20 @@ int Main(const std::vector<std::string>& args) {
   app.set_version_flag("--version", "tovalmere " TOVALMERE_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
-  app.footer(
-      "Exit status: 0 success, 1 the operation failed or a file has a problem, "
-      "2 bad usage.\nRun 'tovalmere COMMAND --help' for a command's options.");
+  app.footer(std::string(kExitStatusHelp) +
+             "\nRun 'tovalmere COMMAND --help' for a command's options.");
 
-  DumpOptions dump;
-  std::string dump_format = "text";
-  bool dump_state_given = false;
-  CLI::App* dump_cmd = app.add_subcommand(
-      "dump", "Shows every event of a history: time, direction, sender, class, message "
-              "type and text; damaged stretches and a cut-short tail are shown too.");
-  dump_cmd->add_option("HISTORY", dump.path, "the history file")->required();
-  dump_cmd->add_option("--format", dump_format, "text (default), json or csv")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
-  AddCodePage(dump_cmd, &dump.codepage);
-  AddState(dump_cmd, &dump.state, &dump_state_given);
-
-  CheckOptions check;
-  CLI::App* check_cmd = app.add_subcommand(
-      "check", "Reports each history's kind, events, owner number, first and last time, "
-               "order breaks, damaged bytes and a cut-short tail; exit status 1 when a "
-               "file has a problem.");
-  check_cmd->add_option("HISTORY", check.paths, "history files")->required();
-  AddCodePage(check_cmd, &check.codepage);
-  AddState(check_cmd, &check.state, &check.state_given);
+  std::string merge_source, merge_target;
+  CLI::App* merge_cmd = Subcommand(&app, "merge", "merge one account's history folder into another's",
+                 "Merges the history folder SOURCE into TARGET, contact by contact: copies the contacts TARGET lacks and merges the others, leaving out messages it already has. Prints a line per contact as it goes, then a summary. SOURCE is not changed, except that a history found out of time order is put in order.");
+  merge_cmd->add_option("SOURCE", merge_source, "the folder merged from")->required();
+  merge_cmd->add_option("TARGET", merge_target, "the folder merged into")->required();
 
   AddOptions add;
   std::string add_from, add_time;
   int add_class = 1;
-  CLI::App* add_cmd = app.add_subcommand(
-      "add", "Adds one message to a history at its place in time order; a missing "
-             "history is begun with it.");
+  CLI::App* add_cmd = Subcommand(&app, "add", "add one message to a history",
+                 "Adds one message to a history at its place in time order; a missing history is begun with it.");
   add_cmd->add_option("HISTORY", add.path, "the history file (named by the contact's number)")
       ->required();
   add_cmd->add_option("--from", add_from,
@@ -149,30 +160,46 @@ int Main(const std::vector<std::string>& args) {
       ->check(CLI::Range(0, 255));
   AddCodePage(add_cmd, &add.codepage);
 
-  std::string sort_path;
-  CLI::App* sort_cmd = app.add_subcommand(
-      "sort", "Rewrites a history in time order (damaged bytes and a cut-short tail are "
-              "left out); a history already in order is left as it is.");
-  sort_cmd->add_option("HISTORY", sort_path, "the history file")->required();
-
   std::string renum_a, renum_b;
-  CLI::App* renum_cmd = app.add_subcommand(
-      "renum", "Merges the history FILE_A into FILE_B, giving FILE_A's contact's messages "
-               "the number of FILE_B's name. FILE_A is not changed.");
+  CLI::App* renum_cmd = Subcommand(&app, "renum", "fold one contact's history into another's",
+                 "Merges the history FILE_A into FILE_B, giving FILE_A's contact's messages the number of FILE_B's name. FILE_A is not changed, except that it is put in order if it is out of time order.");
   renum_cmd->add_option("FILE_A", renum_a, "the history merged from")->required();
   renum_cmd->add_option("FILE_B", renum_b, "the history merged into")->required();
 
   JimmOptions jimm;
   std::string jimm_owner;
-  CLI::App* jimm_cmd = app.add_subcommand(
-      "jimm", "Converts the Jimm history files of a folder into history files in the same "
-              "folder, with a report line per file.");
+  CLI::App* jimm_cmd = Subcommand(&app, "jimm", "convert a folder of Jimm histories",
+                 "Converts the Jimm history files of FOLDER into history files in the same folder, with a report line per file.");
   jimm_cmd->add_option("FOLDER", jimm.folder, "the folder of Jimm files")->required();
   jimm_cmd->add_option("--owner", jimm_owner, "the owner's number, the sender of outgoing messages")
       ->type_name("UIN")
       ->required()
       ->check(UinCheck());
   AddCodePage(jimm_cmd, &jimm.codepage);
+
+  DumpOptions dump;
+  std::string dump_format = "text";
+  bool dump_state_given = false;
+  CLI::App* dump_cmd = Subcommand(&app, "dump", "show every event of a history",
+                 "Shows every event of a history: time, direction, sender, class, message type and text. Damaged stretches and a cut-short tail are shown too. JSON and CSV give one record per piece of the file with the same fields for every record.");
+  dump_cmd->add_option("HISTORY", dump.path, "the history file")->required();
+  dump_cmd->add_option("--format", dump_format, "text (default), json or csv")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
+  AddCodePage(dump_cmd, &dump.codepage);
+  AddState(dump_cmd, &dump.state, &dump_state_given);
+
+  CheckOptions check;
+  CLI::App* check_cmd = Subcommand(&app, "check", "report on histories and their problems",
+                 "Reports each history's kind, events, owner number, first and last time, order breaks, damaged bytes and a cut-short tail. The exit status is 1 when any file has a problem.");
+  check_cmd->add_option("HISTORY", check.paths, "history files")->required();
+  AddCodePage(check_cmd, &check.codepage);
+  AddState(check_cmd, &check.state, &check.state_given);
+
+  std::string sort_path;
+  CLI::App* sort_cmd = Subcommand(&app, "sort", "rewrite a history in time order",
+                 "Rewrites a history in time order. An event alone out of place is given a time between its neighbours; damaged bytes and a cut-short tail are left out. A history already in order is left as it is.");
+  sort_cmd->add_option("HISTORY", sort_path, "the history file")->required();
 
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
@@ -187,6 +214,7 @@ int Main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
+  if (merge_cmd->parsed()) return RunMerge(fs, merge_source, merge_target, &console);
   if (dump_cmd->parsed()) {
     dump.format = dump_format == "json"  ? DumpFormat::kJson
                   : dump_format == "csv" ? DumpFormat::kCsv

@@ -209,7 +209,8 @@ TEST_F(ToolTest, HelpAndVersion) {
     std::vector<std::string> args;
     std::vector<std::string> mentions;
   } cases[] = {
-      {{"--help"}, {"dump", "check", "add", "sort", "renum", "jimm", "Exit status"}},
+      {{"--help"}, {"merge", "dump", "check", "add", "sort", "renum", "jimm", "Exit status"}},
+      {{"merge", "--help"}, {"SOURCE", "TARGET"}},
       {{"add", "--help"}, {"HISTORY", "--from", "--time", "--text", "--class", "--codepage"}},
       {{"sort", "--help"}, {"HISTORY"}},
       {{"renum", "--help"}, {"FILE_A", "FILE_B"}},
@@ -463,6 +464,69 @@ TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
   EXPECT_TRUE(Contains(run.out, unordered + "\n")) << Describe(args, run);
   EXPECT_EQ("tovalmere: " + missing + ": no such file\n", run.err);
   EXPECT_EQ(0, Tool({"check", good, good}).status);
+}
+
+TEST_F(ToolTest, MergeFoldsOneAccountFolderIntoAnother) {
+  const std::string old_folder = dir_.SubDir("old");
+  const std::string new_folder = dir_.SubDir("new");
+  test::WriteFile(old_folder + "300003",
+                  History({{300003, kDay, u"Hi"}, {kOwner, kDay + kMinute, u"Hello!"},
+                           {300003, kDay + 3 * kMinute, u"Only in the old one"}}));
+  test::WriteFile(old_folder + "400004", History({{400004, kDay, u"Привет", 1251}}));
+  test::WriteFile(new_folder + "300003",
+                  History({{300003, kDay, u"Hi"}, {kOwner, kDay + kMinute, u"Hello!"},
+                           {300003, kDay + 2 * kMinute, u"Only in the new folder"}}));
+  const std::string target_only = History({{500005, kDay, u"mine"}});
+  test::WriteFile(new_folder + "500005", target_only);
+
+  std::vector<std::string> args = {"merge", old_folder, new_folder};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ("300003 - add messages: 1; filtered messages: 2\n"
+            "400004 - copied\n"
+            "contacts: 1 copied, 1 merged, 0 identical, 0 protected, 0 failed; "
+            "messages: 1 added, 2 filtered\n",
+            run.out)
+      << Describe(args, run);
+  EXPECT_EQ("", run.err);  // no progress when nobody watches
+
+  args = {"dump", new_folder + "300003"};
+  run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  300003 [1/4] Hi\n"
+            "2008-03-05 12:01:00 out 987654 [1/4] Hello!\n"
+            "2008-03-05 12:02:00 in  300003 [1/4] Only in the new folder\n"
+            "2008-03-05 12:03:00 in  300003 [1/4] Only in the old one\n",
+            run.out)
+      << Describe(args, run);
+  args = {"dump", "--codepage", "1251", new_folder + "400004"};
+  EXPECT_EQ("2008-03-05 12:00:00 in  400004 [1/4] Привет\n", Tool(args).out);
+  EXPECT_EQ(target_only, test::ReadFile(new_folder + "500005"));
+
+  // Again: nothing new to add.
+  args = {"merge", old_folder, new_folder};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "messages: 0 added, ")) << Describe(args, run);
+
+  const std::string missing = dir_.path() + "gone";
+  const std::string empty = dir_.SubDir("empty");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"merge", missing, new_folder}, 1, "tovalmere: " + missing + ": no such folder\n"},
+      {{"merge", old_folder, missing}, 1, "tovalmere: " + missing + ": no such folder\n"},
+      {{"merge", empty, new_folder}, 1,
+       "tovalmere: " + empty + ": no history file in the folder; nothing merged\n"},
+      {{"merge", old_folder}, 2, "tovalmere: TARGET is required"},
+  };
+  for (const auto& c : kCases) {
+    run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+  }
+  EXPECT_FALSE(test::FileExists(missing));
 }
 
 TEST_F(ToolTest, AddStoresMessagesInTimeOrder) {
