@@ -169,8 +169,12 @@ int RunSort(FileSystem* fs, const std::string& path, Console* console) {
   }
   *console->out << line.str() << '\n';
   if (!s.ok() || after.order_breaks > 0) {
-    PrintError(console, path, !s.ok() ? "reading the result failed: " + s.ToString()
-                                      : "still out of time order after the rewrite");
+    PrintError(console, path,
+               !s.ok() ? "reading the result failed: " + s.ToString()
+                       : "still out of time order after the rewrite: " +
+                             std::to_string(after.order_breaks) +
+                             " order breaks (untimed events count with their fitted "
+                             "times, and a time that is no number with none)");
     return kExitFailed;
   }
   return kExitOk;
