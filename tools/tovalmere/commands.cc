@@ -47,13 +47,13 @@ bool ParseStateChoice(const std::string& text, StateChoice* choice) {
   }
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 4) return false;
-  char* end = nullptr;
-  const long v = std::strtol(digits.c_str(), &end, hex ? 16 : 10);
-  if (*end != '\0' || !(hex || IsAllDigits(digits)) || digits[0] == '-' || digits[0] == '+' ||
-      v < 0 || v > 255) {
+  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (digits.empty() || digits.size() > 3 ||
+      digits.find_first_not_of(allowed) != std::string::npos) {
     return false;
   }
+  const long v = std::strtol(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (v > 255) return false;
   choice->automatic = false;
   choice->value = static_cast<uint8_t>(v);
   return true;

@@ -240,6 +240,8 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
       {"dump", "--state", "256", h},
       {"dump", "--state", "-1", h},
       {"dump", "--state", "often", h},
+      {"dump", "--state", "0x100", h},
+      {"dump", "--state", "0x 5", h},
       {"dump", "--codepage", "437", h},
       {"dump", "--codepage", "65001", h},
       {"check"},
@@ -782,7 +784,11 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
 
       // The same texts read with the state named, and with our own when
       // that is not the one.
-      args = {"dump", "--state", std::to_string(state), "--codepage", cp, "--format", "json", h};
+      // Named in decimal or in hexadecimal.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02x", state);
+      const std::string named_state = state % 2 ? std::string(hex) : std::to_string(state);
+      args = {"dump", "--state", named_state, "--codepage", cp, "--format", "json", h};
       const ToolRun named = Tool(args);
       ASSERT_EQ(0, named.status) << Describe(args, named);
       const nlohmann::json records = nlohmann::json::parse(named.out);
