@@ -304,6 +304,33 @@ int RunMerge(FileSystem* fs, const std::string& source, const std::string& targe
   return counts.failed == 0 ? kExitOk : kExitFailed;
 }
 
+// Files done of total on standard error, for a person watching.
+class JimmProgress final : public JimmObserver {
+ public:
+  explicit JimmProgress(Console* console) : console_(console) {}
+  ~JimmProgress() override { Clear(); }
+
+  void OnFile(const std::string&, size_t done, size_t total) override {
+    if (!console_->progress) return;
+    Clear();
+    if (done < total) {
+      progress_ = "tovalmere: " + std::to_string(done) + " of " + std::to_string(total) +
+                  " files done";
+      *console_->err << progress_ << std::flush;
+    }
+  }
+
+  void Clear() {
+    if (progress_.empty()) return;
+    *console_->err << '\r' << std::string(progress_.size(), ' ') << '\r' << std::flush;
+    progress_.clear();
+  }
+
+ private:
+  Console* console_;
+  std::string progress_;
+};
+
 int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
   if (!FolderExists(fs, o.folder)) {
     PrintError(console, o.folder, "no such folder");
@@ -311,7 +338,11 @@ int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
   }
   std::string folder = NativePath(o.folder);
   if (folder.back() != fs->Separator()) folder += fs->Separator();
-  const std::string report = JimmToQuarn(fs, o.owner, folder, o.codepage);
+  std::string report;
+  {
+    JimmProgress progress(console);
+    ConvertJimmFolder(fs, o.owner, folder, o.codepage, &report, &progress);
+  }
 
   // The report's lines, as people read them; anything but a converted file
   // is a failure of the whole.
