@@ -60,7 +60,7 @@ std::string BigHistory(int32_t contact, int32_t owner, double first_time, int n)
 // The history with its second event moved far ahead, so that a merge
 // stops on it and the file is rewritten first.
 std::string OutOfOrder(std::string bytes, double time) {
-  const size_t second = bytes.size() > 0 ? 37 + 8 + 300 + 1 : 0;  // "message 0"
+  const size_t second = 37 + 8 + 1 + 300;  // after the first: "message 0", padding
   bytes.replace(second + 9, 8, test::LeDouble(time));
   return bytes;
 }

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "history/scramble.h"
-#include "jimm/jimm_test_util.h"
 #include "history/probe.h"
 #include "history/rewrite.h"
+#include "history/scramble.h"
+#include "jimm/jimm_test_util.h"
 #include "jimm/jimm_to_quarn.h"
 #include "ops/add_message.h"
 #include "ops/copy_history_file.h"
@@ -59,7 +59,7 @@ std::string LongHistory(double first_time, int32_t owner = kOwner, int step = 3)
 // on it and the rewrite puts it back.
 std::string Disordered(double first_time, int32_t owner = kOwner) {
   std::string bytes = LongHistory(first_time, owner);
-  const size_t record = 37 + 8 + 300 + 1;  // "message 1" and its padding
+  const size_t record = 37 + 8 + 1 + 300;  // the first: "message 0", padding
   std::string late = test::LeDouble(first_time + 100);
   bytes.replace(record + 9, 8, late);
   return bytes;
@@ -117,8 +117,10 @@ class FaultSweepTest : public ::testing::Test {
   // a merge, as the folder merge does with a pair whose time stamps could
   // not be read.
   void AllowMerged(const std::string& source, const std::string& target) {
+    // Under their own names: the probe takes the contact from the name.
     test::TempDir side;
-    const std::string a = side.SubDir("a") + "1", b = side.SubDir("b") + "1";
+    const std::string a = side.SubDir("a") + std::filesystem::path(source).filename().string();
+    const std::string b = side.SubDir("b") + std::filesystem::path(target).filename().string();
     test::WriteFile(a, test::ReadFile(dir_.File(source)));
     test::WriteFile(b, test::ReadFile(dir_.File(target)));
     THistPairInfo info{};
@@ -128,7 +130,8 @@ class FaultSweepTest : public ::testing::Test {
     state[target].bytes = test::ReadFile(b);
     between_.push_back(state);
   }
-  bool IsRewritten(const FolderState& now, const std::string& name) const {
+  // The file is as one of the allowed states between old and new has it.
+  bool IsInBetween(const FolderState& now, const std::string& name) const {
     for (const FolderState& s : between_) {
       if (test::SameFile(now, s, name) && !test::SameFile(now, before_, name)) return true;
     }
@@ -281,7 +284,7 @@ TEST_F(FaultSweepTest, TwoFileMerge) {
           // Merged exactly when the target is new; else it is as it was, or
           // put in order at most.
           EXPECT_EQ(passes > 0, IsNew(now, "123")) << passes;
-          EXPECT_EQ(passes <= 0, IsOld(now, "123") || IsRewritten(now, "123")) << passes;
+          EXPECT_EQ(passes <= 0, IsOld(now, "123") || IsInBetween(now, "123")) << passes;
         });
   }
 }
