@@ -8,7 +8,8 @@
 // layout of its target (described at the top of each <name>_fuzzer.cc).
 //
 // Usage: make_fuzz_corpus CORPUS_FOLDER   (the repository's fuzz/corpus)
-// Existing seeds are overwritten; inputs kept from crashes are left alone.
+// Existing seeds are overwritten; the other inputs of the corpus (those kept
+// from crashes and those the fuzzer found) are left alone.
 
 #include <cmath>
 #include <cstdio>
