@@ -71,6 +71,36 @@ bool BufferedFile::FlushWrites() {
   return status_.ok();
 }
 
+bool BufferedFile::FillAtPosition() {
+  if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
+  if (raw_pos_ != pos_) {
+    Status s = raw_->Seek(static_cast<uint64_t>(pos_));
+    if (!s.ok()) {
+      Fail(s);
+      rlen_ = 0;
+      return false;
+    }
+    raw_pos_ = pos_;
+  }
+  size_t got = 0;
+  Status s = raw_->Read(rbuf_.data(), kBufferSize, &got);
+  if (!s.ok()) {
+    Fail(s);
+    rlen_ = 0;
+    return false;
+  }
+  raw_pos_ += static_cast<int64_t>(got);
+  rstart_ = pos_;
+  rlen_ = got;
+  if (got == 0) {
+    // The file is shorter than we thought: another program cut it.
+    size_ = pos_;
+    return false;
+  }
+  if (rstart_ + static_cast<int64_t>(got) > size_) size_ = rstart_ + static_cast<int64_t>(got);
+  return true;
+}
+
 size_t BufferedFile::Read(void* dst, size_t n) {
   if (!raw_ || !status_.ok() || n == 0) return 0;
   if (!wbuf_.empty() && !FlushWrites()) return 0;
@@ -86,27 +116,25 @@ size_t BufferedFile::Read(void* dst, size_t n) {
       pos_ += static_cast<int64_t>(take);
       continue;
     }
-    // Refill the buffer at pos_.
-    if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
-    if (raw_pos_ != pos_) {
-      Status s = raw_->Seek(static_cast<uint64_t>(pos_));
-      if (!s.ok()) { Fail(s); break; }
-      raw_pos_ = pos_;
-    }
-    size_t got = 0;
-    Status s = raw_->Read(rbuf_.data(), kBufferSize, &got);
-    if (!s.ok()) { Fail(s); rlen_ = 0; break; }
-    raw_pos_ += static_cast<int64_t>(got);
-    rstart_ = pos_;
-    rlen_ = got;
-    if (got == 0) {
-      // The file is shorter than we thought: another program cut it.
-      size_ = pos_;
-      break;
-    }
-    if (rstart_ + static_cast<int64_t>(got) > size_) size_ = rstart_ + static_cast<int64_t>(got);
+    if (!FillAtPosition()) break;
   }
   return done;
+}
+
+size_t BufferedFile::Peek(size_t want, const char** bytes) {
+  if (!raw_ || !status_.ok()) return 0;
+  if (!wbuf_.empty() && !FlushWrites()) return 0;
+  if (pos_ >= size_) return 0;
+  want = std::min(want, kBufferSize);
+  const int64_t end = rstart_ + static_cast<int64_t>(rlen_);
+  const bool holds = rlen_ > 0 && pos_ >= rstart_ && pos_ < end;
+  // Too few bytes buffered from here, with more in the file: read in anew.
+  if (!holds || (end - pos_ < static_cast<int64_t>(want) && end < size_)) {
+    if (!FillAtPosition()) return 0;
+  }
+  size_t off = static_cast<size_t>(pos_ - rstart_);
+  *bytes = rbuf_.data() + off;
+  return rlen_ - off;
 }
 
 void BufferedFile::Write(const void* src, size_t n) {

@@ -54,6 +54,14 @@ class BufferedFile {
   // Reads up to n bytes at the position and returns the count; fewer than n
   // at the end of the file or after a failure.
   size_t Read(void* dst, size_t n);
+  // Makes the read buffer hold at least want bytes from the position on
+  // (fewer where the file ends first; want is at most kBufferSize), reading
+  // it in where it does not, and returns the count it holds from there with
+  // *bytes pointing at them; 0 at the end of the file or after a failure.
+  // The position does not move. The bytes stay valid until the next call
+  // that reads, writes or closes. Lets a reader search the buffer in place
+  // instead of copying out one window per step.
+  size_t Peek(size_t want, const char** bytes);
   // Writes n bytes at the position (buffered).
   void Write(const void* src, size_t n);
   // Moves the position; past the end is allowed for reading (reads give 0).
@@ -75,6 +83,8 @@ class BufferedFile {
   void Fail(const Status& s);
   bool FlushWrites();
   void DropReadBuffer();
+  // Reads the buffer in at pos_; false at the end of the file or on failure.
+  bool FillAtPosition();
 
   std::unique_ptr<RawFile> raw_;
   Status status_;

@@ -51,6 +51,30 @@ TEST(BufferedFileTest, RandomReadsAndStepsBackSeeTheFileBytes) {
   EXPECT_TRUE(f.status().ok());
 }
 
+TEST(BufferedFileTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
+  test::TempDir dir;
+  const std::string data = Pattern(2 * BufferedFile::kBufferSize + 50);
+  test::WriteFile(dir.File("f"), data);
+  BufferedFile f;
+  ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
+  std::mt19937 rng(3);
+  for (int i = 0; i < 500; ++i) {
+    // Near the buffer's end the bytes held run short of want: read anew.
+    const int64_t at = i % 2 ? rng() % (data.size() + 5)
+                             : BufferedFile::kBufferSize - rng() % 40;
+    const size_t want = 1 + rng() % 64;
+    f.Seek(at);
+    const char* bytes = nullptr;
+    const size_t held = f.Peek(want, &bytes);
+    ASSERT_EQ(at, f.Position());
+    const size_t left = at >= static_cast<int64_t>(data.size()) ? 0 : data.size() - at;
+    ASSERT_GE(held, std::min(want, left)) << "at " << at;
+    ASSERT_LE(held, left);
+    ASSERT_EQ(data.substr(std::min<size_t>(at, data.size()), held), std::string(bytes, held));
+  }
+  EXPECT_TRUE(f.status().ok());
+}
+
 TEST(BufferedFileTest, ReadingRecordHeadsCostsNoSystemCallEach) {
   test::TempDir dir;
   test::WriteFile(dir.File("f"), Pattern(37 * 1000));
