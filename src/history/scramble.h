@@ -18,7 +18,8 @@
 namespace tovalmere {
 
 // The state the running byte starts from, in both directions. Changing it
-// makes every stored text unreadable: it is part of the file format.
+// makes every stored text unreadable: it is part of the file format, and
+// docs/format.md gives it with the rest of the format.
 constexpr uint8_t kScrambleInitialState = 0x5A;
 
 // Each byte b becomes ror(((b + K0) mod 256) xor K1, 3) xor S.

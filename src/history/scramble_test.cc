@@ -50,8 +50,12 @@ TEST(ScrambleTest, StateRepeatsEveryEightBytes) {
 TEST(ScrambleTest, FollowsTheByteRecipe) {
   // b = 'A' (0x41), key 0x00300010: K0 = 0x10, K1 = 0x03.
   // a = 0x51 ^ 0x03 = 0x52; ror3 = 0x4A; xor the initial state.
-  std::string s = Scrambled("A", 0x00300010);
+  // The state is rotated right, not left, before the second byte.
+  const uint8_t second_state =
+      static_cast<uint8_t>((kScrambleInitialState >> 3) | (kScrambleInitialState << 5));
+  std::string s = Scrambled("AA", 0x00300010);
   EXPECT_EQ(static_cast<uint8_t>(0x4A ^ kScrambleInitialState), static_cast<uint8_t>(s[0]));
+  EXPECT_EQ(static_cast<uint8_t>(0x4A ^ second_state), static_cast<uint8_t>(s[1]));
   std::string empty;
   ScrambleText(&empty[0], 0, 5);
   EXPECT_TRUE(empty.empty());

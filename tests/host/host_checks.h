@@ -24,4 +24,8 @@ void CheckJimmToQuarn(void);
 /* Runs the checks of every export the DLL has. */
 void RunExportChecks(void);
 
+/* The checks of one export each (host_<operation>.c). */
+void CheckAddMessage(void);
+void CheckSplicing(void);  /* host_splicing.c */
+
 #endif

@@ -1,0 +1,50 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Putting a history file back into time order. The two-file merge streams
+// both of its inputs and needs each in non-decreasing Time; when it finds a
+// file that is not, the file is rewritten here and the merge starts again.
+//
+// The rewrite keeps an index of (Time, offset) per complete event, never the
+// texts, and reads every event twice: once to index it and once, by seeking
+// to its offset, to copy it into the working file.
+
+#ifndef TOVALMERE_HISTORY_REWRITE_H_
+#define TOVALMERE_HISTORY_REWRITE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_system.h"
+#include "util/status.h"
+
+namespace tovalmere {
+
+// One entry of the index.
+struct TEventRef {
+  double Time;  // the event's time; the repair may change it
+  int32_t Pos;  // offset at which reading of the event began
+};
+
+// Sorts the first count entries ascending by Time with a heap sort (largest
+// Time at the root), moving Time and Pos together. Not stable: entries of
+// equal Time come out in the order the heap's steps leave them.
+void SortEventRefs(TEventRef* refs, int32_t count);
+
+// Rewrites the history at path through path + ".ttt" so that its complete
+// events stand in non-decreasing Time order. A single event out of place is
+// given a time between its neighbours (the first or last one hour from its
+// only neighbour); when that cannot help, the events are sorted. A record
+// cut short at the end and bytes between records are not carried over;
+// everything else of every event is copied unchanged, texts and MsgType 6
+// included.
+//
+// On any failure (the file cannot be opened, a read or write fails, the
+// working file cannot be created or put in place) the history keeps its old
+// content byte for byte and no working file is left.
+Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_HISTORY_REWRITE_H_

@@ -1,0 +1,180 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "history/rewrite.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "history/hist_event.h"
+#include "testing/fault_file_system.h"
+#include "testing/test_util.h"
+
+namespace tovalmere {
+namespace {
+
+using test::HistoryBytes;
+using test::Record;
+using test::RecordBytes;
+
+// Each event is told apart by its sender and text.
+Record Ev(char id, double time, int32_t msg_type = 4) {
+  return {1, 100 + id, time, msg_type, std::string(1 + id % 5, id)};
+}
+Record At(Record r, double time) {
+  r.time = time;
+  return r;
+}
+
+TEST(SortEventRefsTest, AscendingWithEqualTimesAsTheHeapLeavesThem) {
+  TEventRef refs[] = {{2, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 4}};
+  SortEventRefs(refs, 5);
+  const int32_t want_pos[] = {4, 2, 3, 1, 0};
+  const double want_time[] = {0, 1, 1, 1, 2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(want_pos[i], refs[i].Pos) << "entry " << i;
+    EXPECT_EQ(want_time[i], refs[i].Time) << "entry " << i;
+  }
+
+  TEventRef two[] = {{1, 0}, {1, 1}};
+  SortEventRefs(two, 2);
+  EXPECT_EQ(1, two[0].Pos);  // the root goes last even when equal
+  EXPECT_EQ(0, two[1].Pos);
+}
+
+TEST(RewriteHistoryInOrderTest, Cases) {
+  const Record a = Ev('a', 10), b = Ev('b', 20), c = Ev('c', 5), d = Ev('d', 30),
+               e = Ev('e', 15);
+  // No 0xFF in it: stray bytes that with a record's first bytes made up a
+  // Marker could make a record start of their own.
+  const std::string junk = "\x01\x02\x03";
+  // A Marker whose TextLen no record can carry begins no record.
+  const std::string bad_len =
+      test::Le32(-1) + std::string(29, '\0') + test::Le32(kMaxTextLen + 1);
+  std::string cut_text = RecordBytes(Ev('z', 40));
+  cut_text.pop_back();
+  const std::string cut_head = RecordBytes(Ev('z', 40)).substr(0, 20);
+  Record odd = Ev('o', 20);
+  odd.event_class = 7;
+  odd.msg_type = 0x1206;  // fields the rewrite has no business with
+  Record untimed = Ev('u', 12, 6);
+
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"empty file", "", ""},
+      {"one event", HistoryBytes({a}), HistoryBytes({a})},
+      {"ordered, equal neighbours", HistoryBytes({c, a, At(e, 10), odd, At(b, 20), At(untimed, 25)}),
+       ""},  // filled below: the same bytes
+      {"20, 10", HistoryBytes({At(a, 20), At(b, 10)}),
+       HistoryBytes({At(a, 10 - kOneHour), At(b, 10)})},
+      {"10, 20, 15, 30", HistoryBytes({a, b, At(c, 15), d}),
+       HistoryBytes({a, At(b, 12.5), At(c, 15), d})},
+      {"10, 20, 5, 30", HistoryBytes({a, b, c, d}), HistoryBytes({a, b, At(c, 25), d})},
+      {"10, 20, 30, 25", HistoryBytes({a, b, d, At(e, 25)}),
+       HistoryBytes({a, b, d, At(e, 30 + kOneHour)})},
+      {"10, 20, 5, 15: sorted", HistoryBytes({a, b, c, e}), HistoryBytes({c, a, e, b})},
+      {"equal times in a sort", HistoryBytes({a, b, c, At(Ev('f', 0), 5), e}),
+       HistoryBytes({At(Ev('f', 0), 5), c, a, e, b})},
+      {"untimed events are repaired, not fitted", HistoryBytes({a, b, At(untimed, 5), d}),
+       HistoryBytes({a, b, At(untimed, 25), d})},
+      {"text cut short at the end", HistoryBytes({a, b}) + cut_text, HistoryBytes({a, b})},
+      {"fixed part cut short at the end", HistoryBytes({a, b}) + cut_head, HistoryBytes({a, b})},
+      {"trailing bytes without a record", HistoryBytes({a, b}) + junk, HistoryBytes({a, b})},
+      {"bytes before and between events",
+       junk + RecordBytes(a) + junk + RecordBytes(b) + bad_len + RecordBytes(c) + RecordBytes(d),
+       HistoryBytes({a, b, At(c, 25), d})},
+  };
+  cases[2].want = cases[2].in;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::TempDir dir;
+    const std::string path = dir.File("123");
+    test::WriteFile(path, k.in);
+    Status s = RewriteHistoryInOrder(DefaultFileSystem(), path);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(k.want, test::ReadFile(path));
+    EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
+  }
+}
+
+TEST(RewriteHistoryInOrderTest, ManyEventsAreSortedWhole) {
+  // 25 ascending runs of 100 that interleave (run r holds r, r + 25, ...):
+  // more than two steps of the index, and each run's start breaks the order
+  // in a way that no local repair fits, so the times come out unchanged.
+  const int kCount = 2500;
+  std::vector<Record> in, want(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    int t = (i % 100) * 25 + i / 100;
+    Record r{1, 1000 + t, 40000.0 + t, 4, std::string(t % 50, static_cast<char>('a' + t % 26))};
+    in.push_back(r);
+    want[t] = r;
+  }
+  test::TempDir dir;
+  const std::string path = dir.File("123");
+  test::WriteFile(path, HistoryBytes(in));
+  ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), path).ok());
+  EXPECT_TRUE(HistoryBytes(want) == test::ReadFile(path));
+}
+
+TEST(RewriteHistoryInOrderTest, LeftOverWorkingFileIsReplaced) {
+  test::TempDir dir;
+  const std::string path = dir.File("123");
+  test::WriteFile(path, HistoryBytes({Ev('a', 20), Ev('b', 10)}));
+  test::WriteFile(path + ".ttt", "left over from a failed run");
+  ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), path).ok());
+  EXPECT_EQ(HistoryBytes({Ev('a', 10 - kOneHour), Ev('b', 10)}), test::ReadFile(path));
+  EXPECT_FALSE(test::FileExists(path + ".ttt"));
+}
+
+TEST(RewriteHistoryInOrderTest, MissingFileIsAnError) {
+  test::TempDir dir;
+  EXPECT_FALSE(RewriteHistoryInOrder(DefaultFileSystem(), dir.File("123")).ok());
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(RewriteHistoryInOrderTest, ReadOnlyWorkingFileLeavesTheHistoryAlone) {
+  test::TempDir dir;
+  if (test::ReadOnlyIsIgnoredByHost(dir)) {
+    GTEST_SKIP() << "this host lets the process write read-only files";
+  }
+  const std::string path = dir.File("123");
+  const std::string old = HistoryBytes({Ev('a', 20), Ev('b', 10)});
+  test::WriteFile(path, old);
+  test::WriteFile(path + ".ttt", "someone else's");
+  test::MakeReadOnly(path + ".ttt");
+  EXPECT_FALSE(RewriteHistoryInOrder(DefaultFileSystem(), path).ok());
+  EXPECT_EQ(old, test::ReadFile(path));
+  EXPECT_EQ("someone else's", test::ReadFile(path + ".ttt"));
+}
+
+TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
+  test::TempDir dir;
+  const std::string path = dir.File("123");
+  const Record a = Ev('a', 10), b = Ev('b', 20), c = Ev('c', 5), e = Ev('e', 15);
+  const std::string old = "\x01\x02" + HistoryBytes({a, b, c, e}) + "\x03";
+  const std::string sorted = HistoryBytes({c, a, e, b});
+  test::FaultFileSystem fs(DefaultFileSystem());
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("failing step " + std::to_string(n));
+    test::WriteFile(path, old);
+    fs.FailAt(test::Step::kAny, n);
+    Status s = RewriteHistoryInOrder(&fs, path);
+    if (!fs.fired()) {
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      EXPECT_EQ(sorted, test::ReadFile(path));
+      EXPECT_GT(n, 5);  // open, read, create, write, sync, close, replace at least
+      break;
+    }
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(old, test::ReadFile(path));
+    EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
+  }
+}
+
+}  // namespace
+}  // namespace tovalmere

@@ -1,0 +1,406 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "ops/add_message.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "history/hist_event.h"
+#include "history/scramble.h"
+#include "testing/add_message_golden.h"
+#include "testing/fault_file_system.h"
+#include "testing/test_util.h"
+
+namespace tovalmere {
+namespace {
+
+using test::FaultFileSystem;
+using test::Record;
+using test::Step;
+
+constexpr int32_t kContact = 1234567;
+constexpr int32_t kOwner = 7654321;
+constexpr double kDay = 39512;  // 5 March 2008
+double At(double hours) { return kDay + hours / 24; }
+
+std::string Scrambled(std::string text, int32_t key) {
+  ScrambleText(&text[0], text.size(), key);
+  return text;
+}
+
+// A record as AddMessage stores it, or an untimed one as a host may have.
+Record Msg(int32_t sender, double time, const std::string& plain, uint8_t cls = 1) {
+  return Record{cls, sender, time, kMsgOrdinary, Scrambled(plain, sender)};
+}
+Record Untimed(int32_t sender, double time, const std::string& plain) {
+  return Record{1, sender, time, kMsgUntimed, Scrambled(plain, sender)};
+}
+
+std::string FromHex(const char* hex) {
+  std::string bytes(std::strlen(hex) / 2, '\0');
+  bytes.resize(GoldenBytes(hex, reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size()));
+  return bytes;
+}
+
+std::string ToHex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// The records of a history as written by the library: back to back, each
+// with the fixed fields 12, 1, 4. Fails the test on anything else.
+std::vector<Record> ParseHistory(const std::string& bytes) {
+  std::vector<Record> records;
+  size_t pos = 0;
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return static_cast<int32_t>(v);
+  };
+  while (pos < bytes.size()) {
+    if (bytes.size() - pos < kEventHeadSize) {
+      ADD_FAILURE() << "a fixed part cut short at offset " << pos;
+      break;
+    }
+    Record r;
+    EXPECT_EQ(-1, le32(pos)) << "Marker at offset " << pos;
+    r.event_class = static_cast<uint8_t>(bytes[pos + 4]);
+    r.sender = le32(pos + 5);
+    std::memcpy(&r.time, bytes.data() + pos + 9, 8);
+    EXPECT_EQ(test::Le32(12) + test::Le32(1) + test::Le32(4), bytes.substr(pos + 17, 12))
+        << "offset " << pos;
+    r.msg_type = le32(pos + 29);
+    int32_t len = le32(pos + 33);
+    pos += kEventHeadSize;
+    if (len < 0 || static_cast<size_t>(len) > bytes.size() - pos) {
+      ADD_FAILURE() << "a text cut short at offset " << pos;
+      break;
+    }
+    r.text = bytes.substr(pos, static_cast<size_t>(len));
+    pos += static_cast<size_t>(len);
+    records.push_back(r);
+  }
+  return records;
+}
+
+// Fitted times come from hour arithmetic, so times are compared to within a
+// few microseconds; everything else exactly.
+void ExpectRecords(const std::vector<Record>& want, const std::string& bytes) {
+  std::vector<Record> got = ParseHistory(bytes);
+  ASSERT_EQ(want.size(), got.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    EXPECT_EQ(want[i].event_class, got[i].event_class);
+    EXPECT_EQ(want[i].sender, got[i].sender);
+    EXPECT_NEAR(want[i].time, got[i].time, 1e-10);
+    EXPECT_EQ(want[i].msg_type, got[i].msg_type);
+    EXPECT_EQ(ToHex(want[i].text), ToHex(got[i].text));
+  }
+}
+
+uint8_t Add(const std::string& path, int32_t sender, double time, const std::string& text,
+            uint8_t cls = 1) {
+  return AddMessage(DefaultFileSystem(), path, cls, sender, time, text);
+}
+
+// The new event of the table tests: from the owner, text "new".
+Record New(double hours) { return Msg(kOwner, At(hours), "new"); }
+
+// Writes before, adds New(hours) and compares the result with after.
+void ExpectInsert(const std::string& before, double hours, const std::vector<Record>& after) {
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  test::WriteFile(path, before);
+  ASSERT_EQ(kAddOk, Add(path, kOwner, At(hours), "new"));
+  ExpectRecords(after, test::ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names()) << "no working file left";
+}
+
+TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
+  const Record a = Msg(kContact, At(9), "first");
+  const Record b = Msg(kOwner, At(10), "second");
+  const Record c = Msg(kContact, At(11), "third");
+  const std::string cut_text = test::RecordBytes(c).substr(0, kEventHeadSize + 2);
+  const std::string cut_head = test::RecordBytes(c).substr(0, 20);
+  struct Case {
+    const char* name;
+    std::string before;
+    double hours;
+    std::vector<Record> after;
+  } cases[] = {
+      {"later than every event: last", test::HistoryBytes({a, b}), 12, {a, b, New(12)}},
+      {"earlier than every event: first", test::HistoryBytes({a, b}), 8, {New(8), a, b}},
+      {"equal to a stored time: before it", test::HistoryBytes({a, b, c}), 10,
+       {a, New(10), b, c}},
+      {"just before the last event", test::HistoryBytes({a, b, c}), 10.5, {a, b, New(10.5), c}},
+      {"one stored event, later", test::HistoryBytes({c}), 9, {New(9), c}},
+      {"damage between records is passed over and left out",
+       test::HistoryBytes({a}) + "\x01\x02\x03" + test::HistoryBytes({b}), 12, {a, b, New(12)}},
+      {"a text cut short ends the copy", test::HistoryBytes({a, b}) + cut_text, 9.5,
+       {a, New(9.5), b}},
+      {"a fixed part cut short ends the copy", test::HistoryBytes({a, b}) + cut_head, 12,
+       {a, b, New(12)}},
+      {"a Marker and nothing more", test::Le32(-1), 12, {New(12)}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ExpectInsert(k.before, k.hours, k.after);
+  }
+
+  SCOPED_TRACE("empty text");
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  test::WriteFile(path, test::HistoryBytes({a, c}));
+  ASSERT_EQ(kAddOk, Add(path, kContact, At(10), ""));
+  EXPECT_EQ(test::HistoryBytes({a, Msg(kContact, At(10), ""), c}), test::ReadFile(path));
+}
+
+TEST(AddMessageTest, UntimedEventsAreComparedAndWrittenWithTheirFittedTime) {
+  const Record a9 = Msg(kContact, At(9), "a"), c12 = Msg(kContact, At(12), "c");
+  // 16:30 is later than the next ordinary event, 12:00: fitted to 11:30, so
+  // the new event at 11:45 comes after it, though by the stored time it
+  // would come before.
+  ExpectInsert(test::HistoryBytes({a9, Untimed(kOwner, At(16.5), "u"), c12}), 11.75,
+               {a9, Untimed(kOwner, At(11.5), "u"), New(11.75), c12});
+  // The event before the untimed one follows damaged bytes: the untimed one
+  // is fitted against that event, not against the damage.
+  const Record b10 = Msg(kContact, At(10), "b");
+  ExpectInsert(test::HistoryBytes({a9}) + "garbage" +
+                   test::HistoryBytes({b10, Untimed(kOwner, At(16.5), "u"), c12}),
+               13, {a9, b10, Untimed(kOwner, At(11.5), "u"), c12, New(13)});
+  // The second of two untimed events is fitted against the first one's
+  // fitted time, 10:15, not its stored 03:15 (which would leave 09:30 as it
+  // is).
+  const Record a10 = Msg(kContact, At(10), "a"), c13 = Msg(kContact, At(13), "c");
+  const Record u1 = Untimed(kOwner, At(3.25), "u1"), u2 = Untimed(kOwner, At(9.5), "u2");
+  Record u1_fitted = u1, u2_fitted = u2;
+  u1_fitted.time = At(10.25);
+  u2_fitted.time = At(10.5);
+  ExpectInsert(test::HistoryBytes({a10, u1, u2, c13}), 10.375,
+               {a10, u1_fitted, New(10.375), u2_fitted, c13});
+}
+
+TEST(AddMessageTest, EventsAreCopiedByteForByte) {
+  // Fields the library does not interpret, and the high bytes of MsgType,
+  // are carried through as they are.
+  std::string odd = test::RecordBytes(Msg(kContact, At(9), "odd", 7));
+  odd.replace(17, 12, test::Le32(99) + test::Le32(-5) + test::Le32(0x01020304));
+  odd.replace(29, 4, test::Le32(0x7F00FF04));
+  const std::string untouched = odd + test::RecordBytes(Msg(kOwner, At(10), "plain"));
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  test::WriteFile(path, untouched);
+  ASSERT_EQ(kAddOk, Add(path, kContact, At(11), "new", 3));
+  EXPECT_EQ(ToHex(untouched + test::RecordBytes(Msg(kContact, At(11), "new", 3))),
+            ToHex(test::ReadFile(path)));
+}
+
+TEST(AddMessageTest, BeginsAMissingHistoryWithOneRecord) {
+  test::TempDir dir;
+  const std::string path = dir.File("123456789");
+  ASSERT_EQ(kAddNewFile, Add(path, 123456789, 39512.5, "ab"));
+  // The fixed part is laid out field by field, little-endian.
+  const std::string head = FromHex(
+      "FFFFFFFF 01 15CD5B07 00000000104BE340 0C000000 01000000 04000000 04000000 02000000");
+  EXPECT_EQ(ToHex(head + Scrambled("ab", 123456789)), ToHex(test::ReadFile(path)));
+  EXPECT_EQ(std::vector<std::string>{"123456789"}, dir.Names());
+
+  // A text longer than a record can carry keeps its first 32769 bytes.
+  std::string text(kMaxTextLen + 1000, 'x');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  const std::string long_path = dir.File("5");
+  ASSERT_EQ(kAddNewFile, Add(long_path, 5, At(9), text));
+  EXPECT_EQ(test::RecordBytes(Msg(5, At(9), text.substr(0, kMaxTextLen))),
+            test::ReadFile(long_path));
+}
+
+TEST(AddMessageTest, FilesThatAreNotOrdinaryHistoriesAreLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint8_t result;
+  } cases[] = {
+      {"empty", "", kAddNotHistory},
+      {"two bytes", "\xFF\xFF", kAddNotHistory},
+      {"another kind", test::Le32(5) + test::RecordBytes(Msg(kContact, At(9), "x")).substr(4),
+       kAddNotHistory},
+      {"protected", test::Le32(-3) + std::string("\x01\x02 whatever follows"), kAddOk},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::TempDir dir;
+    const std::string path = dir.File("1234567");
+    test::WriteFile(path, k.bytes);
+    EXPECT_EQ(k.result, Add(path, kOwner, At(9), "new"));
+    EXPECT_EQ(k.bytes, test::ReadFile(path));
+    EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names()) << "no working file";
+  }
+  test::TempDir dir;
+  dir.SubDir("1234567");
+  EXPECT_EQ(kAddNotHistory, Add(dir.File("1234567"), kOwner, At(9), "new")) << "a folder";
+}
+
+TEST(AddMessageTest, ReadOnlyFiles) {
+  test::TempDir dir;
+  if (test::ReadOnlyIsIgnoredByHost(dir)) {
+    GTEST_SKIP() << "this host writes read-only files (Wine run as root)";
+  }
+  const std::string path = dir.File("1234567");
+  const std::string old = test::HistoryBytes({Msg(kContact, At(9), "a")});
+  test::WriteFile(path, old);
+
+  // A history that cannot be opened for writing is one that cannot be opened.
+  test::MakeReadOnly(path);
+  EXPECT_EQ(kAddNotHistory, Add(path, kOwner, At(10), "new"));
+  EXPECT_EQ(old, test::ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
+  test::MakeWritable(path);
+
+  // A read-only working file left by someone else cannot be replaced; it is
+  // not ours to remove either.
+  test::WriteFile(path + ".tmp", "left over");
+  test::MakeReadOnly(path + ".tmp");
+  EXPECT_EQ(kAddFailed, Add(path, kOwner, At(10), "new"));
+  EXPECT_EQ(old, test::ReadFile(path));
+  EXPECT_EQ("left over", test::ReadFile(path + ".tmp"));
+  // So is one beside a history about to be begun.
+  test::WriteFile(dir.File("77.tmp"), "left over");
+  test::MakeReadOnly(dir.File("77.tmp"));
+  EXPECT_EQ(kAddFailed, Add(dir.File("77"), kOwner, At(10), "new"));
+  EXPECT_FALSE(test::FileExists(dir.File("77")));
+  EXPECT_EQ("left over", test::ReadFile(dir.File("77.tmp")));
+}
+
+TEST(AddMessageTest, WorkingFilesAndFolders) {
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  const Record a = Msg(kContact, At(9), "a");
+  test::WriteFile(path, test::HistoryBytes({a}));
+  // A working file left by a crash is replaced and then gone.
+  test::WriteFile(path + ".tmp", "left over from a crash");
+  ASSERT_EQ(kAddOk, Add(path, kOwner, At(10), "new"));
+  ExpectRecords({a, Msg(kOwner, At(10), "new")}, test::ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
+
+  // A folder that does not exist: nothing can be created.
+  EXPECT_EQ(kAddFailed, Add(dir.File("missing") + test::Sep() + "5", 5, At(9), "x"));
+  EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
+}
+
+// The step that FailAt(Step::kAny, n) made fail, as the log names it.
+std::string NthStep(const FaultFileSystem& fs, int n) {
+  for (const std::string& line : fs.log()) {
+    if (line.compare(0, 7, "exists ") != 0 && --n == 0) return line;  // not counted
+  }
+  return "?";
+}
+
+// Adds New(10.5) on a fault-injecting file system once for every step the
+// call takes, each time with that step failing. The history under its own
+// name must then hold all of its old content (the call failed, or found the
+// history could not be opened) or all of its new content (the call
+// succeeded), and no working file may be left. old_content null: there is
+// no history yet.
+void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string& new_content) {
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  FaultFileSystem fs(DefaultFileSystem());
+  auto run = [&] {
+    std::remove(path.c_str());
+    if (old_content) test::WriteFile(path, *old_content);
+    return AddMessage(&fs, path, 1, kOwner, At(10.5), "new");
+  };
+  fs.Reset();
+  ASSERT_EQ(ok, run());
+  ASSERT_TRUE(new_content == test::ReadFile(path));
+  const int steps = fs.steps();
+  EXPECT_GT(fs.steps(Step::kWrite), 0);
+  EXPECT_EQ(1, fs.steps(Step::kReplace));
+
+  int n = 1;
+  for (;; ++n) {
+    fs.FailAt(Step::kAny, n);
+    const uint8_t result = run();
+    if (!fs.fired()) break;
+    const std::string step = NthStep(fs, n);
+    SCOPED_TRACE("failing step " + std::to_string(n) + ": " + step);
+    const bool opened_history = step == "open " + path;
+    if (result == ok) {
+      EXPECT_TRUE(new_content == test::ReadFile(path)) << "new content";
+    } else {
+      EXPECT_EQ(opened_history ? kAddNotHistory : kAddFailed, result);
+      if (old_content) {
+        EXPECT_TRUE(*old_content == test::ReadFile(path)) << "old content";
+      }
+    }
+    const bool present = old_content || result == ok;
+    EXPECT_EQ(present ? std::vector<std::string>{"1234567"} : std::vector<std::string>{},
+              dir.Names()) << "no working file left";
+  }
+  EXPECT_EQ(steps + 1, n) << "every step was made to fail once";
+}
+
+TEST(AddMessageTest, AFailingStepStoresAllOrNothing) {
+  // Texts big enough that reading and writing take several calls each.
+  std::vector<Record> records;
+  for (int i = 0; i < 6; ++i) {
+    records.push_back(Msg(i % 2 ? kOwner : kContact, At(9 + i), std::string(30000, 'a' + i)));
+  }
+  records.insert(records.begin() + 3, Untimed(kOwner, At(20), "untimed"));
+  const std::string old = test::HistoryBytes(records);
+  // The new content of a clean run; the tests above say what it must be.
+  std::string expected;
+  {
+    test::TempDir dir;
+    const std::string path = dir.File("1234567");
+    test::WriteFile(path, old);
+    ASSERT_EQ(kAddOk, Add(path, kOwner, At(10.5), "new"));
+    expected = test::ReadFile(path);
+    ASSERT_GT(expected.size(), old.size());
+  }
+  {
+    SCOPED_TRACE("into a history");
+    FailEveryStep(&old, kAddOk, expected);
+  }
+  {
+    SCOPED_TRACE("a new history");
+    FailEveryStep(nullptr, kAddNewFile, test::RecordBytes(New(10.5)));
+  }
+}
+
+TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {
+  test::TempDir dir;
+  const std::string path = dir.File(GOLDEN_FILE_NAME);
+  for (int i = 0; i < kGoldenCallCount; ++i) {
+    SCOPED_TRACE("call " + std::to_string(i));
+    const GoldenCall& c = kGoldenCalls[i];
+    EXPECT_EQ(c.result, AddMessage(DefaultFileSystem(), path, static_cast<uint8_t>(c.event_class),
+                                   c.sender, c.time, c.text));
+    if (i == 0) {
+      EXPECT_EQ(ToHex(FromHex(kGoldenFirstHex)), ToHex(test::ReadFile(path)));
+      test::WriteFile(path, test::ReadFile(path) + FromHex(kGoldenAppendHex));
+    }
+  }
+  EXPECT_EQ(ToHex(FromHex(kGoldenFinalHex)), ToHex(test::ReadFile(path)));
+
+  // The fixture says what the run means.
+  const std::string cyrillic = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  ExpectRecords({Msg(kOwner, At(6), "", 2), Msg(kContact, At(9), "Hi"),
+                 Msg(kContact, At(11.25), cyrillic), Untimed(kOwner, At(11.5), "late"),
+                 Msg(kOwner, At(12), "Ok"), Msg(kContact, At(12), "Noon"),
+                 Msg(kContact, At(13.5), "Bye")},
+                FromHex(kGoldenFinalHex));
+}
+
+}  // namespace
+}  // namespace tovalmere

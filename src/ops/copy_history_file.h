@@ -1,0 +1,40 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Putting a contact's history into another account's folder that has no
+// history of that contact yet.
+
+#ifndef TOVALMERE_OPS_COPY_HISTORY_FILE_H_
+#define TOVALMERE_OPS_COPY_HISTORY_FILE_H_
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace tovalmere {
+
+// Copies the history at source_path into target_folder (which ends with the
+// separator) under the same name, replacing a file of that name that is no
+// history.
+//
+// The target folder's owner is learnt from its reference file: the first
+// entry of its listing (dot names passed over) from which a byte can be
+// read; it counts only when its first int32 is -1. Where there is no
+// reference file, where the source is protected, or where the reference
+// shows the source's own owner, the file is copied byte for byte (keeping
+// its last-write time). Otherwise it is copied event by event: untimed
+// events are fitted and written as ordinary ones, and events neither from
+// the contact nor from the reference owner are given the reference owner's
+// number, their texts scrambled again. A reference owner of 0 renumbers
+// nothing.
+//
+// *changed tells whether an event was given a new number. The new file is
+// written beside its name and put in place in one step: on failure the
+// target folder is as it was, and the Status says what failed.
+Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
+                       const std::string& target_folder, bool* changed);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_OPS_COPY_HISTORY_FILE_H_

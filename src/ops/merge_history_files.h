@@ -1,0 +1,51 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Merging one contact's history (the source) into another history file (the
+// target) in one streaming pass: both files are read front to back at once,
+// one event of each held at a time, and every event is written to
+// target + ".tmp" as soon as its place is known. Memory does not grow with
+// the files.
+
+#ifndef TOVALMERE_OPS_MERGE_HISTORY_FILES_H_
+#define TOVALMERE_OPS_MERGE_HISTORY_FILES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "history/probe.h"
+#include "platform/file_system.h"
+#include "util/status.h"
+
+namespace tovalmere {
+
+enum MergeResult : uint8_t {
+  MergeOk = 0,           // the target holds the merged events
+  SourceOutOfOrder = 1,  // a source event is earlier than the one before it
+  TargetOutOfOrder = 2,  // a target event is earlier than the one before it
+};
+
+// Merges source into target by Time. A source event whose Time equals that
+// of a target event is a duplicate: it is dropped and counted in
+// info->FilteredCount; every other source event is written and counted in
+// info->AddedCount (both counts are zeroed first). Untimed (MsgType 6)
+// events of both files are fitted between their neighbours and written as
+// MsgType 4. When info->OwnersDiffer, source events sent by OwnerUinA are
+// written as sent by OwnerUinB, their text scrambled again for that key.
+//
+// On MergeOk the target has been replaced by the merged file. When a file
+// turns out not to be in time order, *result names it, nothing is replaced,
+// and the partly written target + ".tmp" stays (the next pass empties it);
+// the caller puts that file in order and merges again.
+//
+// Fails, with the target as it was and no working file left, when the
+// source or target cannot be opened, a read fails, or the working file
+// cannot be created, written or put in the target's place.
+Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
+                         const std::string& target, THistPairInfo* info,
+                         MergeResult* result);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_OPS_MERGE_HISTORY_FILES_H_

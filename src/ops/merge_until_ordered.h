@@ -1,0 +1,44 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The two-file merge as its callers run it: when a pass finds a file out of
+// time order, that file is rewritten in order and the merge starts again,
+// a bounded number of times.
+
+#ifndef TOVALMERE_OPS_MERGE_UNTIL_ORDERED_H_
+#define TOVALMERE_OPS_MERGE_UNTIL_ORDERED_H_
+
+#include <string>
+
+#include "history/probe.h"
+#include "platform/file_system.h"
+#include "util/status.h"
+
+namespace tovalmere {
+
+// A pair that still asks for a rewrite after this many passes is given up:
+// the rewrite could not bring it into an order the merge accepts (or
+// another program keeps changing it).
+constexpr int kMaxMergePasses = 4;
+
+struct MergeOutcome {
+  enum Kind {
+    kMerged,      // the target holds the merged events
+    kOutOfOrder,  // the last pass still found a file out of order
+    kFailed,      // status tells why; the target is as it was
+  };
+  Kind kind = kFailed;
+  Status status;
+  int passes = 0;  // merge passes run
+};
+
+// Merges source into target (MergeHistoryFiles), rewriting whichever file a
+// pass finds out of order and merging again, at most kMaxMergePasses passes
+// in all. A rewritten file keeps its rewritten form whatever the outcome.
+MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
+                               const std::string& target, THistPairInfo* info);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_OPS_MERGE_UNTIL_ORDERED_H_

@@ -1,0 +1,183 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "ops/splicing.h"
+
+#include <cstring>
+
+#include "gtest/gtest.h"
+#include "history/scramble.h"
+#include "testing/add_message_golden.h"
+#include "testing/fault_file_system.h"
+#include "testing/splicing_golden.h"
+#include "testing/test_util.h"
+
+namespace tovalmere {
+namespace {
+
+using test::Record;
+
+constexpr int32_t kContact = 500;
+constexpr int32_t kOldOwner = 111;
+constexpr int32_t kNewOwner = 222;
+
+// A record whose text is stored scrambled under its sender, as on disk.
+Record Msg(int32_t sender, double time, const std::string& plain, int type = 4) {
+  std::string text = plain;
+  ScrambleText(&text[0], text.size(), sender);
+  return Record{1, sender, time, type, text};
+}
+
+class SplicingTest : public ::testing::Test {
+ protected:
+  SplicingTest() : src_(dir_.SubDir("src")), dst_(dir_.SubDir("dst")) {}
+
+  uint8_t Run(FileSystem* fs = DefaultFileSystem()) {
+    return Splicing(fs, src_, dst_, &report_, &counts_);
+  }
+
+  test::TempDir dir_;
+  std::string src_, dst_;
+  std::string report_;
+  SplicingCounts counts_;
+};
+
+TEST_F(SplicingTest, FoldersThatCannotBeListedOrHoldNoHistory) {
+  std::string missing = dir_.File("missing") + test::Sep();
+  EXPECT_EQ(kSplicingNoSource, Splicing(DefaultFileSystem(), missing, dst_, &report_));
+  EXPECT_EQ("", report_);
+  EXPECT_EQ(kSplicingNoTarget, Splicing(DefaultFileSystem(), src_, missing, &report_));
+  EXPECT_EQ("", report_);
+  for (const char* name : {"123.txt", "abc", "12a", ".7"}) {
+    test::WriteFile(src_ + name, test::RecordBytes(Msg(7, 100, "x")));
+  }
+  EXPECT_EQ(kSplicingNoHistory, Run());
+  EXPECT_EQ("\r\n", report_);
+}
+
+TEST_F(SplicingTest, EveryKindOfContactGetsItsLineInListingOrder) {
+  const std::string history = test::HistoryBytes({Msg(kContact, 100, "hello"), Msg(kOldOwner, 101, "hi")});
+  test::WriteFile(src_ + "300", history);    // only in the source
+  test::WriteFile(src_ + "0042", history);   // digit name with leading zeros
+  test::WriteFile(src_ + "20", history);     // identical in both
+  ASSERT_TRUE(DefaultFileSystem()->Copy(src_ + "20", dst_ + "20").ok());
+  test::WriteFile(src_ + "4", history);      // protected in the target
+  test::WriteFile(dst_ + "4", test::Le32(-3) + "secret");
+  test::WriteFile(src_ + "5", history);      // not a history in the target: copied over
+  test::WriteFile(dst_ + "5", "plain text file");
+  test::WriteFile(dst_ + "6", history);      // only in the target
+  ASSERT_EQ(kSplicingOk, Run());
+  // "0042" < "20" < "300" < "4" < "5": the listing's order, not the numbers'.
+  EXPECT_EQ(
+      "0042 - copied\r\n"
+      "20 - files identical\r\n"
+      "300 - copied\r\n"
+      "4 - history encrypted, wait next version!\r\n"
+      "5 - copied\r\n"
+      "\r\n",
+      report_);
+  EXPECT_EQ(history, test::ReadFile(dst_ + "5"));
+  EXPECT_EQ("\xFD\xFF\xFF\xFFsecret", test::ReadFile(dst_ + "4"));
+  EXPECT_EQ(history, test::ReadFile(dst_ + "6"));
+  EXPECT_EQ(3, counts_.copied);
+  EXPECT_EQ(1, counts_.identical);
+  EXPECT_EQ(1, counts_.protected_files);
+  // A byte copy keeps the last-write time: the next run finds them identical.
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ(
+      "0042 - files identical\r\n"
+      "20 - files identical\r\n"
+      "300 - files identical\r\n"
+      "4 - history encrypted, wait next version!\r\n"
+      "5 - files identical\r\n"
+      "\r\n",
+      report_);
+}
+
+TEST_F(SplicingTest, MergesCountsAndGivesTheSourceOwnersEventsTheTargetOwner) {
+  const std::string name = std::to_string(kContact);
+  test::WriteFile(src_ + name, test::HistoryBytes({Msg(kContact, 100, "a"), Msg(kOldOwner, 102, "mine"),
+                                                   Msg(kContact, 104, "b")}));
+  test::WriteFile(dst_ + name, test::HistoryBytes({Msg(kNewOwner, 101, "theirs"), Msg(kContact, 104, "b")}));
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ(name + " - add messages: 2; filtered messages: 1 (uin was change)\r\n\r\n", report_);
+  EXPECT_EQ(test::HistoryBytes({Msg(kContact, 100, "a"), Msg(kNewOwner, 101, "theirs"),
+                                Msg(kNewOwner, 102, "mine"), Msg(kContact, 104, "b")}),
+            test::ReadFile(dst_ + name));
+  EXPECT_EQ(2, counts_.added);
+  EXPECT_EQ(1, counts_.filtered);
+}
+
+TEST_F(SplicingTest, OutOfOrderFilesAreRewrittenAndMerged) {
+  test::WriteFile(src_ + "7", test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 20, "b"), Msg(7, 15, "c"),
+                                                  Msg(7, 30, "d")}));
+  test::WriteFile(dst_ + "7", test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 35, "y")}));
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("7 - add messages: 4; filtered messages: 0\r\n\r\n", report_);
+  // The source was put in order too (its second event moved to 12.5).
+  EXPECT_EQ(test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 12.5, "b"), Msg(7, 15, "c"), Msg(7, 30, "d")}),
+            test::ReadFile(src_ + "7"));
+  EXPECT_EQ(test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 12.5, "b"), Msg(7, 15, "c"), Msg(7, 30, "d"),
+                                Msg(7, 35 - 1.0 / 24, "x"), Msg(7, 35, "y")}),
+            test::ReadFile(dst_ + "7"));
+}
+
+TEST_F(SplicingTest, CopyIntoAnotherAccountRenumbersItsOwnersEvents) {
+  // The target's first entry is a history of owner 222: the copied history
+  // of owner 111 has its events given 222, texts scrambled again.
+  test::WriteFile(dst_ + "1", test::HistoryBytes({Msg(kNewOwner, 50, "ref"), Msg(1, 51, "x")}));
+  test::WriteFile(src_ + "9", test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out", 6),
+                                                  Msg(9, 102, "in2")}));
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("9 - copied with change uin\r\n\r\n", report_);
+  EXPECT_EQ(test::HistoryBytes({Msg(9, 100, "in"), Msg(kNewOwner, 101, "out"), Msg(9, 102, "in2")}),
+            test::ReadFile(dst_ + "9"));
+}
+
+TEST_F(SplicingTest, AFirstTargetEntryThatIsNoHistoryMeansAByteCopy) {
+  test::WriteFile(dst_ + "0readme", "notes");  // sorts first, readable, not a history
+  test::WriteFile(dst_ + "1", test::HistoryBytes({Msg(kNewOwner, 50, "ref")}));
+  const std::string history = test::HistoryBytes({Msg(kOldOwner, 101, "out", 6)});
+  test::WriteFile(src_ + "9", history);
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("9 - copied\r\n\r\n", report_);
+  EXPECT_EQ(history, test::ReadFile(dst_ + "9"));
+}
+
+TEST_F(SplicingTest, AContactThatCannotBeWrittenKeepsItsTargetAndIsReported) {
+  const std::string before = test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 41, "y")});
+  test::WriteFile(src_ + "7", test::HistoryBytes({Msg(7, 10, "a")}));
+  test::WriteFile(dst_ + "7", before);
+  test::WriteFile(src_ + "8", test::HistoryBytes({Msg(8, 10, "a")}));
+  test::FaultFileSystem fs(DefaultFileSystem());
+  fs.FailFrom(test::Step::kReplace, 1);
+  ASSERT_EQ(kSplicingOk, Run(&fs));
+  EXPECT_EQ("7 - error: cannot write target\r\n8 - error: cannot write target\r\n\r\n", report_);
+  EXPECT_EQ(before, test::ReadFile(dst_ + "7"));
+  EXPECT_FALSE(test::FileExists(dst_ + "8"));
+  EXPECT_EQ((std::vector<std::string>{"7"}), test::NamesIn(dst_));
+  EXPECT_EQ(2, counts_.failed);
+}
+
+std::string Bytes(const char* hex) {
+  std::string out(4096, '\0');
+  out.resize(GoldenBytes(hex, reinterpret_cast<unsigned char*>(&out[0]), out.size()));
+  return out;
+}
+
+// The fixed merge that the shared library and the DLL are held to as well.
+TEST_F(SplicingTest, GoldenFolderMerge) {
+  for (const SplicingGoldenFile& g : kSplicingGoldenBefore) {
+    test::WriteFile((g.folder == 's' ? src_ : dst_) + g.name, Bytes(g.hex));
+  }
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ(kSplicingGoldenReport, report_);
+  for (const SplicingGoldenFile& g : kSplicingGoldenAfter) {
+    SCOPED_TRACE(std::string(1, g.folder) + "/" + g.name);
+    EXPECT_EQ(Bytes(g.hex), test::ReadFile((g.folder == 's' ? src_ : dst_) + g.name));
+  }
+}
+
+}  // namespace
+}  // namespace tovalmere
