@@ -1,0 +1,180 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The benchmark program (scripts/bench runs it):
+//
+//   tovalmere_bench --data=FOLDER [--scale=F] [--repetitions=N] [--no_memory]
+//                   [--table_out=FILE] [Google Benchmark flags]
+//
+// Generates the data into FOLDER unless it is there already, times every
+// workload against its reference, measures peak memory in child processes,
+// and prints one table on stdout; Google Benchmark's own report of every run
+// goes to stderr. --scale shrinks (or grows) all data for a quick look; the
+// limits hold at scale 1.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "benchmark/benchmark.h"
+#include "bench_util.h"
+#include "child_process.h"
+#include "data_gen.h"
+#include "report.h"
+#include "suite.h"
+#include "workloads.h"
+
+namespace tovalmere {
+namespace bench {
+namespace {
+
+struct Options {
+  std::string data = "bench-data";
+  double scale = 1;
+  int repetitions = 5;
+  bool memory = true;
+  std::string table_out;
+  std::string child;
+  std::string peak_out;
+};
+
+// Takes our own flags out of argv, leaving Google Benchmark's.
+Options ParseOptions(int* argc, char** argv) {
+  Options o;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&a](const char* flag) -> const char* {
+      const size_t n = std::strlen(flag);
+      return a.compare(0, n, flag) == 0 ? a.c_str() + n : nullptr;
+    };
+    if (const char* v = value("--data=")) {
+      o.data = v;
+    } else if (const char* v = value("--scale=")) {
+      o.scale = std::atof(v);
+    } else if (const char* v = value("--repetitions=")) {
+      o.repetitions = std::atoi(v);
+    } else if (const char* v = value("--table_out=")) {
+      o.table_out = v;
+    } else if (const char* v = value("--child=")) {
+      o.child = v;
+    } else if (const char* v = value("--peak_out=")) {
+      o.peak_out = v;
+    } else if (a == "--no_memory") {
+      o.memory = false;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  if (o.scale <= 0 || o.repetitions < 1) Fatal("bad --scale or --repetitions");
+  while (o.data.size() > 1 && o.data.back() == '/') o.data.pop_back();
+  return o;
+}
+
+// One repetition times the subject and the reference back to back; odd
+// repetitions take them in the other order, so that a drift of the machine
+// during the run does not favour one.
+void RunComparison(benchmark::State& state, Comparison* c) {
+  auto timed = [](const Task& t) {
+    t.prepare();
+    const double start = Now();
+    t.run();
+    return Now() - start;
+  };
+  if (!c->warmed) {
+    timed(c->subject);
+    timed(c->reference);
+    c->warmed = true;
+  }
+  for (auto _ : state) {
+    double a, b;
+    if (c->subject_seconds.size() % 2 == 0) {
+      a = timed(c->subject);
+      b = timed(c->reference);
+    } else {
+      b = timed(c->reference);
+      a = timed(c->subject);
+    }
+    c->subject_seconds.push_back(a);
+    c->reference_seconds.push_back(b);
+    state.SetIterationTime(a);
+    state.counters["reference_ms"] = b * 1e3;
+    state.counters["ratio"] = a / b;
+  }
+}
+
+void MeasureMemory(const Options& o, Suite* suite) {
+  std::vector<std::string> common = {"--data=" + o.data};
+  const std::string peak_file = Layout(o.data).Work("peak");
+  auto peak = [&common, &peak_file](const std::string& child) {
+    std::vector<std::string> args = {"--child=" + child};
+    args.insert(args.end(), common.begin(), common.end());
+    return RunSelfForPeakKiB(args, peak_file);
+  };
+  const int64_t idle = peak("idle");
+  for (MemoryCheck& m : suite->memory) {
+    std::fprintf(stderr, "memory %s: %s\n", m.id.c_str(), m.title.c_str());
+    m.idle_kib = idle;
+    m.prepare();
+    m.small_kib = peak(m.child_small);
+    if (!m.child_large.empty()) {
+      m.prepare();
+      m.large_kib = peak(m.child_large);
+    }
+  }
+}
+
+int Main(int argc, char** argv) {
+  Options o = ParseOptions(&argc, argv);
+  const Layout layout(o.data);
+  if (!o.child.empty()) {
+    if (!RunChildOperation(o.child, layout)) return 2;
+    if (!o.peak_out.empty()) WritePeakKiB(o.peak_out);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+
+  const DataSizes sizes(o.scale);
+  const DataFacts facts = GenerateData(layout, sizes);
+  Suite suite = MakeSuite(layout, sizes, facts);
+  for (Comparison& c : suite.comparisons) {
+    Comparison* p = &c;
+    benchmark::RegisterBenchmark((c.id + " " + c.subject.title).c_str(),
+                                 [p](benchmark::State& st) { RunComparison(st, p); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(o.repetitions)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
+  console.SetOutputStream(&std::cerr);
+  console.SetErrorStream(&std::cerr);
+  benchmark::RunSpecifiedBenchmarks(&console);
+  if (o.memory) MeasureMemory(o, &suite);
+
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
+  std::string heading = std::string("Tovalmere benchmarks, native build, ") + date +
+                        "; median of " + std::to_string(o.repetitions) + " runs";
+  if (o.scale != 1) heading += "; DATA AT SCALE " + std::to_string(o.scale) + ": limits apply at 1";
+  heading += "\n" + MachineSummary(o.data) + "\n";
+  bool all_met = false;
+  const std::string table = ResultTable(suite, heading, &all_met);
+  std::fputs(table.c_str(), stdout);
+  if (!o.table_out.empty()) WriteWholeFile(o.table_out, table);
+  return all_met ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace bench
+}  // namespace tovalmere
+
+int main(int argc, char** argv) { return tovalmere::bench::Main(argc, argv); }
