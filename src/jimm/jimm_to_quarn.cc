@@ -144,7 +144,7 @@ std::string ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::string&
 }  // namespace
 
 void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                       int codepage, std::string* report) {
+                       int codepage, std::string* report, JimmObserver* observer) {
   report->clear();
   std::vector<std::string> names;
   std::vector<std::string> jimm_files;
@@ -161,8 +161,10 @@ void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& fol
     return;
   }
   *report = "Find files: " + std::to_string(jimm_files.size()) + "\r\n";
-  for (const std::string& path : jimm_files) {
-    *report += ConvertOneFile(fs, owner_uin, folder, path, codepage);
+  for (size_t i = 0; i < jimm_files.size(); ++i) {
+    const std::string line = ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage);
+    *report += line;
+    if (observer) observer->OnFile(line.substr(0, line.size() - 2), i + 1, jimm_files.size());
   }
 }
 

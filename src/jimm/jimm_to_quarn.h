@@ -30,6 +30,14 @@ namespace tovalmere {
 // Events written by the owner get owner_uin as their sender, the others the
 // contact's number. Texts are converted into codepage (kAnsiCodePage: the
 // system's); a code page ConvertToCodePage refuses gives empty texts.
+// Told after each Jimm file is done (for a tool's progress display).
+class JimmObserver {
+ public:
+  virtual ~JimmObserver() = default;
+  // line is the file's report line without "\r\n"; done of total files.
+  virtual void OnFile(const std::string& line, size_t done, size_t total) = 0;
+};
+
 std::string JimmToQuarn(FileSystem* fs, int32_t owner_uin, const std::string& folder,
                         int codepage = kAnsiCodePage);
 
@@ -37,7 +45,8 @@ std::string JimmToQuarn(FileSystem* fs, int32_t owner_uin, const std::string& fo
 // still has the lines made so far should the conversion throw (it allocates;
 // nothing else can throw).
 void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                       int codepage, std::string* report);
+                       int codepage, std::string* report,
+                       JimmObserver* observer = nullptr);
 
 }  // namespace tovalmere
 

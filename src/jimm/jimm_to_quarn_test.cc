@@ -101,6 +101,23 @@ TEST_F(JimmToQuarnTest, OneLinePerFileInListingOrder) {
   EXPECT_FALSE(test::FileExists(dir_.File("123.tmp")));
 }
 
+TEST_F(JimmToQuarnTest, AnObserverHearsOfEveryFileAsItIsDone) {
+  struct Heard : JimmObserver {
+    void OnFile(const std::string& line, size_t done, size_t total) override {
+      lines.push_back(line + " " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    std::vector<std::string> lines;
+  } heard;
+  PutJimm("abcdef123", "123", {Rec(0, "hi", "05.03.2008 14:30")});
+  PutJimm("abcdef456", "45", {Rec(0, "hi", "05.03.2008 14:30")});
+  std::string report;
+  ConvertJimmFolder(DefaultFileSystem(), kOwner, dir_.path(), 1252, &report, &heard);
+  EXPECT_EQ(Convert(), report);
+  EXPECT_EQ((std::vector<std::string>{"abcdef123 - convert in 123 1/2",
+                                      "File abcdef456 have wrong format 2/2"}),
+            heard.lines);
+}
+
 TEST_F(JimmToQuarnTest, NamesOfSixCharactersOrFewerHaveNoContactNumber) {
   PutJimm("abc", "abc", {Rec(0, "hi", "")});
   PutJimm("jimm12", "jimm12", {Rec(0, "hi", "")});

@@ -1,0 +1,134 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "ole_date.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tovalmere {
+
+namespace {
+
+// Days from 1970-01-01 to the civil date y-m-d of the proleptic Gregorian
+// calendar, and back (H. Hinnant's algorithms).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t* y, int* m, int* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = yoe + era * 400 + (*m <= 2);
+}
+
+const int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
+constexpr int64_t kFirstYear = 100;
+constexpr int64_t kLastYear = 9999;
+
+bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int64_t y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+// Exactly width decimal digits at text[*pos], then an optional separator.
+bool TakeDigits(const std::string& text, size_t* pos, size_t width, int* value) {
+  if (*pos + width > text.size()) return false;
+  int v = 0;
+  for (size_t i = 0; i < width; ++i) {
+    const char c = text[*pos + i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *pos += width;
+  *value = v;
+  return true;
+}
+
+bool TakeChar(const std::string& text, size_t* pos, char c) {
+  if (*pos >= text.size() || text[*pos] != c) return false;
+  ++*pos;
+  return true;
+}
+
+bool ParseDayNumber(const std::string& text, double* time) {
+  // Plain decimal only: strtod alone would also take "inf", "nan" and hex.
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  }
+  if (digits == 0 || i != text.size()) return false;
+  const double v = std::strtod(text.c_str(), nullptr);
+  std::string check;
+  if (!std::isfinite(v) || !FormatOleDate(v, &check)) return false;
+  *time = v;
+  return true;
+}
+
+}  // namespace
+
+bool FormatOleDate(double time, std::string* out) {
+  if (!std::isfinite(time) || time < -700000.0 || time > 3000000.0) return false;
+  // The whole days count from the epoch, towards zero; the fraction is the
+  // time of day also before the epoch (-1.25 is 1899-12-29 06:00).
+  const double whole = std::trunc(time);
+  int64_t day = static_cast<int64_t>(whole);
+  int64_t seconds = std::llround(std::fabs(time - whole) * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    ++day;
+  }
+  int64_t y;
+  int m, d;
+  CivilFromDays(day + kOleEpoch, &y, &m, &d);
+  if (y < kFirstYear || y > kLastYear) return false;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(y), m, d,
+                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                static_cast<int>(seconds % 60));
+  *out = buf;
+  return true;
+}
+
+bool ParseOleDate(const std::string& text, double* time) {
+  size_t pos = 0;
+  int y, mo, d, h, mi, s = 0;
+  const bool dated = TakeDigits(text, &pos, 4, &y) && TakeChar(text, &pos, '-') &&
+                     TakeDigits(text, &pos, 2, &mo) && TakeChar(text, &pos, '-') &&
+                     TakeDigits(text, &pos, 2, &d) && TakeChar(text, &pos, ' ') &&
+                     TakeDigits(text, &pos, 2, &h) && TakeChar(text, &pos, ':') &&
+                     TakeDigits(text, &pos, 2, &mi);
+  if (!dated) return ParseDayNumber(text, time);
+  if (pos < text.size() && !(TakeChar(text, &pos, ':') && TakeDigits(text, &pos, 2, &s))) {
+    return false;
+  }
+  if (pos != text.size()) return false;
+  if (y < kFirstYear || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 ||
+      mi > 59 || s > 59) {
+    return false;
+  }
+  const int64_t day = DaysFromCivil(y, mo, d) - kOleEpoch;
+  const double fraction = (h * 3600 + mi * 60 + s) / 86400.0;
+  *time = day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
+  return true;
+}
+
+}  // namespace tovalmere

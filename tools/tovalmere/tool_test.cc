@@ -1,0 +1,818 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Runs the built tovalmere executable as a process, as people and scripts
+// do, and looks at its standard output, standard error and exit status. In
+// the Windows build this is tovalmere.exe, run under Wine.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "gtest/gtest.h"
+#include "history/scramble.h"
+#include "jimm/jimm_test_util.h"
+#include "platform/codepage.h"
+#include "testing/test_util.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+namespace tovalmere {
+namespace {
+
+using test::TempDir;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+#ifdef _WIN32
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
+  return w;
+}
+
+// Quotes one argument the way the C runtime's parser reads it back.
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring q = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q.push_back(c);
+  }
+  q.append(2 * backslashes, L'\\');
+  q.push_back(L'"');
+  return q;
+}
+
+ToolRun Spawn(const std::vector<std::string>& args, const std::string& out_path,
+              const std::string& err_path) {
+  ToolRun run;
+  std::wstring line = Quote(Wide(TOVALMERE_TOOL_PATH));
+  for (const std::string& a : args) line += L" " + Quote(Wide(a));
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  auto open_out = [&sa](const std::string& path) {
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = open_out(out_path);
+  HANDLE err = open_out(err_path);
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                          OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    run.status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    ADD_FAILURE() << "cannot start " << TOVALMERE_TOOL_PATH << ": error " << GetLastError();
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  return run;
+}
+
+#else
+
+ToolRun Spawn(const std::vector<std::string>& args, const std::string& out_path,
+              const std::string& err_path) {
+  ToolRun run;
+  std::vector<std::string> all = {TOVALMERE_TOOL_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << TOVALMERE_TOOL_PATH << ": error " << rc;
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+#endif
+
+// Runs tovalmere with args; its output goes through files of a folder of
+// its own, so the folders under test hold only what the tool made.
+ToolRun Tool(const std::vector<std::string>& args) {
+  TempDir io;
+  ToolRun run = Spawn(args, io.File("stdout"), io.File("stderr"));
+  run.out = test::ReadFile(io.File("stdout"));
+  run.err = test::ReadFile(io.File("stderr"));
+  return run;
+}
+
+std::string Describe(const std::vector<std::string>& args, const ToolRun& run) {
+  std::string s = "tovalmere";
+  for (const std::string& a : args) s += " '" + a + "'";
+  return s + "\nexit " + std::to_string(run.status) + "\nstdout:\n" + run.out +
+         "stderr:\n" + run.err;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A message as it is meant, made into a stored record.
+struct Message {
+  int32_t sender;
+  double time;
+  std::u16string text;
+  int codepage = 1252;
+  uint8_t state = kScrambleInitialState;
+  int32_t msg_type = 4;
+};
+
+test::Record MakeRecord(const Message& m) {
+  test::Record r;
+  r.event_class = 1;
+  r.sender = m.sender;
+  r.time = m.time;
+  r.msg_type = m.msg_type;
+  EXPECT_TRUE(ConvertToCodePage(m.codepage, m.text.data(), m.text.size(), &r.text));
+  if (!r.text.empty()) ScrambleText(&r.text[0], r.text.size(), m.sender, m.state);
+  return r;
+}
+
+std::string History(const std::vector<Message>& messages) {
+  std::string bytes;
+  for (const Message& m : messages) bytes += test::RecordBytes(MakeRecord(m));
+  return bytes;
+}
+
+constexpr double kDay = 39512.5;  // 2008-03-05 12:00
+constexpr double kMinute = 1.0 / 1440;
+constexpr int32_t kContact = 123;
+constexpr int32_t kOwner = 987654;
+
+class ToolTest : public ::testing::Test {
+ protected:
+  // Writes a history named by the contact into the test's folder.
+  std::string WriteHistory(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_.File(name);
+    test::WriteFile(path, bytes);
+    return path;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ToolTest, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {{"--help"}, {"merge", "dump", "check", "add", "sort", "renum", "jimm", "Exit status"}},
+      {{"merge", "--help"}, {"SOURCE", "TARGET"}},
+      {{"add", "--help"}, {"HISTORY", "--from", "--time", "--text", "--class", "--codepage"}},
+      {{"sort", "--help"}, {"HISTORY"}},
+      {{"renum", "--help"}, {"FILE_A", "FILE_B"}},
+      {{"jimm", "--help"}, {"FOLDER", "--owner", "--codepage"}},
+      {{"dump", "--help"}, {"HISTORY", "--format", "--codepage", "--state"}},
+      {{"check", "--help"}, {"HISTORY", "--codepage", "--state"}},
+      {{"--version"}, {"tovalmere 0."}},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(0, run.status) << Describe(c.args, run);
+    for (const std::string& m : c.mentions) {
+      EXPECT_TRUE(Contains(run.out, m)) << m << "\n" << Describe(c.args, run);
+    }
+    EXPECT_EQ("", run.err) << Describe(c.args, run);
+  }
+}
+
+TEST_F(ToolTest, BadUsageExitsWithTwo) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  const std::vector<std::string> kBad[] = {
+      {},
+      {"frobnicate"},
+      {"dump"},
+      {"dump", h, "extra"},
+      {"dump", "--format", "xml", h},
+      {"dump", "--state", "256", h},
+      {"dump", "--state", "-1", h},
+      {"dump", "--state", "often", h},
+      {"dump", "--state", "0x100", h},
+      {"dump", "--state", "0x 5", h},
+      {"dump", "--codepage", "437", h},
+      {"dump", "--codepage", "65001", h},
+      {"check"},
+      {"check", "--nope", h},
+  };
+  for (const auto& args : kBad) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(2, run.status) << Describe(args, run);
+    EXPECT_EQ("", run.out) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: ")) << Describe(args, run);
+  }
+}
+
+TEST_F(ToolTest, DumpShowsEventsReadably) {
+  const std::string h = WriteHistory(
+      "123", History({{kContact, kDay, u"Hello, world", 1251},
+                      {kOwner, kDay + kMinute, u"Привет, как дела?", 1251},
+                      {kContact, kDay + 2 * kMinute, u"two\r\nlines", 1251}}));
+  const std::vector<std::string> args = {"dump", "--codepage", "1251", h};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  123 [1/4] Hello, world\n"
+      "2008-03-05 12:01:00 out 987654 [1/4] Привет, как дела?\n"
+      "2008-03-05 12:02:00 in  123 [1/4] two\n"
+      "    lines\n",
+      run.out)
+      << Describe(args, run);
+  EXPECT_EQ("", run.err);
+}
+
+// A history with damage between its events and a record cut short at its
+// end, shown in each of the three forms.
+class DamagedDumpTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    first_ = test::RecordBytes(MakeRecord({kContact, kDay, u"first, \"quoted\""}));
+    // Times that are exact in binary, so that time_value reads plainly.
+    second_ = test::RecordBytes(MakeRecord({kOwner, kDay + 0.25, u"second"}));
+    const std::string cut = test::RecordBytes(MakeRecord({kContact, kDay + 0.5, u"Unfinished"}));
+    tail_ = cut.substr(0, 37 + 5);
+    path_ = WriteHistory("123", first_ + "\x01\x02\x03\x04\x05" + second_ + tail_);
+  }
+
+  ToolRun Dump(const std::string& format) {
+    args_ = {"dump", "--codepage", "1252", "--format", format, path_};
+    ToolRun run = Tool(args_);
+    EXPECT_EQ(0, run.status) << Describe(args_, run);
+    EXPECT_EQ("", run.err) << Describe(args_, run);
+    return run;
+  }
+
+  int64_t damage_at() const { return static_cast<int64_t>(first_.size()); }
+  int64_t second_at() const { return damage_at() + 5; }
+  int64_t tail_at() const { return second_at() + static_cast<int64_t>(second_.size()); }
+
+  std::string first_, second_, tail_, path_;
+  std::vector<std::string> args_;
+};
+
+TEST_F(DamagedDumpTest, Text) {
+  const ToolRun run = Dump("text");
+  EXPECT_EQ("2008-03-05 12:00:00 in  123 [1/4] first, \"quoted\"\n"
+            "--- 5 damaged bytes at offset " + std::to_string(damage_at()) +
+                ", no record there ---\n"
+                "2008-03-05 18:00:00 out 987654 [1/4] second\n"
+                "--- record at offset " + std::to_string(tail_at()) +
+                " cut short by the end of the file: 42 of 47 bytes ---\n"
+                "2008-03-06 00:00:00 in  123 [1/4] Unfin\n",
+            run.out)
+      << Describe(args_, run);
+}
+
+TEST_F(DamagedDumpTest, JsonParsesBackWithStableFields) {
+  const ToolRun run = Dump("json");
+  // Kept in the order written: field order is part of the form.
+  nlohmann::ordered_json records;
+  ASSERT_NO_THROW(records = nlohmann::ordered_json::parse(run.out)) << Describe(args_, run);
+  ASSERT_TRUE(records.is_array());
+  ASSERT_EQ(4u, records.size()) << run.out;
+  const std::vector<std::string> kFields = {
+      "type",   "offset", "length", "time",        "time_value",  "fitted_time", "direction",
+      "sender", "class",  "msg_type", "text_length", "text"};
+  for (const auto& r : records) {
+    std::vector<std::string> keys;
+    for (auto it = r.begin(); it != r.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(kFields, keys) << r.dump();
+  }
+  EXPECT_EQ("event", records[0]["type"]);
+  EXPECT_EQ(0, records[0]["offset"]);
+  EXPECT_EQ("2008-03-05 12:00:00", records[0]["time"]);
+  EXPECT_EQ(kDay, records[0]["time_value"].get<double>());
+  EXPECT_EQ("in", records[0]["direction"]);
+  EXPECT_EQ(kContact, records[0]["sender"]);
+  EXPECT_EQ(1, records[0]["class"]);
+  EXPECT_EQ(4, records[0]["msg_type"]);
+  EXPECT_EQ("first, \"quoted\"", records[0]["text"]);
+  EXPECT_TRUE(records[0]["fitted_time"].is_null());
+
+  EXPECT_EQ("damaged", records[1]["type"]);
+  EXPECT_EQ(damage_at(), records[1]["offset"]);
+  EXPECT_EQ(5, records[1]["length"]);
+  EXPECT_TRUE(records[1]["text"].is_null());
+  EXPECT_TRUE(records[1]["time"].is_null());
+
+  EXPECT_EQ("event", records[2]["type"]);
+  EXPECT_EQ(second_at(), records[2]["offset"]);
+  EXPECT_EQ("out", records[2]["direction"]);
+  EXPECT_EQ("second", records[2]["text"]);
+
+  EXPECT_EQ("cut_short", records[3]["type"]);
+  EXPECT_EQ(tail_at(), records[3]["offset"]);
+  EXPECT_EQ(42, records[3]["length"]);
+  EXPECT_EQ(10, records[3]["text_length"]);
+  EXPECT_EQ("Unfin", records[3]["text"]);
+}
+
+TEST_F(DamagedDumpTest, Csv) {
+  const ToolRun run = Dump("csv");
+  EXPECT_EQ(
+      "type,offset,length,time,time_value,fitted_time,direction,sender,class,msg_type,"
+      "text_length,text\n"
+      "event,0,52,2008-03-05 12:00:00,39512.5,,in,123,1,4,15,\"first, \"\"quoted\"\"\"\n"
+      "damaged," + std::to_string(damage_at()) + ",5,,,,,,,,,\n"
+      "event," + std::to_string(second_at()) +
+          ",43,2008-03-05 18:00:00,39512.75,,out,987654,1,4,6,second\n"
+          "cut_short," + std::to_string(tail_at()) +
+          ",42,2008-03-06 00:00:00,39513.0,,in,123,1,4,10,Unfin\n",
+      run.out)
+      << Describe(args_, run);
+}
+
+TEST_F(ToolTest, FilesThatCannotBeReadAreNamed) {
+  const std::string missing = dir_.File("404");
+  const std::string folder = dir_.SubDir("555");
+  const std::string folder_arg = folder.substr(0, folder.size() - 1);
+  const std::string not_history = WriteHistory("77", "this is no history file");
+  const std::string short_file = WriteHistory("78", "\xFF\xFF");
+  const std::string is_protected = WriteHistory("79", test::Le32(-3) + "secret");
+  const struct {
+    std::string path;
+    std::string why;
+  } kCases[] = {
+      {missing, "no such file"},
+      {folder_arg, "is a folder"},
+      {not_history, "not a history file"},
+      {short_file, "not a history file"},
+      {is_protected, "protected history"},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<std::string> args = {"dump", c.path};
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ("", run.out) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: " + c.path + ": " + c.why)) << Describe(args, run);
+  }
+}
+
+TEST_F(ToolTest, CheckReportsWhatItFinds) {
+  const std::string good = WriteHistory(
+      "123", History({{kContact, kDay, u"a"}, {kOwner, kDay + kMinute, u"b"},
+                      {kContact, kDay + 2 * kMinute, u"c"}}));
+  const std::vector<std::string> args = {"check", good};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(good + "\n"
+            "  kind:          ordinary history\n"
+            "  events:        3\n"
+            "  owner:         987654\n"
+            "  first time:    2008-03-05 12:00:00\n"
+            "  last time:     2008-03-05 12:02:00\n"
+            "  order breaks:  0\n"
+            "  damaged:       0 bytes in 0 stretches\n"
+            "  tail:          complete\n"
+            "  result:        ok\n",
+            run.out)
+      << Describe(args, run);
+  EXPECT_EQ("", run.err);
+}
+
+TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
+  const std::string good = WriteHistory("1", History({{1, kDay, u"fine"}}));
+  const std::string unordered = WriteHistory(
+      "2", History({{2, kDay, u"a"}, {2, kDay - 1, u"b"}, {2, kDay + 1, u"c"}, {2, kDay, u"d"}}));
+  const std::string damaged = WriteHistory(
+      "3", History({{3, kDay, u"a"}}) + "junk" + History({{3, kDay, u"b"}}) + "\xFF\xFF\xFF\xFF\x01");
+  const std::string protected_file = WriteHistory("4", test::Le32(-3));
+  const std::string not_history = WriteHistory("5", "plain text");
+  const std::string missing = dir_.File("6");
+
+  const struct {
+    std::string path;
+    int status;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {good, 0, {"  result:        ok\n", "  owner:         none (no outgoing event)\n"}},
+      {unordered, 1, {"  order breaks:  2\n", "  result:        problem: out of time order\n"}},
+      {damaged, 1,
+       {"  events:        2\n", "  damaged:       4 bytes in 1 stretch\n",
+        "  tail:          cut short: record at offset " +
+            std::to_string(2 * 38 + 4) + " has 5 of 37 (of the fixed part) bytes\n",
+        "  result:        problem: damaged, cut short\n"}},
+      {protected_file, 0, {"  kind:          protected history", "  result:        ok\n"}},
+      {not_history, 1, {"  kind:          not a history file", "  result:        problem"}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<std::string> args = {"check", c.path};
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(c.status, run.status) << Describe(args, run);
+    EXPECT_EQ(0u, run.out.find(c.path + "\n")) << Describe(args, run);
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << Describe(args, run);
+    }
+  }
+
+  // All at once: every file is reported, the missing one on standard error,
+  // and the status tells that not all is well.
+  const std::vector<std::string> args = {"check", good, missing, unordered};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, good + "\n")) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, unordered + "\n")) << Describe(args, run);
+  EXPECT_EQ("tovalmere: " + missing + ": no such file\n", run.err);
+  EXPECT_EQ(0, Tool({"check", good, good}).status);
+}
+
+TEST_F(ToolTest, MergeFoldsOneAccountFolderIntoAnother) {
+  const std::string old_folder = dir_.SubDir("old");
+  const std::string new_folder = dir_.SubDir("new");
+  test::WriteFile(old_folder + "300003",
+                  History({{300003, kDay, u"Hi"}, {kOwner, kDay + kMinute, u"Hello!"},
+                           {300003, kDay + 3 * kMinute, u"Only in the old one"}}));
+  test::WriteFile(old_folder + "400004", History({{400004, kDay, u"Привет", 1251}}));
+  test::WriteFile(new_folder + "300003",
+                  History({{300003, kDay, u"Hi"}, {kOwner, kDay + kMinute, u"Hello!"},
+                           {300003, kDay + 2 * kMinute, u"Only in the new folder"}}));
+  const std::string target_only = History({{500005, kDay, u"mine"}});
+  test::WriteFile(new_folder + "500005", target_only);
+
+  std::vector<std::string> args = {"merge", old_folder, new_folder};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ("300003 - add messages: 1; filtered messages: 2\n"
+            "400004 - copied\n"
+            "contacts: 1 copied, 1 merged, 0 identical, 0 protected, 0 failed; "
+            "messages: 1 added, 2 filtered\n",
+            run.out)
+      << Describe(args, run);
+  EXPECT_EQ("", run.err);  // no progress when nobody watches
+
+  args = {"dump", new_folder + "300003"};
+  run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  300003 [1/4] Hi\n"
+            "2008-03-05 12:01:00 out 987654 [1/4] Hello!\n"
+            "2008-03-05 12:02:00 in  300003 [1/4] Only in the new folder\n"
+            "2008-03-05 12:03:00 in  300003 [1/4] Only in the old one\n",
+            run.out)
+      << Describe(args, run);
+  args = {"dump", "--codepage", "1251", new_folder + "400004"};
+  EXPECT_EQ("2008-03-05 12:00:00 in  400004 [1/4] Привет\n", Tool(args).out);
+  EXPECT_EQ(target_only, test::ReadFile(new_folder + "500005"));
+
+  // Again: nothing new to add.
+  args = {"merge", old_folder, new_folder};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "messages: 0 added, ")) << Describe(args, run);
+
+  const std::string missing = dir_.path() + "gone";
+  const std::string empty = dir_.SubDir("empty");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"merge", missing, new_folder}, 1, "tovalmere: " + missing + ": no such folder\n"},
+      {{"merge", old_folder, missing}, 1, "tovalmere: " + missing + ": no such folder\n"},
+      {{"merge", empty, new_folder}, 1,
+       "tovalmere: " + empty + ": no history file in the folder; nothing merged\n"},
+      {{"merge", old_folder}, 2, "tovalmere: TARGET is required"},
+  };
+  for (const auto& c : kCases) {
+    run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+  }
+  EXPECT_FALSE(test::FileExists(missing));
+}
+
+TEST_F(ToolTest, AddStoresMessagesInTimeOrder) {
+  const std::string h = dir_.File("123");
+  std::vector<std::string> args = {"add", h, "--from", "123", "--time", "2008-03-05 12:30",
+                                   "--text", "Привет", "--codepage", "1251"};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": new history begun with the message\n", run.out);
+  EXPECT_EQ("", run.err);
+
+  // Earlier, outgoing, as a day number, with a class of its own.
+  args = {"add", h, "--from", "987654", "--time", "39512.5", "--text", "Hi, Ann!", "--class", "7"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": message added\n", run.out);
+  args = {"add", h, "--from", "4294967295", "--time", "2008-03-05 12:30:01", "--text", ""};
+  EXPECT_EQ(0, Tool(args).status);
+
+  args = {"dump", "--codepage", "1251", h};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 out 987654 [7/4] Hi, Ann!\n"
+      "2008-03-05 12:30:00 in  123 [1/4] Привет\n"
+      "2008-03-05 12:30:01 out -1 [1/4] \n",
+      run.out)
+      << Describe(args, run);
+}
+
+TEST_F(ToolTest, AddSaysWhatIsWrong) {
+  const std::string not_history = WriteHistory("77", "no history");
+  const std::string is_protected = WriteHistory("79", test::Le32(-3) + "secret");
+  const std::string no_folder = dir_.path() + "nowhere" + test::Sep();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"add", dir_.File("1"), "--from", "1", "--time", "2008-13-01 00:00", "--text", "x"},
+       2, "tovalmere: --time: bad time \"2008-13-01 00:00\""},
+      {{"add", dir_.File("1"), "--from", "1", "--time", "yesterday", "--text", "x"},
+       2, "tovalmere: --time: bad time \"yesterday\""},
+      {{"add", dir_.File("1"), "--from", "1x", "--time", "1", "--text", "x"}, 2,
+       "tovalmere: --from: "},
+      {{"add", dir_.File("1"), "--from", "4294967296", "--time", "1", "--text", "x"}, 2,
+       "tovalmere: --from: "},
+      {{"add", dir_.File("1"), "--time", "1", "--text", "x"}, 2, "tovalmere: --from is required"},
+      {{"add", no_folder + "1", "--from", "1", "--time", "1", "--text", "x"}, 1,
+       "tovalmere: " + no_folder + ": no such folder\n"},
+      {{"add", not_history, "--from", "1", "--time", "1", "--text", "x"}, 1,
+       "tovalmere: " + not_history + ": not a history file"},
+      {{"add", is_protected, "--from", "1", "--time", "1", "--text", "x"}, 1,
+       "tovalmere: " + is_protected + ": protected history"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+    EXPECT_EQ("", run.out) << Describe(c.args, run);
+  }
+  EXPECT_FALSE(test::FileExists(dir_.File("1")));
+  EXPECT_EQ("no history", test::ReadFile(not_history));
+  EXPECT_EQ(test::Le32(-3) + "secret", test::ReadFile(is_protected));
+
+  // Characters the code page lacks are stored as their nearest, and said.
+  const std::vector<std::string> args = {"add", dir_.File("2"), "--from", "2", "--time", "1",
+                                         "--text", "日本 ok", "--codepage", "1252"};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.err, "warning: 2 characters")) << Describe(args, run);
+}
+
+#ifndef _WIN32
+// Only POSIX passes arguments as bytes; Windows hands on UTF-16.
+TEST_F(ToolTest, AddRefusesTextThatIsNotUtf8) {
+  const std::vector<std::string> args = {"add", dir_.File("1"), "--from", "1", "--time", "1",
+                                         "--text", "caf\xE9"};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(2, run.status) << Describe(args, run);
+  EXPECT_EQ("tovalmere: the text is not UTF-8\n", run.err);
+  EXPECT_FALSE(test::FileExists(dir_.File("1")));
+}
+#endif
+
+TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
+  const std::string ordered = History({{5, kDay, u"a"}, {5, kDay + 1, u"b"}});
+  const std::string sorted_path = WriteHistory("5", ordered);
+  std::vector<std::string> args = {"sort", sorted_path};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(sorted_path + ": 2 events, already in time order; left as it was\n", run.out);
+  EXPECT_EQ(ordered, test::ReadFile(sorted_path));
+
+  // Times 1, 3, 0, 2 (days on): no single event can be mended, so they are
+  // sorted, with their times kept.
+  const std::string h = WriteHistory(
+      "6", History({{6, kDay + 1, u"b"}, {6, kDay + 3, u"d"}, {6, kDay, u"a"}, {6, kDay + 2, u"c"}}) +
+               "junk" + History({{6, kDay + 4, u"e"}}));
+  args = {"sort", h};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n",
+            run.out);
+  args = {"dump", h};
+  run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  6 [1/4] a\n"
+            "2008-03-06 12:00:00 in  6 [1/4] b\n"
+            "2008-03-07 12:00:00 in  6 [1/4] c\n"
+            "2008-03-08 12:00:00 in  6 [1/4] d\n"
+            "2008-03-09 12:00:00 in  6 [1/4] e\n",
+            run.out)
+      << Describe(args, run);
+
+  // A lone event out of place is given a time before its neighbour instead,
+  // and the tool says so.
+  const std::string mended = WriteHistory("8", History({{8, kDay + 1, u"late"}, {8, kDay, u"early"}}));
+  args = {"sort", mended};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(mended + ": 2 events rewritten in time order (order breaks: 1); 1 event was given a "
+                     "new time between its neighbours\n",
+            run.out);
+  args = {"dump", mended};
+  EXPECT_EQ("2008-03-05 11:00:00 in  8 [1/4] late\n"
+            "2008-03-05 12:00:00 in  8 [1/4] early\n",
+            Tool(args).out);
+  EXPECT_EQ(std::vector<std::string>({"5", "6", "8"}), dir_.Names());  // no working file left
+
+  for (const auto& bad : {std::make_pair(dir_.File("404"), std::string(": no such file")),
+                          std::make_pair(WriteHistory("7", "plain"), std::string(": not a history file"))}) {
+    args = {"sort", bad.first};
+    run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: " + bad.first + bad.second)) << Describe(args, run);
+  }
+}
+
+TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
+  const std::string a_bytes =
+      History({{111, kDay, u"from 111"}, {kOwner, kDay + 2 * kMinute, u"to 111"}});
+  const std::string a = WriteHistory("111", a_bytes);
+  const std::string b = WriteHistory("222", History({{222, kDay + kMinute, u"from 222"}}));
+  std::vector<std::string> args = {"renum", a, b};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(a + ": merged into " + b + ", its contact's messages now under number 222\n", run.out);
+  EXPECT_EQ(a_bytes, test::ReadFile(a));
+  args = {"dump", b};
+  run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  222 [1/4] from 111\n"
+            "2008-03-05 12:01:00 in  222 [1/4] from 222\n"
+            "2008-03-05 12:02:00 out 987654 [1/4] to 111\n",
+            run.out)
+      << Describe(args, run);
+
+  const std::string named = WriteHistory("notes", History({{1, kDay, u"x"}}));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"renum", dir_.File("404"), b}, 1, "tovalmere: " + dir_.File("404") + ": no such file\n"},
+      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is no contact number\n"},
+      {{"renum", a, a}, 2, "tovalmere: " + a + ": is both files"},
+      {{"renum", a}, 2, "tovalmere: FILE_B is required"},
+  };
+  const std::string b_bytes = test::ReadFile(b);
+  for (const auto& c : kCases) {
+    run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+  }
+  EXPECT_EQ(b_bytes, test::ReadFile(b));
+}
+
+TEST_F(ToolTest, JimmConvertsAFolder) {
+  const std::string folder = dir_.SubDir("jimm");
+  test::JimmRecord r1, r2;
+  r1.number = 1;
+  r1.direction = 1;
+  r1.message = "Hello";
+  r1.date = "05.03.2008 14:30:15";
+  r2.number = 2;
+  r2.direction = 0;
+  r2.message = "Gr\xC3\xBC\xC3\x9F" "e";
+  r2.date = "05.03.2008 14:31:00";
+  test::WriteFile(folder + "jimm0_123456", test::JimmFileBytes("123456", {r1, r2}));
+
+  std::vector<std::string> args = {"jimm", folder, "--owner", "424242", "--codepage", "1252"};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ("Find files: 1\njimm0_123456 - convert in 123456\n", run.out) << Describe(args, run);
+  args = {"dump", "--codepage", "1252", "--format", "json", folder + "123456"};
+  run = Tool(args);
+  ASSERT_EQ(0, run.status) << Describe(args, run);
+  const nlohmann::json records = nlohmann::json::parse(run.out);
+  ASSERT_EQ(2u, records.size()) << run.out;
+  EXPECT_EQ("Hello", records[0]["text"]);
+  EXPECT_EQ("Grüße", records[1]["text"]);
+  EXPECT_EQ("2008-03-05 14:31:00", records[1]["time"]);
+
+  const std::string missing = dir_.path() + "nowhere";
+  const std::string empty = dir_.SubDir("empty");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } kCases[] = {
+      {{"jimm", missing, "--owner", "1"}, 1, "", "tovalmere: " + missing + ": no such folder\n"},
+      {{"jimm", empty, "--owner", "1"}, 1, "Not found Jimm files\n", ""},
+      {{"jimm", folder}, 2, "", "tovalmere: --owner is required"},
+  };
+  for (const auto& c : kCases) {
+    run = Tool(c.args);
+    EXPECT_EQ(c.status, run.status) << Describe(c.args, run);
+    EXPECT_EQ(c.out, run.out) << Describe(c.args, run);
+    EXPECT_EQ(0u, run.err.find(c.err)) << Describe(c.args, run);
+  }
+}
+
+// Histories written with other initial scrambling states, Latin and
+// Cyrillic: --state auto finds the state and reads the texts.
+TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
+  const struct {
+    const char* name;
+    int codepage;
+    std::u16string a, b, c;
+  } kTexts[] = {
+      {"Latin", 1252, u"Are you coming to the party tonight?", u"Yes, I'll be there at nine.",
+       u"Great - see you then!"},
+      {"Cyrillic", 1251, u"Ты придёшь сегодня вечером?", u"Да, буду в девять.",
+       u"Отлично, до встречи!"},
+  };
+  for (const auto& t : kTexts) {
+    for (int state : {0x00, 0x37, 0x5A, 0xC3}) {
+      const uint8_t s = static_cast<uint8_t>(state);
+      const std::string h = WriteHistory(
+          "123", History({{kContact, kDay, t.a, t.codepage, s},
+                          {kOwner, kDay + kMinute, t.b, t.codepage, s},
+                          {kContact, kDay + 2 * kMinute, t.c, t.codepage, s}}));
+      char name[16];
+      std::snprintf(name, sizeof name, "0x%02X (%d)", state, state);
+      const std::string cp = std::to_string(t.codepage);
+
+      std::vector<std::string> args = {"dump", "--state", "auto", "--codepage", cp, h};
+      ToolRun run = Tool(args);
+      EXPECT_EQ(0, run.status) << Describe(args, run);
+      EXPECT_TRUE(Contains(run.err, std::string("state ") + name + ": 100.0%"))
+          << t.name << "\n" << Describe(args, run);
+      EXPECT_TRUE(Contains(run.err, "a clear win")) << Describe(args, run);
+      EXPECT_EQ(3, std::count(run.out.begin(), run.out.end(), '\n')) << Describe(args, run);
+
+      // The same texts read with the state named, and with our own when
+      // that is not the one.
+      // Named in decimal or in hexadecimal.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02x", state);
+      const std::string named_state = state % 2 ? std::string(hex) : std::to_string(state);
+      args = {"dump", "--state", named_state, "--codepage", cp, "--format", "json", h};
+      const ToolRun named = Tool(args);
+      ASSERT_EQ(0, named.status) << Describe(args, named);
+      const nlohmann::json records = nlohmann::json::parse(named.out);
+      ASSERT_EQ(3u, records.size());
+      args.erase(args.begin() + 1, args.begin() + 3);
+      const nlohmann::json plain = nlohmann::json::parse(Tool(args).out);
+      ASSERT_EQ(3u, plain.size());
+      for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Contains(run.out, records[i]["text"].get<std::string>())) << run.out;
+        EXPECT_EQ(state == kScrambleInitialState, records[i]["text"] == plain[i]["text"])
+            << t.name << " state " << state;
+      }
+      EXPECT_EQ(t.name == std::string("Latin") ? "Are you coming to the party tonight?"
+                                               : "Ты придёшь сегодня вечером?",
+                records[0]["text"].get<std::string>());
+
+      args = {"check", "--state", "auto", "--codepage", cp, h};
+      run = Tool(args);
+      EXPECT_EQ(0, run.status) << Describe(args, run);
+      EXPECT_TRUE(Contains(run.out, std::string("  state:         state ") + name))
+          << Describe(args, run);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovalmere
