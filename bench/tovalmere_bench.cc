@@ -4,8 +4,9 @@
 //
 // The benchmark program (scripts/bench runs it):
 //
-//   tovalmere_bench --data=FOLDER [--scale=F] [--repetitions=N] [--no_memory]
-//                   [--table_out=FILE] [Google Benchmark flags]
+//   tovalmere_bench --data=FOLDER [--scale=F] [--repetitions=N]
+//                   [--memory_filter=REGEX | --no_memory] [--table_out=FILE]
+//                   [Google Benchmark flags, e.g. --benchmark_filter=REGEX]
 //
 // Generates the data into FOLDER unless it is there already, times every
 // workload against its reference, measures peak memory in child processes,
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ struct Options {
   std::string data = "bench-data";
   double scale = 1;
   int repetitions = 5;
-  bool memory = true;
+  std::string memory_filter = ".";
   std::string table_out;
   std::string child;
   std::string peak_out;
@@ -65,8 +67,10 @@ Options ParseOptions(int* argc, char** argv) {
       o.child = v;
     } else if (const char* v = value("--peak_out=")) {
       o.peak_out = v;
+    } else if (const char* v = value("--memory_filter=")) {
+      o.memory_filter = v;
     } else if (a == "--no_memory") {
-      o.memory = false;
+      o.memory_filter.clear();
     } else {
       argv[kept++] = argv[i];
     }
@@ -117,8 +121,10 @@ void MeasureMemory(const Options& o, Suite* suite) {
     args.insert(args.end(), common.begin(), common.end());
     return RunSelfForPeakKiB(args, peak_file);
   };
+  const std::regex filter(o.memory_filter);
   const int64_t idle = peak("idle");
   for (MemoryCheck& m : suite->memory) {
+    if (!std::regex_search(m.id + " " + m.title, filter)) continue;
     std::fprintf(stderr, "memory %s: %s\n", m.id.c_str(), m.title.c_str());
     m.idle_kib = idle;
     m.prepare();
@@ -157,7 +163,7 @@ int Main(int argc, char** argv) {
   console.SetOutputStream(&std::cerr);
   console.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&console);
-  if (o.memory) MeasureMemory(o, &suite);
+  if (!o.memory_filter.empty()) MeasureMemory(o, &suite);
 
   char date[32];
   const std::time_t now = std::time(nullptr);
