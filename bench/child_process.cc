@@ -4,11 +4,13 @@
 
 #include "child_process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,7 +22,29 @@ extern char** environ;
 namespace tovalmere {
 namespace bench {
 
-int64_t RunSelfForPeakKiB(const std::vector<std::string>& args, const std::string& peak_file) {
+namespace {
+
+// Waits for the child pid; false when it had to be killed at the deadline.
+bool WaitWithin(pid_t pid, double limit_seconds, int* status) {
+  const double deadline = Now() + limit_seconds;
+  for (;;) {
+    const pid_t got = ::waitpid(pid, status, WNOHANG);
+    if (got == pid) return true;
+    if (got < 0 && errno != EINTR) Fatal(std::string("waitpid: ") + std::strerror(errno));
+    if (Now() > deadline) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+      }
+      return false;
+    }
+    ::usleep(20000);
+  }
+}
+
+}  // namespace
+
+int64_t RunSelfForPeakKiB(const std::vector<std::string>& args, const std::string& peak_file,
+                          double limit_seconds) {
   const std::string self = "/proc/self/exe";
   const std::string peak_arg = "--peak_out=" + peak_file;
   RemoveTree(peak_file);
@@ -33,15 +57,25 @@ int64_t RunSelfForPeakKiB(const std::vector<std::string>& args, const std::strin
   int err = ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ);
   if (err != 0) Fatal(std::string("cannot start a child: ") + std::strerror(err));
   int status = 0;
-  pid_t got;
-  do {
-    got = ::waitpid(pid, &status, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got != pid) Fatal(std::string("waitpid: ") + std::strerror(errno));
+  if (!WaitWithin(pid, limit_seconds, &status)) return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     Fatal("child " + (args.empty() ? std::string() : args[0]) + " failed");
   }
   return std::atoll(ReadWholeFile(peak_file).c_str());
+}
+
+bool RunForkedWithin(const std::function<void()>& fn, double limit_seconds) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) Fatal(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    fn();
+    std::_Exit(0);
+  }
+  int status = 0;
+  if (!WaitWithin(pid, limit_seconds, &status)) return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fatal("a forked run failed");
+  return true;
 }
 
 void WritePeakKiB(const std::string& path) {

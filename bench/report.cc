@@ -90,8 +90,12 @@ std::string MachineSummary(const std::string& data_root) {
   struct utsname u;
   ::uname(&u);
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  std::ifstream loadavg("/proc/loadavg");
+  std::string one, five;
+  loadavg >> one >> five;
   s << "machine: " << cores << " cores, " << ProcValue("/proc/cpuinfo", "model name") << ", "
-    << ProcValue("/proc/meminfo", "MemTotal") << " memory, Linux " << u.release << "\n"
+    << ProcValue("/proc/meminfo", "MemTotal") << " memory, Linux " << u.release
+    << ", load average " << one << " " << five << " at the end\n"
     << "data:    " << data_root << ", " << MountOf(data_root) << "\n";
   return s.str();
 }
@@ -108,6 +112,12 @@ std::string ResultTable(const Suite& suite, const std::string& heading, bool* al
   std::vector<std::vector<std::string>> rows;
   rows.push_back({"#", "operation", "median", "reference", "median", "ratio", "limit", ""});
   for (const Comparison& c : suite.comparisons) {
+    if (c.timed_out) {
+      rows.push_back({c.id, c.subject.title, Format("> %.0f s", g_run_limit_seconds),
+                      c.reference.title, "-", "-", "", "MISSED: stopped"});
+      *all_met = false;
+      continue;
+    }
     if (c.subject_seconds.empty()) {
       rows.push_back({c.id, c.subject.title, "-", c.reference.title, "-", "-", "", "not run"});
       continue;
@@ -130,6 +140,12 @@ std::string ResultTable(const Suite& suite, const std::string& heading, bool* al
   rows.clear();
   rows.push_back({"#", "peak resident memory", "1x", "10x", "grows by", "limit", ""});
   for (const MemoryCheck& m : suite.memory) {
+    if (m.timed_out) {
+      rows.push_back({m.id, m.title, "-", "-", "-", m.limit_text,
+                      Format("MISSED: stopped after %.0f s", g_run_limit_seconds)});
+      *all_met = false;
+      continue;
+    }
     if (m.small_kib == 0) {
       rows.push_back({m.id, m.title, "-", "-", "-", m.limit_text, "not run"});
       continue;

@@ -33,6 +33,7 @@ struct Comparison {
   double limit = 0;  // subject / reference at most this; 0: shown only
   std::string limit_text;
   bool warmed = false;
+  bool timed_out = false;  // one run took longer than the program allows
   std::vector<double> subject_seconds;
   std::vector<double> reference_seconds;
 };
@@ -48,7 +49,12 @@ struct MemoryCheck {
   int64_t limit_bytes = 0;        // growth (or peak above an idle child) below this
   std::string limit_text;
   int64_t small_kib = 0, large_kib = 0, idle_kib = 0;  // measured
+  bool timed_out = false;
 };
+
+// A single run of anything longer than this (seconds; --run_limit) is a
+// fault, a quadratic path say: it is stopped and its row shows it.
+extern double g_run_limit_seconds;
 
 struct Suite {
   std::vector<Comparison> comparisons;

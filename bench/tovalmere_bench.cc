@@ -6,6 +6,7 @@
 //
 //   tovalmere_bench --data=FOLDER [--scale=F] [--repetitions=N]
 //                   [--memory_filter=REGEX | --no_memory] [--table_out=FILE]
+//                   [--run_limit=SECONDS]
 //                   [Google Benchmark flags, e.g. --benchmark_filter=REGEX]
 //
 // Generates the data into FOLDER unless it is there already, times every
@@ -14,6 +15,8 @@
 // goes to stderr. --scale shrinks (or grows) all data for a quick look; the
 // limits hold at scale 1.
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <iostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchmark/benchmark.h"
@@ -33,6 +37,9 @@
 
 namespace tovalmere {
 namespace bench {
+
+double g_run_limit_seconds = 60;
+
 namespace {
 
 struct Options {
@@ -67,6 +74,8 @@ Options ParseOptions(int* argc, char** argv) {
       o.child = v;
     } else if (const char* v = value("--peak_out=")) {
       o.peak_out = v;
+    } else if (const char* v = value("--run_limit=")) {
+      g_run_limit_seconds = std::atof(v);
     } else if (const char* v = value("--memory_filter=")) {
       o.memory_filter = v;
     } else if (a == "--no_memory") {
@@ -84,14 +93,31 @@ Options ParseOptions(int* argc, char** argv) {
 // One repetition times the subject and the reference back to back; odd
 // repetitions take them in the other order, so that a drift of the machine
 // during the run does not favour one.
+// What the watchdog looks at: when the run under way began, and whose.
+std::atomic<double> g_run_started{0};
+std::atomic<Comparison*> g_running{nullptr};
+
 void RunComparison(benchmark::State& state, Comparison* c) {
-  auto timed = [](const Task& t) {
+  auto timed = [c](const Task& t) {
     t.prepare();
     const double start = Now();
+    g_running = c;
+    g_run_started = start;
     t.run();
+    g_run_started = 0;
     return Now() - start;
   };
   if (!c->warmed) {
+    // First in a child that is stopped when it takes too long (then this
+    // comparison is skipped), then here, to warm the page cache alike.
+    for (const Task* t : {&c->subject, &c->reference}) {
+      t->prepare();
+      if (!RunForkedWithin(t->run, g_run_limit_seconds)) {
+        c->timed_out = true;
+        state.SkipWithError("a run took too long");
+        return;
+      }
+    }
     timed(c->subject);
     timed(c->reference);
     c->warmed = true;
@@ -119,7 +145,7 @@ void MeasureMemory(const Options& o, Suite* suite) {
   auto peak = [&common, &peak_file](const std::string& child) {
     std::vector<std::string> args = {"--child=" + child};
     args.insert(args.end(), common.begin(), common.end());
-    return RunSelfForPeakKiB(args, peak_file);
+    return RunSelfForPeakKiB(args, peak_file, g_run_limit_seconds);
   };
   const std::regex filter(o.memory_filter);
   const int64_t idle = peak("idle");
@@ -129,11 +155,29 @@ void MeasureMemory(const Options& o, Suite* suite) {
     m.idle_kib = idle;
     m.prepare();
     m.small_kib = peak(m.child_small);
-    if (!m.child_large.empty()) {
+    if (m.small_kib >= 0 && !m.child_large.empty()) {
       m.prepare();
       m.large_kib = peak(m.child_large);
     }
+    m.timed_out = m.small_kib < 0 || m.large_kib < 0;
   }
+}
+
+// Prints the table (and writes it to --table_out); true when every limit
+// shown is met.
+bool PrintTable(const Options& o, const Suite& suite) {
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
+  std::string heading = std::string("Tovalmere benchmarks, native build, ") + date +
+                        "; median of " + std::to_string(o.repetitions) + " runs";
+  if (o.scale != 1) heading += "; DATA AT SCALE " + std::to_string(o.scale) + ": limits apply at 1";
+  heading += "\n" + MachineSummary(o.data) + "\n";
+  bool all_met = false;
+  const std::string table = ResultTable(suite, heading, &all_met);
+  std::fputs(table.c_str(), stdout);
+  if (!o.table_out.empty()) WriteWholeFile(o.table_out, table);
+  return all_met;
 }
 
 int Main(int argc, char** argv) {
@@ -162,21 +206,29 @@ int Main(int argc, char** argv) {
   benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
   console.SetOutputStream(&std::cerr);
   console.SetErrorStream(&std::cerr);
+  // A run that never ends would hide every other figure: stop it and
+  // print what was measured.
+  std::atomic<bool> watchdog_done{false};
+  std::thread watchdog([&o, &suite, &watchdog_done] {
+    while (!watchdog_done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const double started = g_run_started;
+      if (started > 0 && Now() - started > g_run_limit_seconds && g_running != nullptr) {
+        g_running.load()->timed_out = true;
+        std::fprintf(stderr, "a run of %s took over %.0f s: stopped\n",
+                     g_running.load()->id.c_str(), g_run_limit_seconds);
+        PrintTable(o, suite);
+        std::fflush(stdout);
+        std::_Exit(1);
+      }
+    }
+  });
   benchmark::RunSpecifiedBenchmarks(&console);
-  if (!o.memory_filter.empty()) MeasureMemory(o, &suite);
 
-  char date[32];
-  const std::time_t now = std::time(nullptr);
-  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
-  std::string heading = std::string("Tovalmere benchmarks, native build, ") + date +
-                        "; median of " + std::to_string(o.repetitions) + " runs";
-  if (o.scale != 1) heading += "; DATA AT SCALE " + std::to_string(o.scale) + ": limits apply at 1";
-  heading += "\n" + MachineSummary(o.data) + "\n";
-  bool all_met = false;
-  const std::string table = ResultTable(suite, heading, &all_met);
-  std::fputs(table.c_str(), stdout);
-  if (!o.table_out.empty()) WriteWholeFile(o.table_out, table);
-  return all_met ? 0 : 1;
+  watchdog_done = true;
+  watchdog.join();
+  if (!o.memory_filter.empty()) MeasureMemory(o, &suite);
+  return PrintTable(o, suite) ? 0 : 1;
 }
 
 }  // namespace
