@@ -38,7 +38,7 @@
 namespace tovalmere {
 namespace bench {
 
-double g_run_limit_seconds = 60;
+double g_run_limit_seconds = 30;
 
 namespace {
 
