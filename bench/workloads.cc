@@ -45,21 +45,37 @@ std::vector<std::string> PathsIn(const std::string& folder) {
   return paths;
 }
 
-// The reference: every input copied, in 1 MiB blocks, to a fresh file of
-// its own; with durable, each copy is flushed to the disk before it is
-// closed, as the library does with every file it writes.
-Task CopyOf(const std::vector<std::string>& inputs, const std::string& out, bool durable) {
+// How the reference treats the copy of one input.
+enum class Output {
+  kNew,      // a file made anew, as an operation makes a new history
+  kReplace,  // written over the copy of the run before, as an operation
+             // puts a new history in the place of an old one: the file
+             // system frees the old blocks in both
+};
+
+// The reference: every input copied, in 1 MiB blocks, to a file of its
+// own; with durable, each copy is flushed to the disk before it is closed,
+// as the library does with every file it writes.
+Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::string& out,
+            bool durable, const std::vector<std::string>& replaced_inputs = {}) {
+  std::vector<std::pair<std::string, Output>> all;
+  for (const std::string& p : inputs) all.emplace_back(p, kind);
+  for (const std::string& p : replaced_inputs) all.emplace_back(p, Output::kReplace);
+  std::vector<std::string> paths;
+  for (const auto& a : all) paths.push_back(a.first);
   Task t;
-  t.title = std::string(durable ? "copy+fsync" : "copy") + " of " + Megabytes(BytesOf(inputs));
-  if (inputs.size() > 1) t.title += " (" + std::to_string(inputs.size()) + " files)";
-  t.prepare = [out] {
-    RemoveTree(out);
+  t.title = std::string(durable ? "copy+fsync" : "copy") + " of " + Megabytes(BytesOf(paths));
+  if (all.size() > 1) t.title += " (" + std::to_string(all.size()) + " files)";
+  t.prepare = [all, out] {
     MakeFolders(out);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].second == Output::kNew) RemoveTree(out + "/" + std::to_string(i));
+    }
     SyncAll();
   };
-  t.run = [inputs, out, durable] {
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      CopyFileBlocks(inputs[i], out + "/" + std::to_string(i), durable);
+  t.run = [paths, out, durable] {
+    for (size_t i = 0; i < paths.size(); ++i) {
+      CopyFileBlocks(paths[i], out + "/" + std::to_string(i), durable);
     }
   };
   return t;
@@ -146,9 +162,10 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   c.subject.run = [source, work, shared, sizes] {
     RunSplicing(source, work, sizes.contacts - shared, shared);
   };
-  std::vector<std::string> inputs = PathsIn(source);
-  for (const std::string& p : PathsIn(target)) inputs.push_back(p);
-  c.reference = CopyOf(inputs, layout.Work("copy"), true);
+  // The source's files go to new ones (as copied contacts do), the
+  // target's over old ones (as merged contacts do).
+  c.reference =
+      CopyOf(PathsIn(source), Output::kNew, layout.Work("copy-1"), true, PathsIn(target));
   c.limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 
@@ -183,7 +200,7 @@ void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
     const uint8_t r = AddMessage(Fs(), path, 1, kAddContact, time, text);
     if (r != kAddOk) Fatal("AddMessage gave " + std::to_string(r));
   };
-  c.reference = CopyOf({pristine}, layout.Work("copy"), true);
+  c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-2"), true);
   c.limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 }
@@ -237,8 +254,8 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
     Comparison c;
     c.id = "3i";
     c.subject = MergeTask(layout, "ordinary", "2n", "merge, " + n2 + files + ", ordinary");
-    c.reference = CopyOf({pair + "/source" + file, pair + "/target" + file},
-                         layout.Work("copy"), true);
+    c.reference = CopyOf({pair + "/source" + file}, Output::kNew, layout.Work("copy-3i"), true,
+                         {pair + "/target" + file});
     suite->comparisons.push_back(std::move(c));
   }
   const std::string small = std::to_string(sizes.small_merge_events / 1000) + "k";
@@ -269,7 +286,7 @@ void AddRewrite(const Layout& layout, const DataSizes& sizes, Suite* suite) {
                     "k events in random order";
   c.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
   c.subject.run = [path] { RunRewrite(path); };
-  c.reference = CopyOf({pristine}, layout.Work("copy"), true);
+  c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-4"), true);
   c.limit = 4;
   suite->comparisons.push_back(std::move(c));
 
@@ -302,7 +319,7 @@ void AddJimm(const Layout& layout, Suite* suite) {
     }
     if (converted != files) Fatal("JimmToQuarn:\n" + report.substr(0, 2000));
   };
-  c.reference = CopyOf(inputs, layout.Work("copy"), true);
+  c.reference = CopyOf(inputs, Output::kNew, layout.Work("copy-5"), true);
   c.limit = 3;
   suite->comparisons.push_back(std::move(c));
 }
@@ -325,7 +342,7 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
     }
   };
   // Reading makes nothing durable, so neither does its copy.
-  c.reference = CopyOf({path}, layout.Work("copy"), false);
+  c.reference = CopyOf({path}, Output::kNew, layout.Work("copy-6"), false);
   c.limit = 3;
   suite->comparisons.push_back(std::move(c));
 }
