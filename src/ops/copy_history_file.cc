@@ -50,6 +50,23 @@ Status FindReferenceFile(FileSystem* fs, const std::string& folder, std::string*
   return Status::OK();
 }
 
+// Fails unless the file at path, which exists, may be copied over: only a
+// file that is no history may. The folder scan passes over a history it
+// cannot open or read at that moment, which must not turn into replacing it.
+Status CheckReplaceable(FileSystem* fs, const std::string& path) {
+  BufferedFile file;
+  Status s = BufferedFile::OpenExisting(fs, path, &file);
+  if (!s.ok()) return s;
+  int32_t kind = 0;
+  size_t got = file.Read(&kind, sizeof kind);
+  s = file.Close();
+  if (!s.ok()) return s;
+  if (got == sizeof kind && (kind == kKindOrdinary || kind == kKindProtected)) {
+    return Status::IOError(path, "a history file is in the way");
+  }
+  return Status::OK();
+}
+
 // A copy that keeps the file's bytes and last-write time, put in place in
 // one step.
 Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to) {
@@ -105,6 +122,10 @@ Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
   *changed = false;
   const std::string name = LastPathPart(source_path, fs->Separator());
   const std::string target = target_folder + name;
+  if (fs->Exists(target)) {
+    Status s = CheckReplaceable(fs, target);
+    if (!s.ok()) return s;
+  }
   std::string reference;
   bool have_reference = false;
   Status s = FindReferenceFile(fs, target_folder, &reference, &have_reference);

@@ -16,7 +16,8 @@ namespace tovalmere {
 
 // Copies the history at source_path into target_folder (which ends with the
 // separator) under the same name, replacing a file of that name that is no
-// history.
+// history. A history of that name, or a file that cannot be opened and read
+// to tell, is never replaced: the copy fails.
 //
 // The target folder's owner is learnt from its reference file: the first
 // entry of its listing (dot names passed over) from which a byte can be

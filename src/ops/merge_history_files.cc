@@ -98,14 +98,16 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
         WriteEvent(out.file(), dst.event, *dst.text);
         dst.need_read = true;
         src.need_read = false;
-      } else if (src.event.Time < dst.event.Time) {
-        write_source();
-        src.need_read = true;
-        dst.need_read = false;
-      } else {
+      } else if (src.event.Time == dst.event.Time) {
         // Same time: the target has it already. The target's event waits
         // for the next comparison.
         ++info->FilteredCount;
+        src.need_read = true;
+        dst.need_read = false;
+      } else {
+        // Earlier, or a time that is no number (NaN, from a damaged
+        // record): equal to nothing, so no duplicate, and written.
+        write_source();
         src.need_read = true;
         dst.need_read = false;
       }

@@ -9,31 +9,38 @@
 
 namespace tovalmere {
 
+namespace {
+
+constexpr char kMergeWorkingSuffix[] = ".tmp";
+
+}  // namespace
+
 MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                const std::string& target, THistPairInfo* info) {
   MergeOutcome outcome;
+  // A pass that stops on the order leaves its partly written working file
+  // for the next pass to empty; when the next pass does not get that far,
+  // or none comes, it must go.
+  bool working_left = false;
+  auto give_up = [&](MergeOutcome::Kind kind) {
+    if (working_left) fs->Remove(target + kMergeWorkingSuffix);
+    outcome.kind = kind;
+    return outcome;
+  };
   for (;;) {
     MergeResult r = MergeOk;
     ++outcome.passes;
     outcome.status = MergeHistoryFiles(fs, source, target, info, &r);
-    if (!outcome.status.ok()) {
-      outcome.kind = MergeOutcome::kFailed;
-      return outcome;
-    }
+    if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);
     if (r == MergeOk) {
       outcome.kind = MergeOutcome::kMerged;
       return outcome;
     }
-    if (outcome.passes >= kMaxMergePasses) {
-      outcome.kind = MergeOutcome::kOutOfOrder;
-      return outcome;
-    }
+    working_left = true;
+    if (outcome.passes >= kMaxMergePasses) return give_up(MergeOutcome::kOutOfOrder);
     outcome.status =
         RewriteHistoryInOrder(fs, r == SourceOutOfOrder ? source : target);
-    if (!outcome.status.ok()) {
-      outcome.kind = MergeOutcome::kFailed;
-      return outcome;
-    }
+    if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);
   }
 }
 

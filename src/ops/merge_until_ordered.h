@@ -35,7 +35,8 @@ struct MergeOutcome {
 
 // Merges source into target (MergeHistoryFiles), rewriting whichever file a
 // pass finds out of order and merging again, at most kMaxMergePasses passes
-// in all. A rewritten file keeps its rewritten form whatever the outcome.
+// in all. A rewritten file keeps its rewritten form whatever the outcome;
+// no working file is left.
 MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                const std::string& target, THistPairInfo* info);
 

@@ -44,8 +44,17 @@ uint8_t Splicing(FileSystem* fs, const std::string& source_folder,
   if (!CanList(fs, source_folder)) return kSplicingNoSource;
   if (!CanList(fs, target_folder)) return kSplicingNoTarget;
 
+  // A folder that could be listed a moment ago may fail the scan's own
+  // listing; that is no folder without histories (14) but one that cannot
+  // be listed, and the previous call's list stays as it was.
+  std::vector<HistFileArr> scanned;
+  Status scan = ScanHistoryFolders(fs, source_folder, target_folder, &scanned);
+  if (!scan.ok()) {
+    return StartsWith(scan.message(), target_folder + ":") ? kSplicingNoTarget
+                                                           : kSplicingNoSource;
+  }
   std::vector<HistFileArr>& list = HistFileList();
-  ScanHistoryFolders(fs, source_folder, target_folder, &list);
+  list.swap(scanned);
   const uint8_t result = list.empty() ? kSplicingNoHistory : kSplicingOk;
 
   // One pair info for the whole call: the flags of one contact's probe stay

@@ -1,0 +1,157 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The two-file merge of one fuzzed input split into a source and a target.
+// Input: [u32 split][mode][bytes]: the source (file 555) is the first
+// split % (size + 1) bytes, the target (file 123) the rest. Mode bit 0: as
+// ReNum merges (owners from the file names); else as the folder merge does
+// (owners from the probe), rewriting and merging again as both do.
+//
+// Whatever the bytes: no working file is left; the source keeps its events
+// (rewritten in order at most); a merged target is records back to back
+// holding every event of the old target and as many source events as were
+// counted added, while added and filtered together are all the source's
+// events, and every source event whose time equals none of the target's
+// among them; without NaN times the merged events are in time order.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_env.h"
+#include "history/hist_event.h"
+#include "history/probe.h"
+#include "ops/merge_until_ordered.h"
+#include "ops/renum.h"
+#include "tovalmere.h"
+
+using namespace tovalmere;
+
+namespace {
+
+std::map<std::string, int> Identities(const std::vector<fuzz::Event>& events) {
+  std::map<std::string, int> m;
+  for (const fuzz::Event& e : events) ++m[fuzz::Identity(e)];
+  return m;
+}
+
+// Every identity of part occurs in whole at least as often.
+bool Contains(const std::map<std::string, int>& whole, const std::map<std::string, int>& part) {
+  for (const auto& [id, n] : part) {
+    auto it = whole.find(id);
+    if (it == whole.end() || it->second < n) return false;
+  }
+  return true;
+}
+
+int32_t Kind(const std::string& bytes) {
+  int32_t kind = 0;
+  if (bytes.size() >= 4) std::memcpy(&kind, bytes.data(), 4);
+  return kind;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  const uint32_t split = in.U32();
+  const bool renum = in.Byte() & 1;
+  const std::string bytes = in.Rest();
+  const size_t cut = split % (bytes.size() + 1);
+  const std::string old_source = bytes.substr(0, cut), old_target = bytes.substr(cut);
+
+  const std::string folder = fuzz::FreshFolder();
+  const std::string source = folder + "555", target = folder + "123";
+  fuzz::PutFile(source, old_source);
+  fuzz::PutFile(target, old_target);
+  std::vector<fuzz::Event> source_events, target_events;
+  FUZZ_CHECK(fuzz::CompleteEvents(source, &source_events));
+  FUZZ_CHECK(fuzz::CompleteEvents(target, &target_events));
+
+  const bool both_ordinary = old_source.size() >= 4 && old_target.size() >= 4 &&
+                             Kind(old_source) == kKindOrdinary &&
+                             Kind(old_target) == kKindOrdinary;
+  THistPairInfo info{};
+  bool merged = false;
+  if (renum) {
+    uint8_t r = RenumberContact(fuzz::Fs(), source, target);
+    if (old_source.size() < 4 || old_target.size() < 4) {
+      FUZZ_CHECK(r == TOVALMERE_RENUM_NO_FILE);
+    } else if (!both_ordinary) {
+      FUZZ_CHECK(r == TOVALMERE_RENUM_OK);
+    } else {
+      FUZZ_CHECK(r == TOVALMERE_RENUM_OK || r == TOVALMERE_RENUM_OUT_OF_ORDER);
+    }
+    merged = both_ordinary && r == TOVALMERE_RENUM_OK;
+    if (merged) {
+      // The counts are not handed out; merging the merged target with the
+      // source again would not show them either. Checked below by events.
+      info.AddedCount = -1;
+    }
+  } else {
+    Status s = ProbeHistoryPair(fuzz::Fs(), source, target, &info);
+    FUZZ_CHECK(s.ok() == (old_source.size() >= 4 && old_target.size() >= 4));
+    if (both_ordinary) {
+      MergeOutcome outcome = MergeUntilOrdered(fuzz::Fs(), source, target, &info);
+      FUZZ_CHECK(outcome.kind != MergeOutcome::kFailed);
+      FUZZ_CHECK(outcome.passes >= 1 && outcome.passes <= kMaxMergePasses);
+      merged = outcome.kind == MergeOutcome::kMerged;
+    }
+  }
+
+  FUZZ_CHECK(fuzz::Names(folder) == (std::vector<std::string>{"123", "555"}));
+  std::string now;
+  std::vector<fuzz::Event> events;
+  // The source is read, or put in order: its events stay.
+  FUZZ_CHECK(fuzz::CompleteEvents(source, &events));
+  FUZZ_CHECK(fuzz::GetFile(source, &now));
+  const bool source_unchanged = now == old_source;
+  if (!source_unchanged) FUZZ_CHECK(Identities(events) == Identities(source_events));
+  if (!both_ordinary) {
+    FUZZ_CHECK(now == old_source);
+    FUZZ_CHECK(fuzz::GetFile(target, &now) && now == old_target);
+    return 0;
+  }
+
+  FUZZ_CHECK(fuzz::GetFile(target, &now));
+  FUZZ_CHECK(fuzz::CompleteEvents(target, &events));
+  if (!merged) {
+    // Given up as out of order: at most put in order.
+    if (now != old_target) FUZZ_CHECK(Identities(events) == Identities(target_events));
+    return 0;
+  }
+  std::string joined;
+  for (const fuzz::Event& e : events) joined += fuzz::Bytes(e);
+  FUZZ_CHECK(joined == now);
+  FUZZ_CHECK(Contains(Identities(events), Identities(target_events)));
+  FUZZ_CHECK(events.size() >= target_events.size());
+  FUZZ_CHECK(events.size() <= target_events.size() + source_events.size());
+  if (info.AddedCount >= 0) {
+    FUZZ_CHECK(events.size() == target_events.size() + static_cast<size_t>(info.AddedCount));
+    FUZZ_CHECK(static_cast<size_t>(info.AddedCount + info.FilteredCount) ==
+               source_events.size());
+  }
+  // A NaN time compares false both ways, so an input holding one can pass
+  // the order check out of order; without one the result is ordered.
+  bool any_nan = false;
+  for (const auto* input : {&source_events, &target_events}) {
+    for (const fuzz::Event& e : *input) any_nan = any_nan || std::isnan(e.time);
+  }
+  for (const fuzz::Event& e : events) FUZZ_CHECK(e.msg_type != kMsgUntimed);
+  // A source event whose time is NaN equals no target event: it is added.
+  if (source_unchanged) {
+    auto nans = [](const std::vector<fuzz::Event>& v) {
+      return std::count_if(v.begin(), v.end(), [](const fuzz::Event& e) { return std::isnan(e.time); });
+    };
+    FUZZ_CHECK(nans(events) >= nans(source_events));
+  }
+  for (size_t i = 1; i < events.size() && !any_nan; ++i) {
+    FUZZ_CHECK(events[i - 1].time <= events[i].time);
+  }
+  return 0;
+}
