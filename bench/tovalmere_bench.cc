@@ -108,8 +108,8 @@ void RunComparison(benchmark::State& state, Comparison* c) {
     return Now() - start;
   };
   if (!c->warmed) {
-    // First in a child that is stopped when it takes too long (then this
-    // comparison is skipped), then here, to warm the page cache alike.
+    // Once untimed, in a child that is stopped when it takes too long (then
+    // this comparison is skipped); the page cache it warms is the system's.
     for (const Task* t : {&c->subject, &c->reference}) {
       t->prepare();
       if (!RunForkedWithin(t->run, g_run_limit_seconds)) {
@@ -118,8 +118,6 @@ void RunComparison(benchmark::State& state, Comparison* c) {
         return;
       }
     }
-    timed(c->subject);
-    timed(c->reference);
     c->warmed = true;
   }
   for (auto _ : state) {
