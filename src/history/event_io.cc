@@ -4,6 +4,8 @@
 
 #include "history/event_io.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace tovalmere {
@@ -31,6 +33,43 @@ bool IsRecordStart(const THistEvent& e) {
   return e.Marker == kMarker && TextLenInRange(e.TextLen);
 }
 
+// The same test on 37 bytes as they lie in the file.
+bool IsRecordStartAt(const char* bytes) {
+  int32_t marker, text_len;
+  std::memcpy(&marker, bytes, sizeof marker);
+  std::memcpy(&text_len, bytes + offsetof(THistEvent, TextLen), sizeof text_len);
+  return marker == kMarker && TextLenInRange(text_len);
+}
+
+// The first offset from `from` on at which stepping one byte at a time
+// would stop: a window that begins a record, or one that reaches the end of
+// the file. Windows are tested where they lie in the read buffer, and only
+// at 0xFF bytes, since every record starts with one; an offset is passed
+// over only when its whole window was seen and begins no record. A read
+// failure stops the search where it happened; the window read there fails
+// too.
+int64_t NextRecordStart(BufferedFile* file, int64_t from) {
+  for (;;) {
+    const int64_t last_inside = file->Size() - static_cast<int64_t>(kEventHeadSize);
+    if (from >= last_inside) return from;
+    file->Seek(from);
+    const char* bytes = nullptr;
+    size_t held = file->Peek(kEventHeadSize, &bytes);
+    if (held < kEventHeadSize) return from;
+    // Offsets whose whole window is in the buffer and ends before the end
+    // of the file.
+    const size_t span = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(held - kEventHeadSize + 1), last_inside - from));
+    for (size_t i = 0; i < span; ++i) {
+      const void* hit = std::memchr(bytes + i, 0xFF, span - i);
+      if (hit == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(hit) - bytes);
+      if (IsRecordStartAt(bytes + i)) return from + static_cast<int64_t>(i);
+    }
+    from += static_cast<int64_t>(span);
+  }
+}
+
 }  // namespace
 
 int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
@@ -39,8 +78,8 @@ int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
   int64_t start = file->Position();
   size_t n = file->Read(event, kEventHeadSize);
   while (!IsRecordStart(*event) && !file->AtEnd() && file->status().ok()) {
-    // Try the window one byte further on; it lies in the read buffer.
-    ++start;
+    // The window one byte further on, or the next one that can matter.
+    start = NextRecordStart(file, start + 1);
     file->Seek(start);
     std::memset(event, 0, sizeof *event);
     n = file->Read(event, kEventHeadSize);

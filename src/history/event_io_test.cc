@@ -5,6 +5,8 @@
 #include "history/event_io.h"
 
 #include <cstring>
+#include <memory>
+#include <random>
 
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
@@ -75,6 +77,87 @@ TEST_F(EventIoTest, StepsOverBytesThatBeginNoRecord) {
     EXPECT_EQ(static_cast<int64_t>(c.before.size()), start);
     EXPECT_EQ(9, +event_.SenderUin);
     EXPECT_EQ(0, Read());
+    file_.Close();
+  }
+}
+
+// ReadEvent as first written: one 37-byte window per byte stepped over.
+int32_t ReadEventByteByByte(BufferedFile* file, THistEvent* event, THistText* text,
+                            int64_t* record_start) {
+  auto starts = [](const THistEvent& e) { return e.Marker == -1 && TextLenInRange(e.TextLen); };
+  std::memset(event, 0, sizeof *event);
+  int64_t start = file->Position();
+  size_t n = file->Read(event, kEventHeadSize);
+  while (!starts(*event) && !file->AtEnd() && file->status().ok()) {
+    file->Seek(++start);
+    std::memset(event, 0, sizeof *event);
+    n = file->Read(event, kEventHeadSize);
+  }
+  *record_start = start;
+  if (n < kEventHeadSize) return event->Marker == -1 ? static_cast<int32_t>(n) : 0;
+  if (!starts(*event)) return 0;
+  size_t m = event->TextLen > 0 ? file->Read(text->Bytes, static_cast<size_t>(event->TextLen)) : 0;
+  return static_cast<int32_t>(n + m);
+}
+
+// Records with damage between them of the kinds that make a search stop and
+// look: stray 0xFF bytes and runs of them, Markers whose TextLen is out of
+// range, zeros, random bytes; sometimes a Marker or a record cut off by the
+// end of the file.
+std::string DamagedHistory(std::mt19937* rng, size_t records) {
+  auto pick = [rng](uint32_t n) { return static_cast<uint32_t>((*rng)() % n); };
+  std::string s;
+  for (size_t i = 0; i < records; ++i) {
+    switch (pick(6)) {
+      case 0: s += std::string(1 + pick(300), '\xFF'); break;
+      case 1: s += test::Le32(-1) + std::string(29, 'x') + test::Le32(kMaxTextLen + 1 + pick(9)); break;
+      case 2: s += std::string(pick(3000), '\0'); break;
+      case 3: for (uint32_t k = pick(200); k > 0; --k) s += static_cast<char>(pick(2) ? 0xFF : pick(256)); break;
+      default: break;  // records back to back
+    }
+    std::string text(pick(4) == 0 ? pick(2000) : pick(60), 'q');
+    for (char& c : text) c = static_cast<char>(pick(256));
+    s += test::RecordBytes({1, static_cast<int32_t>(i), 100.0 + i, 4, text});
+  }
+  switch (pick(4)) {
+    case 0: s += test::Le32(-1) + std::string(pick(33), '\xFF'); break;
+    case 1: s += test::RecordBytes({1, 1, 1.0, 6, "cut off"}).substr(0, 37 + pick(6)); break;
+    case 2: s += std::string(pick(40), '\xFF'); break;
+    default: break;
+  }
+  return s;
+}
+
+TEST_F(EventIoTest, SteppingOverDamageFindsWhatByteByByteStepsFind) {
+  std::mt19937 rng(20260401);
+  THistEvent want_event;
+  std::unique_ptr<THistText> want_text(new THistText);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    // Large enough for windows to straddle the read buffer's ends.
+    const std::string bytes = DamagedHistory(&rng, round % 4 == 0 ? 3 : 900);
+    Open(bytes);
+    BufferedFile ref;
+    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path_, &ref).ok());
+    // From the start to the end, then from offsets anywhere in the file.
+    for (int reads = 0; reads < 4000; ++reads) {
+      if (reads >= 2000 || ref.AtEnd()) {
+        const int64_t at = static_cast<int64_t>(rng() % (bytes.size() + 2));
+        file_.Seek(at);
+        ref.Seek(at);
+      }
+      int64_t got_start = -2, want_start = -3;
+      const int32_t got = Read(&got_start);
+      const int32_t want = ReadEventByteByByte(&ref, &want_event, want_text.get(), &want_start);
+      ASSERT_EQ(want, got) << "read " << reads;
+      ASSERT_EQ(want_start, got_start);
+      ASSERT_EQ(0, std::memcmp(&want_event, &event_, sizeof event_));
+      ASSERT_EQ(ref.Position(), file_.Position());
+      if (got > static_cast<int32_t>(kEventHeadSize)) {
+        ASSERT_EQ(0, std::memcmp(want_text->Bytes, text_.Bytes, got - kEventHeadSize));
+      }
+    }
+    EXPECT_TRUE(file_.status().ok());
     file_.Close();
   }
 }

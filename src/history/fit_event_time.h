@@ -14,6 +14,30 @@
 
 namespace tovalmere {
 
+// What one scan past a run of untimed events found, kept so that fitting the
+// events of the run one after another reads each of them once instead of
+// scanning the rest of the run again for every one: a long run would
+// otherwise cost time quadratic in its length. A reader that fits the events
+// of one file as it reads them keeps one FitCache for that file and passes
+// it to every FitEventTime call on it. The cache holds no memory of its own
+// and gives exactly the times a call without it gives, as long as the file
+// is only read while the cache is in use.
+class FitCache {
+ public:
+  FitCache() = default;
+
+ private:
+  friend class FitScan;
+  const BufferedFile* file_ = nullptr;  // null: nothing recorded
+  int64_t file_size_ = 0;
+  // The recorded scan passed the whole untimed records of a chain that
+  // starts at or before at_ and stopped at end_. at_ lies on the chain.
+  int64_t at_ = 0;
+  int64_t end_ = 0;
+  double hi_ = 0;          // Hi of a scan from any chain offset before end_
+  bool end_short_ = false; // the fixed part at end_ could not be read whole
+};
+
 // The fitted time of an untimed event whose stored time is t. prev_pos is
 // the offset of the Marker of the event before it, negative when it is the
 // first event; prev_time is the time that event was given when it was
@@ -27,8 +51,10 @@ namespace tovalmere {
 // takes the middle of the interval. Times that are not finite numbers, or an
 // interval that would need more than a million hour steps, leave t as it is.
 //
-// The file's position is the same after the call as before it.
-double FitEventTime(BufferedFile* file, int64_t prev_pos, double t, double prev_time);
+// The file's position is the same after the call as before it. cache may
+// be null.
+double FitEventTime(BufferedFile* file, int64_t prev_pos, double t, double prev_time,
+                    FitCache* cache = nullptr);
 
 }  // namespace tovalmere
 

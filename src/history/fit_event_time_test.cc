@@ -5,7 +5,12 @@
 #include "history/fit_event_time.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "history/event_io.h"
@@ -103,6 +108,170 @@ TEST(FitEventTimeTest, ACutShortNextEventStillBoundsByItsTime) {
     ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path, &file).ok());
     double want = cut == 40 ? At(11.5) : At(14.5);
     EXPECT_NEAR(want, FitEventTime(&file, 0, At(14.5), 0), 1e-9);
+  }
+}
+
+// FitEventTime as first written: every call scans from the event before on
+// past all the untimed events that follow.
+double FitByFullScan(BufferedFile* file, int64_t prev_pos, double t, double prev_time) {
+  const int64_t here = file->Position();
+  THistEvent e;
+  auto scan = [&](double* hi) {
+    for (;;) {
+      PlainRead r = ReadEventPlain(file, &e, nullptr);
+      if (r == PlainRead::kShort) return;
+      *hi = e.Time;
+      if (r != PlainRead::kWhole || MsgTypeOf(e) != kMsgUntimed) return;
+    }
+  };
+  auto fit = [&]() -> double {
+    double lo, hi = t;
+    if (prev_pos < 0) {
+      lo = t - kOneMinute;
+      file->Seek(0);
+      scan(&hi);
+      if (!std::isfinite(lo) || !std::isfinite(hi)) return t;
+      for (long steps = 0; lo >= hi;) {
+        if (++steps > 1000000) return t;
+        lo -= kOneHour;
+      }
+    } else {
+      file->Seek(prev_pos);
+      PlainRead r = ReadEventPlain(file, &e, nullptr);
+      if (r == PlainRead::kShort) return t;
+      lo = MsgTypeOf(e) == kMsgUntimed ? prev_time : e.Time;
+      hi = e.Time;
+      if (r == PlainRead::kWhole) scan(&hi);
+    }
+    if (!std::isfinite(t) || !std::isfinite(lo) || !std::isfinite(hi)) return t;
+    if (lo <= t && t <= hi) return t;
+    double x = t;
+    long steps = 0;
+    if (x > hi) {
+      while (x > hi) {
+        if (++steps > 1000000) return t;
+        x -= kOneHour;
+      }
+      return x >= lo ? x : (lo + hi) / 2;
+    }
+    while (x < lo) {
+      if (++steps > 1000000) return t;
+      x += kOneHour;
+    }
+    return x <= hi ? x : (lo + hi) / 2;
+  };
+  const double r = fit();
+  file->Seek(here);
+  return r;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs of untimed events, long and short, among ordinary ones; times that
+// go backwards, lie hours off or are not numbers; damage between records,
+// some of which a plain read takes for a whole untimed record (plain reads
+// do not look at the Marker); sometimes a record cut off by the end.
+std::string RandomHistory(std::mt19937* rng) {
+  auto pick = [rng](uint32_t n) { return static_cast<uint32_t>((*rng)() % n); };
+  std::string bytes;
+  double time = kDay;
+  auto record = [&](int32_t marker, double stored, int type, size_t text_len,
+                    int32_t sender = 5) {
+    std::string r = test::RecordBytes(Record{1, sender, stored, type, std::string(text_len, 'x')});
+    return test::Le32(marker) + r.substr(4);
+  };
+  const uint32_t count = pick(8) == 0 ? pick(4) : 50 + pick(300);
+  for (uint32_t i = 0; i < count;) {
+    const bool untimed_run = pick(3) == 0;
+    for (uint32_t run = untimed_run ? 1 + pick(pick(5) == 0 ? 120 : 6) : 1; run > 0 && i < count;
+         --run, ++i) {
+      time += pick(90) / 1440.0;
+      double stored = time;
+      switch (pick(12)) {
+        case 0: stored += (static_cast<int>(pick(9)) - 4) / 24.0; break;
+        case 1: stored -= pick(600) / 1440.0; break;
+        case 2: stored = std::numeric_limits<double>::quiet_NaN(); break;
+        default: break;
+      }
+      switch (pick(30)) {
+        // A long run of 0xFF reads as a Time that is not a number.
+        case 0: bytes += std::string(17 + pick(40), '\xFF'); break;
+        case 1: bytes += record(0, time, pick(2) ? 6 : 4, pick(20)); break;
+        default: break;
+      }
+      const int type = untimed_run ? 6 : (pick(10) == 0 ? 6 : 4);
+      const std::string real = record(-1, stored, type, pick(70));
+      if (pick(40) == 0) {
+        // A chain of plain reads that passes over the next record start:
+        // a false head whose text swallows the real record and 8 bytes
+        // more, landing on a second false head. The 8 bytes give a window
+        // whose Time, taken from the second head's sender, is no number.
+        std::string hidden = real + std::string(8, '\0');
+        bytes += record(0, time, 6, 0).substr(0, 33) + test::Le32(static_cast<int32_t>(hidden.size()));
+        bytes += hidden + record(0, time, 6, 0, 0x7FF80000);
+      } else {
+        bytes += real;
+      }
+    }
+  }
+  if (pick(3) == 0) {
+    const std::string last = record(-1, time, 4, 10);
+    bytes += last.substr(0, pick(static_cast<uint32_t>(last.size())));
+  }
+  return bytes;
+}
+
+TEST(FitEventTimeTest, TheCacheGivesTheTimesOfAFullScanBitForBit) {
+  std::mt19937 rng(8);
+  test::TempDir dir;
+  const std::string path = dir.File("1");
+  std::unique_ptr<THistText> text(new THistText);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const std::string bytes = RandomHistory(&rng);
+    test::WriteFile(path, bytes);
+    BufferedFile file;
+    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path, &file).ok());
+
+    // As the merge and AddMessage read: forward, fitting each untimed event
+    // with the Marker offset and fitted time of the event before.
+    FitCache cache;
+    int64_t prev_start = -1;
+    double prev_time = 0;
+    std::vector<int64_t> starts;
+    for (;;) {
+      THistEvent e;
+      int64_t start = 0;
+      if (!IsCompleteRead(ReadEvent(&file, &e, text.get(), &start), e)) break;
+      starts.push_back(start);
+      if (MsgTypeOf(e) == kMsgUntimed) {
+        const double want = FitByFullScan(&file, prev_start, e.Time, prev_time);
+        const double got = FitEventTime(&file, prev_start, e.Time, prev_time, &cache);
+        ASSERT_TRUE(SameBits(want, got)) << "event at " << start << ": " << want << " vs " << got;
+        e.Time = got;
+      }
+      prev_start = start;
+      prev_time = e.Time;
+    }
+
+    // Calls in any order, at record starts and elsewhere, share one cache.
+    for (int i = 0; i < 200; ++i) {
+      int64_t prev = -1;
+      const uint32_t where = rng() % 150;
+      if (where == 0) {
+        prev = static_cast<int64_t>(rng() % (bytes.size() + 40));
+      } else if (where > 10 && !starts.empty()) {
+        prev = starts[rng() % starts.size()];
+      }
+      const double t = kDay + (rng() % 20000) / 1440.0;
+      const double prev_time = kDay + (rng() % 20000) / 1440.0;
+      const int64_t here = static_cast<int64_t>(rng() % (bytes.size() + 1));
+      file.Seek(here);
+      const double want = FitByFullScan(&file, prev, t, prev_time);
+      const double got = FitEventTime(&file, prev, t, prev_time, &cache);
+      ASSERT_TRUE(SameBits(want, got)) << "prev " << prev << ": " << want << " vs " << got;
+      ASSERT_EQ(here, file.Position());
+    }
   }
 }
 

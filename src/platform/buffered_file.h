@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +54,39 @@ class BufferedFile {
 
   // Reads up to n bytes at the position and returns the count; fewer than n
   // at the end of the file or after a failure.
-  size_t Read(void* dst, size_t n);
+  size_t Read(void* dst, size_t n) {
+    // A record head or text that the buffer holds whole, as most are.
+    if (rlen_ > 0 && pos_ >= rstart_ && wlen_ == 0 &&
+        static_cast<int64_t>(n) <= rstart_ + static_cast<int64_t>(rlen_) - pos_) {
+      std::memcpy(dst, rbuf_.get() + (pos_ - rstart_), n);
+      pos_ += static_cast<int64_t>(n);
+      return n;
+    }
+    return ReadSlow(dst, n);
+  }
+  // Makes the read buffer hold at least want bytes from the position on
+  // (fewer where the file ends first; want is at most kBufferSize), reading
+  // it in where it does not, and returns the count it holds from there with
+  // *bytes pointing at them; 0 at the end of the file or after a failure.
+  // The position does not move. The bytes stay valid until the next call
+  // that reads, writes or closes. Lets a reader search the buffer in place
+  // instead of copying out one window per step.
+  size_t Peek(size_t want, const char** bytes);
   // Writes n bytes at the position (buffered).
-  void Write(const void* src, size_t n);
+  void Write(const void* src, size_t n) {
+    // Bytes that go on where the buffered ones end, clear of the read
+    // buffer, as a writer of records has them.
+    if (wlen_ > 0 && wstart_ + static_cast<int64_t>(wlen_) == pos_ && n <= kBufferSize - wlen_ &&
+        (rlen_ == 0 || pos_ >= rstart_ + static_cast<int64_t>(rlen_) ||
+         pos_ + static_cast<int64_t>(n) <= rstart_)) {
+      std::memcpy(wbuf_.get() + wlen_, src, n);
+      wlen_ += n;
+      pos_ += static_cast<int64_t>(n);
+      if (pos_ > size_) size_ = pos_;
+      return;
+    }
+    WriteSlow(src, n);
+  }
   // Moves the position; past the end is allowed for reading (reads give 0).
   void Seek(int64_t offset);
   int64_t Position() const { return pos_; }
@@ -71,10 +102,14 @@ class BufferedFile {
   Status Close();
 
  private:
+  size_t ReadSlow(void* dst, size_t n);
+  void WriteSlow(const void* src, size_t n);
   void Attach(std::unique_ptr<RawFile> raw, const std::string& path);
   void Fail(const Status& s);
   bool FlushWrites();
   void DropReadBuffer();
+  // Reads the buffer in at pos_; false at the end of the file or on failure.
+  bool FillAtPosition();
 
   std::unique_ptr<RawFile> raw_;
   Status status_;
@@ -82,12 +117,13 @@ class BufferedFile {
   int64_t pos_ = 0;        // logical position
   int64_t size_ = 0;       // logical size
   int64_t raw_pos_ = 0;    // where the OS position is
-  // Read buffer: bytes [rstart_, rstart_ + rbuf_.size()) of the file.
-  std::vector<char> rbuf_;
+  // Read buffer: bytes [rstart_, rstart_ + rlen_) of the file.
+  std::unique_ptr<char[]> rbuf_;
   int64_t rstart_ = 0;
   size_t rlen_ = 0;
-  // Write buffer: bytes to be written at wstart_.
-  std::vector<char> wbuf_;
+  // Write buffer: wlen_ bytes to be written at wstart_.
+  std::unique_ptr<char[]> wbuf_;
+  size_t wlen_ = 0;
   int64_t wstart_ = 0;
 };
 

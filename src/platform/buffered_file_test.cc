@@ -5,6 +5,8 @@
 #include "platform/buffered_file.h"
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "testing/fault_file_system.h"
@@ -51,6 +53,30 @@ TEST(BufferedFileTest, RandomReadsAndStepsBackSeeTheFileBytes) {
   EXPECT_TRUE(f.status().ok());
 }
 
+TEST(BufferedFileTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
+  test::TempDir dir;
+  const std::string data = Pattern(2 * BufferedFile::kBufferSize + 50);
+  test::WriteFile(dir.File("f"), data);
+  BufferedFile f;
+  ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
+  std::mt19937 rng(3);
+  for (int i = 0; i < 500; ++i) {
+    // Near the buffer's end the bytes held run short of want: read anew.
+    const int64_t at = i % 2 ? rng() % (data.size() + 5)
+                             : BufferedFile::kBufferSize - rng() % 40;
+    const size_t want = 1 + rng() % 64;
+    f.Seek(at);
+    const char* bytes = nullptr;
+    const size_t held = f.Peek(want, &bytes);
+    ASSERT_EQ(at, f.Position());
+    const size_t left = at >= static_cast<int64_t>(data.size()) ? 0 : data.size() - at;
+    ASSERT_GE(held, std::min(want, left)) << "at " << at;
+    ASSERT_LE(held, left);
+    ASSERT_EQ(data.substr(std::min<size_t>(at, data.size()), held), std::string(bytes, held));
+  }
+  EXPECT_TRUE(f.status().ok());
+}
+
 TEST(BufferedFileTest, ReadingRecordHeadsCostsNoSystemCallEach) {
   test::TempDir dir;
   test::WriteFile(dir.File("f"), Pattern(37 * 1000));
@@ -89,6 +115,55 @@ TEST(BufferedFileTest, WritesLandInOrderAndReadBack) {
   ASSERT_TRUE(f.Flush().ok());
   ASSERT_TRUE(f.Close().ok());
   EXPECT_EQ(want, test::ReadFile(dir.File("w")));
+}
+
+TEST(BufferedFileTest, MixedReadsWritesAndSeeksMatchAModel) {
+  test::TempDir dir;
+  std::string model = Pattern(BufferedFile::kBufferSize + 777);
+  test::WriteFile(dir.File("m"), model);
+  BufferedFile f;
+  ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), dir.File("m"), &f).ok());
+  std::mt19937 rng(11);
+  const std::string bytes = Pattern(3 * BufferedFile::kBufferSize);
+  std::vector<char> buf(3 * BufferedFile::kBufferSize);
+  int64_t pos = 0;
+  for (int i = 0; i < 1500; ++i) {
+    // Sizes around records and around the buffer's, which cross its ends.
+    const size_t n = rng() % 8 == 0 ? rng() % (2 * BufferedFile::kBufferSize + 10)
+                                    : rng() % 200;
+    switch (rng() % 6) {
+      case 0:
+        pos = static_cast<int64_t>(rng() % (model.size() + 50));
+        f.Seek(pos);
+        break;
+      case 1:
+      case 2: {
+        // Sometimes a run of record-sized writes that fills the buffer.
+        for (int run = rng() % 3 == 0 ? 1500 : 1; run > 0; --run) {
+          const size_t len = run > 1 ? 37 + rng() % 120 : n;
+          const size_t at = rng() % (bytes.size() - len + 1);
+          f.Write(bytes.data() + at, len);
+          if (model.size() < static_cast<size_t>(pos) + len) model.resize(pos + len, '\0');
+          model.replace(static_cast<size_t>(pos), len, bytes, at, len);
+          pos += static_cast<int64_t>(len);
+        }
+        break;
+      }
+      default: {
+        const size_t got = f.Read(buf.data(), n);
+        const size_t left = static_cast<size_t>(pos) < model.size() ? model.size() - pos : 0;
+        ASSERT_EQ(std::min(n, left), got) << "step " << i;
+        ASSERT_EQ(model.substr(std::min<size_t>(pos, model.size()), got),
+                  std::string(buf.data(), got)) << "step " << i;
+        pos += static_cast<int64_t>(got);
+        break;
+      }
+    }
+    ASSERT_EQ(pos, f.Position());
+    ASSERT_EQ(static_cast<int64_t>(model.size()), f.Size());
+  }
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(model, test::ReadFile(dir.File("m")));
 }
 
 TEST(BufferedFileTest, FailuresAreStickyAndReachClose) {

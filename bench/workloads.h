@@ -1,0 +1,28 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The workloads: each operation on the generated data, its reference, and
+// the memory checks.
+
+#ifndef TOVALMERE_BENCH_WORKLOADS_H_
+#define TOVALMERE_BENCH_WORKLOADS_H_
+
+#include <string>
+
+#include "data_gen.h"
+#include "suite.h"
+
+namespace tovalmere {
+namespace bench {
+
+Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts);
+
+// Runs the one operation a memory check names, in a child process whose
+// parent has put the inputs in place. False for a name it does not know.
+bool RunChildOperation(const std::string& name, const Layout& layout);
+
+}  // namespace bench
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_BENCH_WORKLOADS_H_
