@@ -46,6 +46,7 @@ uint8_t InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* histo
   int64_t prev_start = -1;  // Marker offset of the event before; -1: none
   double prev_time = 0;     // the time that event was compared and written with
   bool placed = false;
+  FitCache fit_cache;  // so that a run of untimed events is read once
   history->Seek(0);
   for (;;) {
     int64_t start = 0;
@@ -54,7 +55,7 @@ uint8_t InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* histo
     if (!IsCompleteRead(got, old)) break;
     if (MsgTypeOf(old) == kMsgUntimed) {
       // Written back with the fitted time; it stays untimed.
-      old.Time = FitEventTime(history, prev_start, old.Time, prev_time);
+      old.Time = FitEventTime(history, prev_start, old.Time, prev_time, &fit_cache);
     }
     if (!placed && old.Time >= event.Time) {
       WriteEvent(out, event, text);

@@ -90,11 +90,12 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
   int64_t prev_pos = -1, start = -1;
   double last_fitted = 0;
   bool renumbered = false;
+  FitCache fit_cache;  // so that a run of untimed events is read once
   for (;;) {
     int32_t got = ReadEvent(&source, &event, text.get(), &start);
     if (!IsCompleteRead(got, event)) break;
     if (MsgTypeOf(event) == kMsgUntimed) {
-      event.Time = FitEventTime(&source, prev_pos, event.Time, last_fitted);
+      event.Time = FitEventTime(&source, prev_pos, event.Time, last_fitted, &fit_cache);
       last_fitted = event.Time;
       SetMsgType(&event, kMsgOrdinary);
     }

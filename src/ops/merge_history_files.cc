@@ -27,6 +27,7 @@ struct MergeInput {
   bool holds = false;     // an event has been read
   int64_t held_start = -1;  // offset of the held event's Marker
   double last_fitted = 0;   // what the last fitting in this file gave
+  FitCache fit_cache;       // so that a run of untimed events is read once
 };
 
 // Reads the input's next event and fits it if it is untimed. Returns false
@@ -43,7 +44,8 @@ bool Advance(MergeInput* in) {
     return true;
   }
   if (MsgTypeOf(in->event) == kMsgUntimed) {
-    in->event.Time = FitEventTime(&in->file, prev_pos, in->event.Time, in->last_fitted);
+    in->event.Time = FitEventTime(&in->file, prev_pos, in->event.Time, in->last_fitted,
+                                  &in->fit_cache);
     in->last_fitted = in->event.Time;
     SetMsgType(&in->event, kMsgOrdinary);
   }
