@@ -4,7 +4,7 @@
 
 #include "report.h"
 
-#include <sys/statfs.h>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -78,6 +78,7 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows) {
       if (i + 1 < row.size()) cell.resize(width[i], ' ');
       line += (i == 0 ? "" : "  ") + cell;
     }
+    line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
   }
   return out;
@@ -90,10 +91,12 @@ std::string MachineSummary(const std::string& data_root) {
   struct utsname u;
   ::uname(&u);
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t set;
+  const int usable = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : cores;
   std::ifstream loadavg("/proc/loadavg");
   std::string one, five;
   loadavg >> one >> five;
-  s << "machine: " << cores << " cores, " << ProcValue("/proc/cpuinfo", "model name") << ", "
+  s << "machine: " << usable << " of " << cores << " cores, " << ProcValue("/proc/cpuinfo", "model name") << ", "
     << ProcValue("/proc/meminfo", "MemTotal") << " memory, Linux " << u.release
     << ", load average " << one << " " << five << " at the end\n"
     << "data:    " << data_root << ", " << MountOf(data_root) << "\n";
