@@ -4,8 +4,12 @@
 
 #include "history/rewrite.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,7 @@ namespace {
 
 // The index grows by this many entries at a time.
 constexpr int32_t kIndexStep = 1000;
+constexpr int64_t kWindowBytes = 8 << 20;
 
 // Indexes the complete events from the start of the file; the first one that
 // is not complete, and everything after it, is left out.
@@ -28,6 +33,13 @@ Status IndexEvents(BufferedFile* file, const std::string& path,
   THistEvent e;
   std::unique_ptr<THistText> text(new THistText);
   int32_t n = 0;
+  // Room for as many events as the file can hold, so that the index is
+  // never copied while it grows: only the part written to takes memory.
+  try {
+    refs->reserve(static_cast<size_t>(file->Size() / kEventHeadSize) + kIndexStep + 1);
+  } catch (const std::bad_alloc&) {
+    // Then it grows by copying.
+  }
   while (!file->AtEnd()) {
     // The length goes up in steps; the vector's own capacity growth keeps
     // the copying linear in the number of events.
@@ -40,11 +52,11 @@ Status IndexEvents(BufferedFile* file, const std::string& path,
     ref.Pos = static_cast<int32_t>(file->Position());
     int32_t got = ReadEvent(file, &e, text.get());
     ref.Time = e.Time;
+    ref.Len = got;
     if (!IsCompleteRead(got, e)) break;
     ++n;
   }
   refs->resize(static_cast<size_t>(n));
-  refs->shrink_to_fit();
   return file->status();
 }
 
@@ -72,6 +84,24 @@ bool RepairLocally(std::vector<TEventRef>* refs) {
 }
 
 }  // namespace
+
+// Sorts the index as SortEventRefs does. Where all times are distinct
+// numbers every sort gives that one order, so a faster one is used; where
+// two are equal (or one is no number) the order the heap's steps leave them
+// in counts, and the index, which is in increasing Pos as the first pass
+// left it, is put back and heap-sorted.
+void SortByTime(std::vector<TEventRef>* refs) {
+  auto& r = *refs;
+  const bool numbers = std::none_of(r.begin(), r.end(), [](const TEventRef& e) { return std::isnan(e.Time); });
+  if (numbers) {
+    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) { return a.Time < b.Time; });
+    bool distinct = true;
+    for (size_t i = 1; i < r.size() && distinct; ++i) distinct = r[i - 1].Time < r[i].Time;
+    if (distinct) return;
+    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) { return a.Pos < b.Pos; });
+  }
+  SortEventRefs(r.data(), static_cast<int32_t>(r.size()));
+}
 
 void SortEventRefs(TEventRef* refs, int32_t count) {
   // Entries are numbered 1 to count, so that the children of k are 2k and
@@ -109,25 +139,50 @@ Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
   std::vector<TEventRef> refs;
   s = IndexEvents(&history, path, &refs);
   if (!s.ok()) return s;
-  if (!RepairLocally(&refs)) SortEventRefs(refs.data(), static_cast<int32_t>(refs.size()));
+  if (!RepairLocally(&refs)) SortByTime(&refs);
 
   WorkingFile out(fs, path, ".ttt");
   s = out.Create();
   if (!s.ok()) return s;
   THistEvent e;
   std::unique_ptr<THistText> text(new THistText);
-  for (const TEventRef& ref : refs) {
-    history.Seek(ref.Pos);
-    int32_t got = ReadEvent(&history, &e, text.get());
-    // The same bytes as in the first pass give the same event; anything else
-    // means the file changed under us or a read failed.
-    if (!IsCompleteRead(got, e)) {
-      KeepFirstError(&s, history.status());
-      KeepFirstError(&s, Status::IOError(path, "changed while it was put in order"));
-      return s;
+  // The output is gathered a window at a time: the window's events are read
+  // in file order, so that an index in random order costs a pass over the
+  // file per window instead of a seek per event.
+  struct Piece { int32_t pos; int32_t offset; int32_t len; double time; };
+  std::vector<Piece> pieces;
+  std::vector<char> window;
+  // A window holds at least one event, so may pass kWindowBytes by one.
+  window.reserve(kWindowBytes + kEventHeadSize + kMaxTextLen);
+  pieces.reserve(static_cast<size_t>(kWindowBytes / kEventHeadSize) + 1);
+  size_t i = 0;
+  while (i < refs.size()) {
+    size_t j = i;
+    int64_t bytes = 0;
+    pieces.clear();
+    while (j < refs.size() && (j == i || bytes + refs[j].Len <= kWindowBytes)) {
+      pieces.push_back({refs[j].Pos, static_cast<int32_t>(bytes), refs[j].Len, refs[j].Time});
+      bytes += refs[j].Len;
+      ++j;
     }
-    e.Time = ref.Time;
-    WriteEvent(out.file(), e, *text);
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.pos < b.pos; });
+    window.resize(static_cast<size_t>(bytes));
+    for (const Piece& p : pieces) {
+      history.Seek(p.pos);
+      int32_t got = ReadEvent(&history, &e, text.get());
+      // The same bytes as in the first pass give the same event; anything
+      // else means the file changed under us or a read failed.
+      if (!IsCompleteRead(got, e) || got != p.len) {
+        KeepFirstError(&s, history.status());
+        KeepFirstError(&s, Status::IOError(path, "changed while it was put in order"));
+        return s;
+      }
+      e.Time = p.time;
+      std::memcpy(window.data() + p.offset, &e, kEventHeadSize);
+      std::memcpy(window.data() + p.offset + kEventHeadSize, text->Bytes, e.TextLen);
+    }
+    out.file()->Write(window.data(), window.size());
+    i = j;
   }
   s = history.Close();
   if (!s.ok()) return s;

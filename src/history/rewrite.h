@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "util/status.h"
@@ -25,12 +26,16 @@ namespace tovalmere {
 struct TEventRef {
   double Time;  // the event's time; the repair may change it
   int32_t Pos;  // offset at which reading of the event began
+  int32_t Len = 0;  // bytes of the event, fixed part and text (in the padding)
 };
 
 // Sorts the first count entries ascending by Time with a heap sort (largest
 // Time at the root), moving Time and Pos together. Not stable: entries of
 // equal Time come out in the order the heap's steps leave them.
 void SortEventRefs(TEventRef* refs, int32_t count);
+// The same order as SortEventRefs on the whole index (which must be in file
+// order), faster where all times are distinct numbers.
+void SortByTime(std::vector<TEventRef>* refs);
 
 // Rewrites the history at path through path + ".ttt" so that its complete
 // events stand in non-decreasing Time order. A single event out of place is

@@ -4,6 +4,8 @@
 
 #include "history/rewrite.h"
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,71 @@ TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(old, test::ReadFile(path));
     EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
+  }
+}
+
+// The rewrite as one seek and one read per event, in index order, on
+// well-formed records: what the windowed copy and the faster sort must give,
+// byte for byte.
+std::string ReferenceRewrite(const std::string& bytes) {
+  std::vector<TEventRef> refs;
+  for (size_t at = 0; at + kEventHeadSize <= bytes.size();) {
+    THistEvent e;
+    std::memcpy(&e, bytes.data() + at, kEventHeadSize);
+    refs.push_back({e.Time, static_cast<int32_t>(at)});
+    at += kEventHeadSize + static_cast<size_t>(e.TextLen);
+  }
+  const int32_t h = static_cast<int32_t>(refs.size()) - 1;
+  bool in_order = true;
+  for (int32_t i = 1; i <= h; ++i) {
+    std::vector<TEventRef>& r = refs;
+    if (r[i].Time >= r[i - 1].Time) continue;
+    if (i == 1) {
+      r[0].Time = r[1].Time - kOneHour;
+    } else if (i == h) {
+      r[i].Time = r[i - 1].Time + kOneHour;
+    } else if (r[i].Time > r[i - 2].Time) {
+      r[i - 1].Time = (r[i].Time + r[i - 2].Time) / 2;
+    } else if (r[i + 1].Time > r[i - 1].Time) {
+      r[i].Time = (r[i + 1].Time + r[i - 1].Time) / 2;
+    } else {
+      in_order = false;
+    }
+  }
+  if (!in_order) SortEventRefs(refs.data(), static_cast<int32_t>(refs.size()));
+  std::string out;
+  for (const TEventRef& ref : refs) {
+    THistEvent e;
+    std::memcpy(&e, bytes.data() + ref.Pos, kEventHeadSize);
+    e.Time = ref.Time;
+    out.append(reinterpret_cast<const char*>(&e), kEventHeadSize);
+    out.append(bytes, static_cast<size_t>(ref.Pos) + kEventHeadSize, static_cast<size_t>(e.TextLen));
+  }
+  return out;
+}
+
+TEST(RewriteLargeTest, GivesTheBytesOfAOneSeekPerEventRewrite) {
+  // Files larger than the copy's window, with times all distinct, with many
+  // equal times (the heap sort's order of equal times counts), and almost in
+  // order (the local repair).
+  test::TempDir dir;
+  const std::string path = dir.File("42");
+  std::mt19937 rng(11);
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    std::vector<Record> records;
+    for (int i = 0; i < 90000; ++i) {
+      double time = kind == 0   ? 40000 + (rng() % 100000000) / 1e4
+                    : kind == 1 ? 40000 + rng() % 50
+                                : 40000 + i / 100.0 + (rng() % 500 == 0 ? 3 : 0);
+      std::string text(rng() % 200, static_cast<char>('a' + i % 26));
+      records.push_back(Record{1, 42, time, 4, text});
+    }
+    const std::string bytes = HistoryBytes(records);
+    ASSERT_GT(bytes.size(), 9u << 20);
+    test::WriteFile(path, bytes);
+    ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), path).ok());
+    EXPECT_TRUE(test::ReadFile(path) == ReferenceRewrite(bytes));
   }
 }
 
