@@ -87,5 +87,15 @@ TEST(EncodeDayNumberTest, PiecesOutOfRangeAddWhatTheyAdd) {
   EXPECT_GT(EncodeDayNumber(65535, 65535, 65535, 65535, 65535, 65535), 2.3e7);
 }
 
+TEST(EncodeDayNumberTest, WholeYearsAddUpAsOneYearAtATime) {
+  // The days of the years before Year, added one year at a time as the
+  // rule is written; the result must be the same double for every year.
+  double days = 1;
+  for (unsigned year = 1; year <= 65535; ++year) {
+    if (year > 1900) days += (year - 1) % 4 == 0 ? 366 : 365;
+    ASSERT_EQ(days, EncodeDayNumber(static_cast<uint16_t>(year), 1, 1, 0, 0, 0)) << year;
+  }
+}
+
 }  // namespace
 }  // namespace tovalmere
