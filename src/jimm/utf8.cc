@@ -7,35 +7,35 @@
 namespace tovalmere {
 
 std::u16string DecodeUtf8(const std::string& bytes) {
-  std::u16string units;
-  units.reserve(bytes.size());
   const size_t n = bytes.size();
-  size_t i = 0;
+  if (n == 0) return std::u16string();
+  // No text decodes to more units than it has bytes.
+  std::u16string units(n, u'\0');
+  char16_t* out = &units[0];
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t i = 0, o = 0;
   while (i < n) {
-    const unsigned lead = static_cast<unsigned char>(bytes[i]);
-    unsigned value;
-    size_t follow;
+    const unsigned lead = in[i];
     if (lead < 0x80) {
-      value = lead;
-      follow = 0;
+      out[o++] = static_cast<char16_t>(lead);
+      ++i;
     } else if ((lead & 0xE0) == 0xC0) {
-      value = lead & 0x1F;
-      follow = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      value = lead & 0x0F;
-      follow = 2;
-    } else {
-      return std::u16string();
-    }
-    if (follow > n - i - 1) return std::u16string();
-    for (size_t k = 1; k <= follow; ++k) {
-      const unsigned c = static_cast<unsigned char>(bytes[i + k]);
+      if (i + 1 >= n) return std::u16string();  // cut off at the end
+      const unsigned c = in[i + 1];
       if ((c & 0xC0) != 0x80) return std::u16string();
-      value = (value << 6) | (c & 0x3F);
+      out[o++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (c & 0x3F));
+      i += 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      if (i + 2 >= n) return std::u16string();
+      const unsigned c1 = in[i + 1], c2 = in[i + 2];
+      if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return std::u16string();
+      out[o++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+      i += 3;
+    } else {
+      return std::u16string();  // a continuation byte, or four bytes and more
     }
-    units.push_back(static_cast<char16_t>(value));
-    i += follow + 1;
   }
+  units.resize(o);
   return units;
 }
 
