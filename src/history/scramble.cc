@@ -18,24 +18,48 @@ inline uint8_t K1(int32_t key) {
 
 }  // namespace
 
+// The running state byte for 16 bytes from state on. It repeats every 8
+// bytes, so laid out in advance it leaves no byte depending on the one
+// before, and a block of 16 bytes is one vector operation.
+struct StateBlock {
+  uint8_t s[16];
+  explicit StateBlock(uint8_t state) {
+    for (uint8_t& b : s) {
+      b = state;
+      state = Ror3(state);
+    }
+  }
+};
+
 void ScrambleText(char* text, size_t len, int32_t key, uint8_t state) {
   const uint8_t k0 = K0(key), k1 = K1(key);
-  uint8_t s = state;
-  for (size_t i = 0; i < len; ++i) {
-    uint8_t a = static_cast<uint8_t>(static_cast<uint8_t>(text[i]) + k0);
-    a = static_cast<uint8_t>(Ror3(static_cast<uint8_t>(a ^ k1)) ^ s);
-    text[i] = static_cast<char>(a);
-    s = Ror3(s);
+  const StateBlock block(state);
+  unsigned char* p = reinterpret_cast<unsigned char*>(text);
+  size_t i = 0;
+  for (; i + 16 <= len; i += 16) {
+    for (size_t j = 0; j < 16; ++j) {
+      p[i + j] = Ror3(static_cast<uint8_t>(static_cast<uint8_t>(p[i + j] + k0) ^ k1)) ^ block.s[j];
+    }
+  }
+  for (size_t j = 0; i < len; ++i, ++j) {
+    p[i] = Ror3(static_cast<uint8_t>(static_cast<uint8_t>(p[i] + k0) ^ k1)) ^ block.s[j];
   }
 }
 
 void UnscrambleText(char* text, size_t len, int32_t key, uint8_t state) {
   const uint8_t k0 = K0(key), k1 = K1(key);
-  uint8_t s = state;
-  for (size_t i = 0; i < len; ++i) {
-    uint8_t c = static_cast<uint8_t>(Rol3(static_cast<uint8_t>(static_cast<uint8_t>(text[i]) ^ s)) ^ k1);
-    text[i] = static_cast<char>(static_cast<uint8_t>(c - k0));
-    s = Ror3(s);
+  const StateBlock block(state);
+  unsigned char* p = reinterpret_cast<unsigned char*>(text);
+  size_t i = 0;
+  for (; i + 16 <= len; i += 16) {
+    for (size_t j = 0; j < 16; ++j) {
+      p[i + j] = static_cast<uint8_t>(
+          static_cast<uint8_t>(Rol3(static_cast<uint8_t>(p[i + j] ^ block.s[j])) ^ k1) - k0);
+    }
+  }
+  for (size_t j = 0; i < len; ++i, ++j) {
+    p[i] = static_cast<uint8_t>(
+        static_cast<uint8_t>(Rol3(static_cast<uint8_t>(p[i] ^ block.s[j])) ^ k1) - k0);
   }
 }
 

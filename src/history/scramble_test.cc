@@ -61,5 +61,36 @@ TEST(ScrambleTest, FollowsTheByteRecipe) {
   EXPECT_TRUE(empty.empty());
 }
 
+// The recipe one byte at a time, as the format describes it.
+std::string ScrambledByteByByte(const std::string& text, int32_t key, uint8_t state) {
+  const uint32_t k = static_cast<uint32_t>(key);
+  const uint8_t k0 = static_cast<uint8_t>(k), k1 = static_cast<uint8_t>(k >> 20);
+  std::string out = text;
+  for (char& c : out) {
+    const uint8_t a = static_cast<uint8_t>(static_cast<uint8_t>(static_cast<uint8_t>(c) + k0) ^ k1);
+    c = static_cast<char>(static_cast<uint8_t>((a >> 3) | (a << 5)) ^ state);
+    state = static_cast<uint8_t>((state >> 3) | (state << 5));
+  }
+  return out;
+}
+
+TEST(ScrambleTest, LongTextsMatchTheRecipeAtEveryLength) {
+  // Lengths around the 16-byte blocks the routines work in, and a state
+  // other than the initial one.
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += static_cast<char>((i * 151 + 7) & 0xFF);
+  for (const uint8_t state : {kScrambleInitialState, static_cast<uint8_t>(0xC3)}) {
+    for (size_t len = 0; len <= text.size(); ++len) {
+      SCOPED_TRACE(len);
+      const std::string plain = text.substr(0, len);
+      std::string s = plain;
+      ScrambleText(&s[0], s.size(), 0x0AB00017, state);
+      EXPECT_EQ(ScrambledByteByByte(plain, 0x0AB00017, state), s);
+      UnscrambleText(&s[0], s.size(), 0x0AB00017, state);
+      EXPECT_EQ(plain, s);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovalmere
