@@ -17,7 +17,7 @@ int HexValue(char c) {
 
 }  // namespace
 
-int32_t TextToInt(const std::string& text) {
+int32_t TextToInt(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n && text[i] == ' ') ++i;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -21,7 +22,7 @@ namespace tovalmere {
 // "0x", "0X") and hex digits. A character that is no digit ends the number
 // early, and the sign is then dropped ("-12x" gives 12). No digit at all
 // gives 0. Digits accumulate modulo 2^32, read as a signed 32-bit value.
-int32_t TextToInt(const std::string& text);
+int32_t TextToInt(std::string_view text);
 
 // The characters after the last separator of text; all of text when it has
 // none or ends in one. Only the platform's separator counts.

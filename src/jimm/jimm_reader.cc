@@ -93,17 +93,22 @@ bool HasContactNumber(BufferedFile* file, const std::string& contact_text) {
   return false;
 }
 
-std::vector<TJimmEvent> ReadJimmEvents(BufferedFile* file) {
-  std::vector<TJimmEvent> events;
+void ReadJimmEvents(BufferedFile* file,
+                    const std::function<void(const TJimmEvent&)>& on_event) {
+  TJimmEvent event;
   file->Seek(kJimmEventsOffset);
-  while (file->Position() < file->Size()) {
-    if (!FindRecordNumber(file, static_cast<int32_t>(events.size() + 1))) break;
-    TJimmEvent event;
+  for (int32_t number = 1; file->Position() < file->Size(); ++number) {
+    if (!FindRecordNumber(file, number)) break;
     // A record the end of the file cuts short is no event.
     if (!ReadRecordBody(file, &event)) break;
     if (file->Position() < file->Size() - kGap) file->Seek(file->Position() + kGap);
-    events.push_back(std::move(event));
+    on_event(event);
   }
+}
+
+std::vector<TJimmEvent> ReadJimmEvents(BufferedFile* file) {
+  std::vector<TJimmEvent> events;
+  ReadJimmEvents(file, [&events](const TJimmEvent& e) { events.push_back(e); });
   return events;
 }
 

@@ -20,6 +20,7 @@
 #define TOVALMERE_JIMM_JIMM_READER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ bool HasContactNumber(BufferedFile* file, const std::string& contact_text);
 // end of the file: the caller must check file->status() before it trusts
 // them.
 std::vector<TJimmEvent> ReadJimmEvents(BufferedFile* file);
+
+// The same, handing each event to on_event as it is read. The event is the
+// same object every time, its texts overwritten by the next record's (so a
+// file's texts are not all held at once).
+void ReadJimmEvents(BufferedFile* file,
+                    const std::function<void(const TJimmEvent&)>& on_event);
 
 }  // namespace tovalmere
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "history/file_util.h"
@@ -30,24 +30,19 @@ constexpr double kSameSecondShift = 0.00005787;
 constexpr uint8_t kJimmEventClass = 1;
 constexpr uint8_t kDirectionOwner = 1;
 
-struct ConvertedEvent {
-  THistEvent head;
-  std::string text;  // scrambled
-};
-
 // Characters [first, first + len) of text, numbered from 1 and cut short at
 // its end.
-std::string Piece(const std::string& text, size_t first, size_t len) {
-  if (first > text.size()) return std::string();
+std::string_view Piece(std::string_view text, size_t first, size_t len) {
+  if (first > text.size()) return std::string_view();
   return text.substr(first - 1, len);
 }
 
-uint16_t PieceValue(const std::string& text, size_t first, size_t len) {
+uint16_t PieceValue(std::string_view text, size_t first, size_t len) {
   return static_cast<uint16_t>(TextToInt(Piece(text, first, len)));
 }
 
 // "dd.mm.yyyy hh:mm" with ":ss" after it only in a text of 19 bytes or more.
-double DateTextTime(const std::string& date) {
+double DateTextTime(std::string_view date) {
   const uint16_t second = date.size() > 18 ? PieceValue(date, 18, 2) : 0;
   return EncodeDayNumber(PieceValue(date, 7, 4), PieceValue(date, 4, 2),
                          PieceValue(date, 1, 2), PieceValue(date, 12, 2),
@@ -56,51 +51,69 @@ double DateTextTime(const std::string& date) {
 
 int64_t WholeSeconds(double time) { return static_cast<int64_t>(time * 86400); }
 
-std::string ConvertText(const std::string& utf8, int codepage) {
-  const std::u16string units = DecodeUtf8(utf8);
-  std::string text;
-  if (!ConvertToCodePage(codepage, units.data(), units.size(), &text)) text.clear();
-  if (text.size() > static_cast<size_t>(kMaxTextLen)) text.resize(kMaxTextLen);
-  return text;
-}
+// Buffers kept from file to file, so that converting a text allocates
+// nothing once they have grown to the largest text.
+struct Workspace {
+  std::string records;          // the history being made, record after record
+  std::vector<char16_t> units;  // a message text decoded
+  std::string text;             // the same in the code page
+};
 
-std::vector<ConvertedEvent> ConvertEvents(const std::vector<TJimmEvent>& jimm,
-                                          int32_t owner_uin, int32_t contact,
-                                          int codepage) {
-  std::vector<ConvertedEvent> events;
-  events.reserve(jimm.size());
-  for (const TJimmEvent& in : jimm) {
-    ConvertedEvent out;
-    const int32_t sender = in.Direction == kDirectionOwner ? owner_uin : contact;
+// Appends one history record per Jimm event to workspace->records.
+class EventConverter {
+ public:
+  EventConverter(int32_t owner_uin, int32_t contact, int codepage, Workspace* workspace)
+      : owner_uin_(owner_uin), contact_(contact), codepage_(codepage), w_(workspace) {}
+
+  void Add(const TJimmEvent& in) {
+    const int32_t sender = in.Direction == kDirectionOwner ? owner_uin_ : contact_;
     double time = DateTextTime(in.DateText);
-    if (!events.empty()) {
-      const double before = events.back().head.Time;
-      if (WholeSeconds(before) == WholeSeconds(time)) time = before + kSameSecondShift;
+    if (any_ && WholeSeconds(last_time_) == WholeSeconds(time)) {
+      time = last_time_ + kSameSecondShift;
     }
-    out.text = ConvertText(in.MessageText, codepage);
-    ScrambleText(&out.text[0], out.text.size(), sender);
-    out.head = NewEvent(kJimmEventClass, sender, time,
-                        static_cast<int32_t>(out.text.size()));
-    events.push_back(std::move(out));
+    ConvertText(in.MessageText);
+    const THistEvent head =
+        NewEvent(kJimmEventClass, sender, time, static_cast<int32_t>(w_->text.size()));
+    w_->records.append(reinterpret_cast<const char*>(&head), kEventHeadSize);
+    const size_t at = w_->records.size();
+    w_->records.append(w_->text);
+    ScrambleText(&w_->records[at], w_->text.size(), sender);
+    last_time_ = time;
+    any_ = true;
   }
-  return events;
-}
 
-// The events of the Jimm file at path; false when it cannot be opened or
-// read, or does not hold contact_text.
-bool ReadJimmFile(FileSystem* fs, const std::string& path,
-                  const std::string& contact_text, std::vector<TJimmEvent>* events) {
+ private:
+  // Leaves the message text, in the code page and cut to the longest text a
+  // record holds, in w_->text.
+  void ConvertText(const std::string& utf8) {
+    if (w_->units.size() < utf8.size()) w_->units.resize(utf8.size());
+    const size_t n = DecodeUtf8(utf8.data(), utf8.size(), w_->units.data());
+    if (!ConvertToCodePage(codepage_, w_->units.data(), n, &w_->text)) w_->text.clear();
+    if (w_->text.size() > static_cast<size_t>(kMaxTextLen)) w_->text.resize(kMaxTextLen);
+  }
+
+  const int32_t owner_uin_;
+  const int32_t contact_;
+  const int codepage_;
+  Workspace* const w_;
+  bool any_ = false;
+  double last_time_ = 0;
+};
+
+// Converts the Jimm file at path into workspace->records; false when it
+// cannot be opened or read, or does not hold contact_text.
+bool ConvertJimmFile(FileSystem* fs, const std::string& path, const std::string& contact_text,
+                     EventConverter* converter) {
   BufferedFile file;
   if (!BufferedFile::OpenExisting(fs, path, &file).ok()) return false;
   if (!HasContactNumber(&file, contact_text) || !file.status().ok()) return false;
-  *events = ReadJimmEvents(&file);
+  ReadJimmEvents(&file, [converter](const TJimmEvent& e) { converter->Add(e); });
   // A failed read ends the events like the end of the file: converting what
   // came before it would pass a part of the history off as all of it.
   return file.status().ok();
 }
 
-Status WriteHistory(FileSystem* fs, const std::string& target,
-                    const std::vector<ConvertedEvent>& events) {
+Status WriteHistory(FileSystem* fs, const std::string& target, const std::string& records) {
   // Creating a file over a read-only one fails on Windows; the replacement
   // below would not notice such a file (a rename ignores the target's mode),
   // so it is tried first.
@@ -115,27 +128,22 @@ Status WriteHistory(FileSystem* fs, const std::string& target,
   WorkingFile working(fs, target, ".tmp");
   Status s = working.Create();
   if (!s.ok()) return s;
-  BufferedFile* out = working.file();
-  for (const ConvertedEvent& e : events) {
-    out->Write(&e.head, kEventHeadSize);
-    out->Write(e.text.data(), e.text.size());
-  }
+  working.file()->Write(records.data(), records.size());
   return working.Commit();
 }
 
 std::string ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                           const std::string& path, int codepage) {
+                           const std::string& path, int codepage, Workspace* workspace) {
   const std::string name = LastPathPart(path, fs->Separator());
   const std::string wrong_format = "File " + name + " have wrong format\r\n";
   // Six characters or fewer leave no contact number to look for or to name
   // the history by.
   if (name.size() <= kNamePrefixLength) return wrong_format;
   const std::string contact_text = name.substr(kNamePrefixLength);
-  std::vector<TJimmEvent> jimm;
-  if (!ReadJimmFile(fs, path, contact_text, &jimm)) return wrong_format;
-  const std::vector<ConvertedEvent> events =
-      ConvertEvents(jimm, owner_uin, TextToInt(contact_text), codepage);
-  if (!WriteHistory(fs, folder + contact_text, events).ok()) {
+  workspace->records.clear();
+  EventConverter converter(owner_uin, TextToInt(contact_text), codepage, workspace);
+  if (!ConvertJimmFile(fs, path, contact_text, &converter)) return wrong_format;
+  if (!WriteHistory(fs, folder + contact_text, workspace->records).ok()) {
     return name + " - cannot write " + contact_text + "\r\n";
   }
   return name + " - convert in " + contact_text + "\r\n";
@@ -161,8 +169,10 @@ void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& fol
     return;
   }
   *report = "Find files: " + std::to_string(jimm_files.size()) + "\r\n";
+  Workspace workspace;
   for (size_t i = 0; i < jimm_files.size(); ++i) {
-    const std::string line = ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage);
+    const std::string line = ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage,
+                                             &workspace);
     *report += line;
     if (observer) observer->OnFile(line.substr(0, line.size() - 2), i + 1, jimm_files.size());
   }

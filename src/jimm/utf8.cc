@@ -6,13 +6,8 @@
 
 namespace tovalmere {
 
-std::u16string DecodeUtf8(const std::string& bytes) {
-  const size_t n = bytes.size();
-  if (n == 0) return std::u16string();
-  // No text decodes to more units than it has bytes.
-  std::u16string units(n, u'\0');
-  char16_t* out = &units[0];
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+size_t DecodeUtf8(const char* bytes, size_t n, char16_t* out) {
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
   size_t i = 0, o = 0;
   while (i < n) {
     const unsigned lead = in[i];
@@ -20,22 +15,27 @@ std::u16string DecodeUtf8(const std::string& bytes) {
       out[o++] = static_cast<char16_t>(lead);
       ++i;
     } else if ((lead & 0xE0) == 0xC0) {
-      if (i + 1 >= n) return std::u16string();  // cut off at the end
+      if (i + 1 >= n) return 0;  // cut off at the end
       const unsigned c = in[i + 1];
-      if ((c & 0xC0) != 0x80) return std::u16string();
+      if ((c & 0xC0) != 0x80) return 0;
       out[o++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (c & 0x3F));
       i += 2;
     } else if ((lead & 0xF0) == 0xE0) {
-      if (i + 2 >= n) return std::u16string();
+      if (i + 2 >= n) return 0;
       const unsigned c1 = in[i + 1], c2 = in[i + 2];
-      if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return std::u16string();
+      if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return 0;
       out[o++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
       i += 3;
     } else {
-      return std::u16string();  // a continuation byte, or four bytes and more
+      return 0;  // a continuation byte, or four bytes and more
     }
   }
-  units.resize(o);
+  return o;
+}
+
+std::u16string DecodeUtf8(const std::string& bytes) {
+  std::u16string units(bytes.size(), u'\0');
+  units.resize(DecodeUtf8(bytes.data(), bytes.size(), units.empty() ? nullptr : &units[0]));
   return units;
 }
 

@@ -7,6 +7,7 @@
 #ifndef TOVALMERE_JIMM_UTF8_H_
 #define TOVALMERE_JIMM_UTF8_H_
 
+#include <cstddef>
 #include <string>
 
 namespace tovalmere {
@@ -19,6 +20,11 @@ namespace tovalmere {
 // continuation byte or a sequence cut off at its end decodes to an empty
 // text as a whole.
 std::u16string DecodeUtf8(const std::string& bytes);
+
+// The same into units, which has room for n units (no text decodes to more
+// units than it has bytes); returns the number of units, 0 for a malformed
+// text. For callers that decode many texts into one buffer.
+size_t DecodeUtf8(const char* bytes, size_t n, char16_t* units);
 
 }  // namespace tovalmere
 
