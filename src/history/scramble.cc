@@ -16,8 +16,6 @@ inline uint8_t K1(int32_t key) {
   return static_cast<uint8_t>(static_cast<uint32_t>(key) >> 20);
 }
 
-}  // namespace
-
 // The running state byte for 16 bytes from state on. It repeats every 8
 // bytes, so laid out in advance it leaves no byte depending on the one
 // before, and a block of 16 bytes is one vector operation.
@@ -31,36 +29,32 @@ struct StateBlock {
   }
 };
 
-void ScrambleText(char* text, size_t len, int32_t key, uint8_t state) {
-  const uint8_t k0 = K0(key), k1 = K1(key);
+// Replaces every byte b with op(b, state byte), 16 bytes at a time.
+template <typename Op>
+void TransformBytes(char* text, size_t len, uint8_t state, Op op) {
   const StateBlock block(state);
   unsigned char* p = reinterpret_cast<unsigned char*>(text);
   size_t i = 0;
   for (; i + 16 <= len; i += 16) {
-    for (size_t j = 0; j < 16; ++j) {
-      p[i + j] = Ror3(static_cast<uint8_t>(static_cast<uint8_t>(p[i + j] + k0) ^ k1)) ^ block.s[j];
-    }
+    for (size_t j = 0; j < 16; ++j) p[i + j] = op(p[i + j], block.s[j]);
   }
-  for (size_t j = 0; i < len; ++i, ++j) {
-    p[i] = Ror3(static_cast<uint8_t>(static_cast<uint8_t>(p[i] + k0) ^ k1)) ^ block.s[j];
-  }
+  for (size_t j = 0; i < len; ++i, ++j) p[i] = op(p[i], block.s[j]);
+}
+
+}  // namespace
+
+void ScrambleText(char* text, size_t len, int32_t key, uint8_t state) {
+  const uint8_t k0 = K0(key), k1 = K1(key);
+  TransformBytes(text, len, state, [k0, k1](uint8_t b, uint8_t s) {
+    return static_cast<uint8_t>(Ror3(static_cast<uint8_t>(static_cast<uint8_t>(b + k0) ^ k1)) ^ s);
+  });
 }
 
 void UnscrambleText(char* text, size_t len, int32_t key, uint8_t state) {
   const uint8_t k0 = K0(key), k1 = K1(key);
-  const StateBlock block(state);
-  unsigned char* p = reinterpret_cast<unsigned char*>(text);
-  size_t i = 0;
-  for (; i + 16 <= len; i += 16) {
-    for (size_t j = 0; j < 16; ++j) {
-      p[i + j] = static_cast<uint8_t>(
-          static_cast<uint8_t>(Rol3(static_cast<uint8_t>(p[i + j] ^ block.s[j])) ^ k1) - k0);
-    }
-  }
-  for (size_t j = 0; i < len; ++i, ++j) {
-    p[i] = static_cast<uint8_t>(
-        static_cast<uint8_t>(Rol3(static_cast<uint8_t>(p[i] ^ block.s[j])) ^ k1) - k0);
-  }
+  TransformBytes(text, len, state, [k0, k1](uint8_t b, uint8_t s) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(Rol3(static_cast<uint8_t>(b ^ s)) ^ k1) - k0);
+  });
 }
 
 }  // namespace tovalmere
