@@ -8,7 +8,7 @@
 
 #include "exports/frame.h"
 #include "jimm/jimm_to_quarn.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
 
