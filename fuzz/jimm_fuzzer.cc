@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_env.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "jimm/jimm_to_quarn.h"
+#include "util/text.h"
 
 using namespace tovalmere;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "history/event_io.h"
-#include "history/file_util.h"
 #include "history/fit_event_time.h"
 #include "history/hist_event.h"
 #include "history/probe.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

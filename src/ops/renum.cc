@@ -4,11 +4,11 @@
 
 #include "ops/renum.h"
 
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/probe.h"
 #include "ops/merge_until_ordered.h"
 #include "tovalmere.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -9,6 +9,7 @@
 
 #include "history/file_util.h"
 #include "history/hist_event.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "ole_date.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
