@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_env.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "jimm/jimm_to_quarn.h"
 #include "testing/host_calls.h"
+#include "util/text.h"
 
 using namespace tovalmere;
 

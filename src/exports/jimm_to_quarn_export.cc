@@ -9,7 +9,7 @@
 #include "exports/frame.h"
 #include "exports/outcomes.h"
 #include "jimm/jimm_to_quarn.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
 

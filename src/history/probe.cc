@@ -5,9 +5,9 @@
 #include "history/probe.h"
 
 #include "history/event_io.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "platform/buffered_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
@@ -17,6 +16,7 @@
 #include "jimm/jimm_reader.h"
 #include "jimm/utf8.h"
 #include "platform/buffered_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 

@@ -10,10 +10,10 @@
 
 #include "history/event_io.h"
 #include "history/event_reader.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/probe.h"
 #include "history/working_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -4,10 +4,11 @@
 
 #include "ops/renum.h"
 
-#include "history/file_util.h"
+#include "history/hist_event.h"
 #include "history/history_files.h"
 #include "history/probe.h"
 #include "ops/merge_until_ordered.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -10,6 +10,7 @@
 #include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/history_files.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "ops/splicing.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/history_files.h"
 #include "ole_date.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

@@ -9,7 +9,6 @@
 
 #include "command_util.h"
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "piece_reader.h"
 #include "ole_date.h"

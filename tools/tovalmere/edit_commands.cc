@@ -16,7 +16,6 @@
 #include "command_util.h"
 #include "commands.h"
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/rewrite.h"
 #include "history_text.h"
@@ -25,6 +24,7 @@
 #include "ops/renum.h"
 #include "ops/splicing.h"
 #include "exports/outcomes.h"
+#include "util/text.h"
 
 namespace tovalmere {
 

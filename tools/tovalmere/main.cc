@@ -18,7 +18,7 @@
 #include "commands.h"
 #include "console.h"
 #include "ole_date.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tovalmere {
 namespace {
