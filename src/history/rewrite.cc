@@ -59,6 +59,48 @@ Status IndexEvents(BufferedFile* file, const std::string& path,
   return file->status();
 }
 
+// Gives every event whose time is no finite number a time from its nearest
+// finite neighbours in file order, so that a NaN or an infinity never
+// enters the repair's arithmetic and spreads to other events: a run between
+// two finite times is spaced evenly between them, a run before the first
+// (after the last) finite time ends (begins) an hour from it, and a file
+// without any finite time counts hours from 0. Returns whether any time was
+// given.
+bool FillNonFiniteTimes(std::vector<TEventRef>* refs) {
+  std::vector<TEventRef>& r = *refs;
+  const size_t n = r.size();
+  bool any = false;
+  size_t i = 0;
+  while (i < n) {
+    if (std::isfinite(r[i].Time)) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < n && !std::isfinite(r[end].Time)) ++end;
+    const double m = static_cast<double>(end - i);
+    const bool has_lo = i > 0, has_hi = end < n;
+    for (size_t at = i; at < end; ++at) {
+      const double k = static_cast<double>(at - i + 1);  // 1..m
+      double t;
+      if (has_lo && has_hi) {
+        const double lo = r[i - 1].Time, hi = r[end].Time;
+        t = (lo * (m + 1 - k) + hi * k) / (m + 1);
+      } else if (has_hi) {
+        t = r[end].Time - (m + 1 - k) / 24;  // j = m..1
+      } else if (has_lo) {
+        t = r[i - 1].Time + k / 24;  // j = 1..m
+      } else {
+        t = (k - 1) / 24;  // 0, 1/24, 2/24, ...
+      }
+      r[at].Time = t;
+    }
+    any = true;
+    i = end;
+  }
+  return any;
+}
+
 // One pass of local repair; returns false when a full sort is needed.
 bool RepairLocally(std::vector<TEventRef>* refs) {
   std::vector<TEventRef>& r = *refs;
@@ -138,6 +180,7 @@ Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
   std::vector<TEventRef> refs;
   s = IndexEvents(&history, path, &refs);
   if (!s.ok()) return s;
+  FillNonFiniteTimes(&refs);
   if (!RepairLocally(&refs)) SortByTime(&refs);
 
   WorkingFile out(fs, path, kRewriteSuffix);

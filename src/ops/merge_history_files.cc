@@ -4,6 +4,7 @@
 
 #include "ops/merge_history_files.h"
 
+#include <cmath>
 #include <memory>
 
 #include "history/event_io.h"
@@ -35,7 +36,9 @@ struct MergeInput {
 };
 
 // Reads the input's next event, fitted if it is untimed. Returns false when
-// the event is earlier than the one before it.
+// the event is earlier than the one before it, or its time is no finite
+// number: the rewrite then gives it one before the merge goes on, so that a
+// NaN never stands among the merged events where no comparison can place it.
 bool Advance(MergeInput* in) {
   const bool had_prev = in->holds;
   const double prev_time = in->event.time;
@@ -49,7 +52,7 @@ bool Advance(MergeInput* in) {
     SetMsgType(&in->event.head, kMsgOrdinary);
   }
   in->holds = true;
-  return !(had_prev && prev_time > in->event.time);
+  return !(had_prev && prev_time > in->event.time) && std::isfinite(in->event.time);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include "ops/splicing.h"
 
+#include <cstring>
 #include <vector>
 
 #include "history/history_files.h"
 #include "history/probe.h"
+#include "platform/buffered_file.h"
 #include "ops/copy_history_file.h"
 #include "ops/hist_file_list.h"
 #include "ops/merge_until_ordered.h"
@@ -20,6 +22,31 @@ namespace {
 bool CanList(FileSystem* fs, const std::string& folder) {
   std::vector<std::string> names;
   return fs->List(folder, &names).ok() && !names.empty();
+}
+
+// Whether the two files hold the same bytes. A file that cannot be opened
+// or read counts as different: only a pair known to be the same is left
+// alone.
+bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
+  BufferedFile fa, fb;
+  if (!BufferedFile::OpenExisting(fs, a, &fa).ok() ||
+      !BufferedFile::OpenExisting(fs, b, &fb).ok() || fa.Size() != fb.Size()) {
+    return false;
+  }
+  const char* pa = nullptr;
+  const char* pb = nullptr;
+  for (;;) {
+    const size_t na = fa.Peek(BufferedFile::kBufferSize, &pa);
+    const size_t nb = fb.Peek(BufferedFile::kBufferSize, &pb);
+    const size_t n = na < nb ? na : nb;
+    if (n == 0) break;
+    if (std::memcmp(pa, pb, n) != 0) return false;
+    fa.Seek(fa.Position() + static_cast<int64_t>(n));
+    fb.Seek(fb.Position() + static_cast<int64_t>(n));
+  }
+  // Both read to their common end without failure.
+  return fa.status().ok() && fb.status().ok() && fa.AtEnd() && fb.AtEnd() &&
+         fa.Close().ok() && fb.Close().ok();
 }
 
 void Fail(const Status& s, ContactOutcome* c) {
@@ -53,7 +80,10 @@ ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
     c.renumbered = changed;
     return c;
   }
-  if (row.Identical) {
+  // Size and stamp only nominate a pair: stamps have two-second steps, and
+  // folders made by a script share them. Only the same bytes are the same
+  // history.
+  if (row.Identical && SameBytes(fs, source, target)) {
     c.kind = ContactOutcome::kIdentical;
     return c;
   }
