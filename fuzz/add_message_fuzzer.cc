@@ -57,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t result = test::HostAddMessage(fuzz::Fs(), path, event_class, sender, time, text);
 
-  FUZZ_CHECK(fuzz::Names(folder) == std::vector<std::string>{"123"});
+  // Bytes of an ordinary history that are no complete event are left out,
+  // and the old file is kept for them.
+  int32_t old_kind = 0;
+  if (old_bytes.size() >= 4) std::memcpy(&old_kind, old_bytes.data(), 4);
+  const bool left_out = exists && old_bytes.size() >= 4 && old_kind == kKindOrdinary &&
+                        fuzz::Joined(old_events).size() < old_bytes.size();
+  FUZZ_CHECK(fuzz::BackupKept(folder, "123", old_bytes, left_out));
+  std::vector<std::string> want_names{"123"};
+  if (left_out) want_names.push_back("123.bak");
+  FUZZ_CHECK(fuzz::Names(folder) == want_names);
   std::string new_bytes;
   FUZZ_CHECK(fuzz::GetFile(path, &new_bytes));
   int32_t kind = 0;

@@ -99,6 +99,19 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
+std::string Joined(const std::vector<Event>& events) {
+  std::string all;
+  for (const Event& e : events) all += Bytes(e);
+  return all;
+}
+
+bool BackupKept(const std::string& folder, const std::string& name, const std::string& old,
+                bool must) {
+  std::string kept;
+  const bool there = GetFile(folder + name + ".bak", &kept);
+  return there == must && (!there || kept == old);
+}
+
 bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
   events->clear();
   BufferedFile file;

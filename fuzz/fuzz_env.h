@@ -58,6 +58,14 @@ struct Event {
 // The record's bytes: fixed part, then text.
 inline std::string Bytes(const Event& e) { return e.head + e.text; }
 
+// The records of events back to back.
+std::string Joined(const std::vector<Event>& events);
+
+// The backup rule for one file of folder: name + ".bak" exists exactly when
+// it must, and then holds old, the file's content before the operation.
+bool BackupKept(const std::string& folder, const std::string& name, const std::string& old,
+                bool must);
+
 // The events that a reader of the file takes: ReadEvent from the start until
 // its first incomplete read. False when the file cannot be opened or read.
 bool CompleteEvents(const std::string& path, std::vector<Event>* events);

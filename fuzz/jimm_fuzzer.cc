@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(e.event_class == 1 && e.msg_type == kMsgOrdinary);
     }
     FUZZ_CHECK(total == bytes.size());
+    // What was under the contact's name is kept beside the new history.
+    FUZZ_CHECK(fuzz::BackupKept(folder, contact_text, old_history, had_history));
+    if (had_history) want_names.push_back(contact_text + ".bak");
   } else {
     FUZZ_CHECK(report == "Find files: 1\r\nFile " + name + " have wrong format\r\n");
   }

@@ -105,14 +105,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  FUZZ_CHECK(fuzz::Names(folder) == (std::vector<std::string>{"123", "555"}));
+  // Besides the two files only backups, each holding what its file held
+  // before the call (a later backup of the same file takes the next name).
+  std::vector<std::string> names = fuzz::Names(folder);
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    if (name.size() >= 7 && name.compare(3, 4, ".bak") == 0) {
+      FUZZ_CHECK(name.compare(0, 3, "123") == 0 || name.compare(0, 3, "555") == 0);
+      continue;
+    }
+    files.push_back(name);
+  }
+  FUZZ_CHECK(files == (std::vector<std::string>{"123", "555"}));
+  FUZZ_CHECK(!fuzz::FileExists(folder + "123.bak") ||
+             fuzz::BackupKept(folder, "123", old_target, true));
+  FUZZ_CHECK(!fuzz::FileExists(folder + "555.bak") ||
+             fuzz::BackupKept(folder, "555", old_source, true));
   std::string now;
   std::vector<fuzz::Event> events;
   // The source is read, or put in order: its events stay.
   FUZZ_CHECK(fuzz::CompleteEvents(source, &events));
   FUZZ_CHECK(fuzz::GetFile(source, &now));
   const bool source_unchanged = now == old_source;
-  if (!source_unchanged) FUZZ_CHECK(Identities(events) == Identities(source_events));
+  if (!source_unchanged) {
+    FUZZ_CHECK(Identities(events) == Identities(source_events));
+    // Put in order: what it held is kept, as every change to a history
+    // that is not a plain sort is.
+    if (fuzz::Joined(events) != fuzz::Joined(source_events) || fuzz::Joined(source_events).size() < old_source.size()) {
+      bool resorted = events.size() == source_events.size();
+      std::map<std::string, int> records;
+      for (const fuzz::Event& e : source_events) ++records[fuzz::Bytes(e)];
+      for (const fuzz::Event& e : events) resorted = resorted && --records[fuzz::Bytes(e)] >= 0;
+      if (!resorted || fuzz::Joined(source_events).size() < old_source.size()) {
+        FUZZ_CHECK(fuzz::FileExists(folder + "555.bak"));
+      }
+    }
+  }
   if (!both_ordinary) {
     FUZZ_CHECK(now == old_source);
     FUZZ_CHECK(fuzz::GetFile(target, &now) && now == old_target);
@@ -129,6 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string joined;
   for (const fuzz::Event& e : events) joined += fuzz::Bytes(e);
   FUZZ_CHECK(joined == now);
+  // Merged: bytes of the target that were no complete event are kept.
+  if (fuzz::Joined(target_events).size() < old_target.size()) {
+    FUZZ_CHECK(fuzz::FileExists(folder + "123.bak"));
+  }
   FUZZ_CHECK(Contains(Identities(events), Identities(target_events)));
   FUZZ_CHECK(events.size() >= target_events.size());
   FUZZ_CHECK(events.size() <= target_events.size() + source_events.size());
@@ -137,21 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(static_cast<size_t>(info.AddedCount + info.FilteredCount) ==
                source_events.size());
   }
-  // A NaN time compares false both ways, so an input holding one can pass
-  // the order check out of order; without one the result is ordered.
-  bool any_nan = false;
-  for (const auto* input : {&source_events, &target_events}) {
-    for (const fuzz::Event& e : *input) any_nan = any_nan || std::isnan(e.time);
-  }
   for (const fuzz::Event& e : events) FUZZ_CHECK(e.msg_type != kMsgUntimed);
-  // A source event whose time is NaN equals no target event: it is added.
-  if (source_unchanged) {
-    auto nans = [](const std::vector<fuzz::Event>& v) {
-      return std::count_if(v.begin(), v.end(), [](const fuzz::Event& e) { return std::isnan(e.time); });
-    };
-    FUZZ_CHECK(nans(events) >= nans(source_events));
-  }
-  for (size_t i = 1; i < events.size() && !any_nan; ++i) {
+  // A time that is no number counts as out of order: the rewrite gives it
+  // one before the merge, so the merged history holds numbers only, and in
+  // order.
+  for (const fuzz::Event& e : events) FUZZ_CHECK(!std::isnan(e.time));
+  for (size_t i = 1; i < events.size(); ++i) {
     FUZZ_CHECK(events[i - 1].time <= events[i].time);
   }
   return 0;

@@ -10,6 +10,7 @@
 // those events byte for byte, and when they were ordinary numbers the new
 // times are ordered. No working file is left.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -56,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(RewriteHistoryInOrder(fuzz::Fs(), path).ok());
 
-  FUZZ_CHECK(fuzz::Names(folder) == std::vector<std::string>{"123"});
+  std::vector<std::string> names = fuzz::Names(folder);
+  names.erase(std::remove(names.begin(), names.end(), "123.bak"), names.end());
+  FUZZ_CHECK(names == std::vector<std::string>{"123"});
   std::string new_bytes;
   std::vector<fuzz::Event> events;
   FUZZ_CHECK(fuzz::GetFile(path, &new_bytes));
@@ -70,11 +73,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const fuzz::Event& e : old_events) ++count[Timeless(e)];
   for (const fuzz::Event& e : events) FUZZ_CHECK(--count[Timeless(e)] >= 0);
 
-  if (Ordered(old_events)) {
+  bool all_finite = true;
+  for (const fuzz::Event& e : old_events) all_finite = all_finite && std::isfinite(e.time);
+  if (Ordered(old_events) && all_finite) {
     std::string old_joined;
     for (const fuzz::Event& e : old_events) old_joined += fuzz::Bytes(e);
     FUZZ_CHECK(new_bytes == old_joined);
   }
   if (Tame(old_events)) FUZZ_CHECK(Ordered(events));
+  // A time that is no number never stays, nor spreads: with finite times
+  // far from overflow (the repair's midpoints of huge times may), every
+  // time comes out a number.
+  bool finite_tame = true;
+  for (const fuzz::Event& e : old_events) {
+    finite_tame = finite_tame && !(std::isfinite(e.time) && std::fabs(e.time) > 1e300);
+  }
+  if (finite_tame) {
+    for (const fuzz::Event& e : events) FUZZ_CHECK(std::isfinite(e.time));
+  }
+
+  // The old file is kept when bytes were left out or a time was changed:
+  // when the records are not the old ones, reordered at most.
+  std::map<std::string, int> records;
+  for (const fuzz::Event& e : old_events) ++records[fuzz::Bytes(e)];
+  for (const fuzz::Event& e : events) --records[fuzz::Bytes(e)];
+  bool same_records = true;
+  for (const auto& r : records) same_records = same_records && r.second == 0;
+  const bool left_out = fuzz::Joined(old_events).size() < old_bytes.size();
+  FUZZ_CHECK(fuzz::BackupKept(folder, "123", old_bytes, left_out || !same_records));
   return 0;
 }

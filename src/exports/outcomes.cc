@@ -62,6 +62,14 @@ const char* FailureReason(ContactOutcome::Failure failure) {
       return "cannot read source";
     case ContactOutcome::kOutOfOrder:
       return "history out of time order";
+    case ContactOutcome::kChanged:
+      return "history changed while merging";
+    case ContactOutcome::kSourceReadOnly:
+      return "source is read-only";
+    case ContactOutcome::kCannotOpenSource:
+      return "cannot open source";
+    case ContactOutcome::kNotHistoryFile:
+      return "not a history file";
     case ContactOutcome::kCannotWriteTarget:
     case ContactOutcome::kNoFailure:
       break;

@@ -57,6 +57,23 @@ class Reporter {
   virtual void LeftOutBytes(const LeftOut& stretch) = 0;
 };
 
+// Counts what a reader leaves out: whether a change that copies the events
+// carries the whole file over.
+class LeftOutCounter : public Reporter {
+ public:
+  void LeftOutBytes(const LeftOut& stretch) override {
+    if (stretch.kind == LeftOut::kCutShort) {
+      cut_short_bytes += stretch.length;
+    } else {
+      damaged_bytes += stretch.length;
+    }
+  }
+  int64_t total() const { return damaged_bytes + cut_short_bytes; }
+
+  int64_t damaged_bytes = 0;    // between events, before the first, after the last
+  int64_t cut_short_bytes = 0;  // a last record cut short by the end
+};
+
 // One complete event as the reader delivers it.
 struct Event {
   THistEvent head;   // the fixed part as stored (Time as stored)

@@ -12,53 +12,27 @@
 
 #include "gtest/gtest.h"
 #include "testing/fault_file_system.h"
+#include "platform/file_system_wrapper.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
 namespace {
 
-// Forwards to the platform and remembers what each call asked for.
-class RecordingFileSystem final : public FileSystem {
+// Forwards to the platform and remembers what each open asked for.
+class RecordingFileSystem final : public FileSystemWrapper {
  public:
-  char Separator() const override { return base_->Separator(); }
+  RecordingFileSystem() : FileSystemWrapper(DefaultFileSystem()) {}
   Status OpenExisting(const std::string& path, Access access, Share share,
                       std::unique_ptr<RawFile>* file) override {
     ++calls;
     last_access = access;
     last_share = share;
-    return base_->OpenExisting(path, access, share, file);
-  }
-  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
-    ++calls;
-    return base_->Create(path, file);
-  }
-  bool Exists(const std::string& path) override {
-    ++calls;
-    return base_->Exists(path);
-  }
-  Status List(const std::string& folder, std::vector<std::string>* names) override {
-    ++calls;
-    return base_->List(folder, names);
-  }
-  Status Copy(const std::string& from, const std::string& to) override {
-    ++calls;
-    return base_->Copy(from, to);
-  }
-  Status Replace(const std::string& from, const std::string& to) override {
-    ++calls;
-    return base_->Replace(from, to);
-  }
-  Status Remove(const std::string& path) override {
-    ++calls;
-    return base_->Remove(path);
+    return base()->OpenExisting(path, access, share, file);
   }
 
   int calls = 0;
   Access last_access = Access::kRead;
   Share last_share = Share::kNone;
-
- private:
-  FileSystem* base_ = DefaultFileSystem();
 };
 
 TEST(OpenExistingFileTest, OpensWithTheAccessAndSharingAskedFor) {

@@ -29,8 +29,10 @@ constexpr int64_t kWindowBytes = 8 << 20;
 // Indexes the complete events from the start of the file; the first one that
 // is not complete, and everything after it, is left out.
 Status IndexEvents(BufferedFile* file, const std::string& path,
-                   std::vector<TEventRef>* refs) {
-  EventReader reader(file, EventReader::Options());
+                   std::vector<TEventRef>* refs, LeftOutCounter* left_out) {
+  EventReader::Options options;
+  options.reporter = left_out;
+  EventReader reader(file, options);
   Event e;
   int32_t n = 0;
   // Room for as many events as the file can hold, so that the index is
@@ -66,7 +68,7 @@ Status IndexEvents(BufferedFile* file, const std::string& path,
 // (after the last) finite time ends (begins) an hour from it, and a file
 // without any finite time counts hours from 0. Returns whether any time was
 // given.
-bool FillNonFiniteTimes(std::vector<TEventRef>* refs) {
+bool FillNonFiniteTimes(std::vector<TEventRef>* refs, std::vector<bool>* changed) {
   std::vector<TEventRef>& r = *refs;
   const size_t n = r.size();
   bool any = false;
@@ -94,6 +96,7 @@ bool FillNonFiniteTimes(std::vector<TEventRef>* refs) {
         t = (k - 1) / 24;  // 0, 1/24, 2/24, ...
       }
       r[at].Time = t;
+      (*changed)[at] = true;
     }
     any = true;
     i = end;
@@ -102,21 +105,26 @@ bool FillNonFiniteTimes(std::vector<TEventRef>* refs) {
 }
 
 // One pass of local repair; returns false when a full sort is needed.
-bool RepairLocally(std::vector<TEventRef>* refs) {
+bool RepairLocally(std::vector<TEventRef>* refs, std::vector<bool>* changed) {
   std::vector<TEventRef>& r = *refs;
+  // Marks entry k when its time now differs from what it was, bit for bit.
+  auto set = [&](int32_t k, double t) {
+    if (std::memcmp(&r[k].Time, &t, sizeof t) != 0) (*changed)[static_cast<size_t>(k)] = true;
+    r[k].Time = t;
+  };
   const int32_t h = static_cast<int32_t>(r.size()) - 1;
   bool in_order = true;
   for (int32_t i = 1; i <= h; ++i) {
     if (r[i].Time >= r[i - 1].Time) continue;
     if (i == 1) {
-      r[0].Time = r[1].Time - kOneHour;
+      set(0, r[1].Time - kOneHour);
     } else if (i == h) {
-      r[i].Time = r[i - 1].Time + kOneHour;
+      set(i, r[i - 1].Time + kOneHour);
     } else if (r[i].Time > r[i - 2].Time) {
       // The event before is the one out of place.
-      r[i - 1].Time = (r[i].Time + r[i - 2].Time) / 2;
+      set(i - 1, (r[i].Time + r[i - 2].Time) / 2);
     } else if (r[i + 1].Time > r[i - 1].Time) {
-      r[i].Time = (r[i + 1].Time + r[i - 1].Time) / 2;
+      set(i, (r[i + 1].Time + r[i - 1].Time) / 2);
     } else {
       in_order = false;
     }
@@ -172,16 +180,28 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
   }
 }
 
-Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
+namespace {
+
+Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* result) {
+  *result = RewriteResult();
+  FileIdentity read;
+  Status s = fs->Identity(path, &read);
+  if (!s.ok()) return s.AtStep(Status::Step::kCheck);
   BufferedFile history;
-  Status s = BufferedFile::OpenExisting(fs, path, &history);
+  s = BufferedFile::OpenExisting(fs, path, &history);
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
 
   std::vector<TEventRef> refs;
-  s = IndexEvents(&history, path, &refs);
+  LeftOutCounter left_out;
+  s = IndexEvents(&history, path, &refs, &left_out);
   if (!s.ok()) return s;
-  FillNonFiniteTimes(&refs);
-  if (!RepairLocally(&refs)) SortByTime(&refs);
+  // Which events get another time: one bit each, so that the index stays
+  // the only memory the rewrite needs per event.
+  std::vector<bool> changed(refs.size());
+  FillNonFiniteTimes(&refs, &changed);
+  if (!RepairLocally(&refs, &changed)) SortByTime(&refs);
+  result->times_changed = std::count(changed.begin(), changed.end(), true);
+  result->events = static_cast<int64_t>(refs.size());
 
   WorkingFile out(fs, path, kRewriteSuffix);
   s = out.Create();
@@ -227,7 +247,33 @@ Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
   }
   s = history.Close();
   if (!s.ok()) return s;
-  return out.Commit();
+  ReplaceOptions replace;
+  replace.check_identity = true;
+  replace.identity = read;
+  if (left_out.total() > 0) {
+    replace.keep_backup = true;
+    replace.why.reason = Backup::kLeftOut;
+    replace.why.damaged_bytes = left_out.damaged_bytes;
+    replace.why.cut_short_bytes = left_out.cut_short_bytes;
+  } else if (result->times_changed > 0) {
+    replace.keep_backup = true;
+    replace.why.reason = Backup::kTimeChanged;
+  }
+  replace.why.times_changed = result->times_changed;
+  return out.Commit(replace, &result->backups);
+}
+
+}  // namespace
+
+Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path, RewriteResult* result) {
+  RewriteResult local;
+  RewriteResult* r = result != nullptr ? result : &local;
+  Status s;
+  for (int attempt = 0;; ++attempt) {
+    s = RewriteOnce(fs, path, r);
+    if (!s.IsChanged() || attempt == kMaxRestarts) break;
+  }
+  return s;
 }
 
 }  // namespace tovalmere

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -37,6 +38,14 @@ void SortEventRefs(TEventRef* refs, int32_t count);
 // order), faster where all times are distinct numbers.
 void SortByTime(std::vector<TEventRef>* refs);
 
+struct RewriteResult {
+  int64_t events = 0;         // complete events written
+  int64_t times_changed = 0;  // events given another time
+  // The old file, kept beside it where the rewrite left bytes out or gave
+  // an event another time.
+  std::vector<Backup> backups;
+};
+
 // Rewrites the history at path through path + ".ttt" so that its complete
 // events stand in non-decreasing Time order. A single event out of place is
 // given a time between its neighbours (the first or last one hour from its
@@ -45,10 +54,19 @@ void SortByTime(std::vector<TEventRef>* refs);
 // everything else of every event is copied unchanged, texts and MsgType 6
 // included.
 //
+// An event whose time is no finite number first gets one from its nearest
+// finite neighbours, so that it can be placed.
+//
+// Where the rewrite leaves bytes out or gives an event another time, the
+// old file is kept as a backup beside it. The file is replaced only while
+// it is still the one read; when another program changed it meanwhile the
+// rewrite starts again from the new content, a few times at most.
+//
 // On any failure (the file cannot be opened, a read or write fails, the
 // working file cannot be created or put in place) the history keeps its old
-// content byte for byte and no working file is left.
-Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path);
+// content byte for byte and no working file is left. result may be null.
+Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path,
+                             RewriteResult* result = nullptr);
 
 }  // namespace tovalmere
 

@@ -4,6 +4,8 @@
 
 #include "history/rewrite.h"
 
+#include <limits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "history/hist_event.h"
 #include "testing/fault_file_system.h"
+#include "testing/status_assert.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -28,6 +31,20 @@ Record Ev(char id, double time, int32_t msg_type = 4) {
 Record At(Record r, double time) {
   r.time = time;
   return r;
+}
+
+// The records of a history, one line each, for readable differences.
+std::string ToHexRecords(const std::string& bytes) {
+  std::string out;
+  for (size_t at = 0; at + kEventHeadSize <= bytes.size();) {
+    THistEvent e;
+    std::memcpy(&e, bytes.data() + at, kEventHeadSize);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d %.17g\n", e.SenderUin, e.Time);
+    out += buf;
+    at += kEventHeadSize + static_cast<size_t>(e.TextLen);
+  }
+  return out;
 }
 
 TEST(SortEventRefsTest, AscendingWithEqualTimesAsTheHeapLeavesThem) {
@@ -67,29 +84,31 @@ TEST(RewriteHistoryInOrderTest, Cases) {
     const char* name;
     std::string in;
     std::string want;
+    // The old file is kept as 123.bak: a time was changed or bytes left out.
+    bool backup;
   } cases[] = {
-      {"empty file", "", ""},
-      {"one event", HistoryBytes({a}), HistoryBytes({a})},
+      {"empty file", "", "", false},
+      {"one event", HistoryBytes({a}), HistoryBytes({a}), false},
       {"ordered, equal neighbours", HistoryBytes({c, a, At(e, 10), odd, At(b, 20), At(untimed, 25)}),
-       ""},  // filled below: the same bytes
+       "", false},  // filled below: the same bytes
       {"20, 10", HistoryBytes({At(a, 20), At(b, 10)}),
-       HistoryBytes({At(a, 10 - kOneHour), At(b, 10)})},
+       HistoryBytes({At(a, 10 - kOneHour), At(b, 10)}), true},
       {"10, 20, 15, 30", HistoryBytes({a, b, At(c, 15), d}),
-       HistoryBytes({a, At(b, 12.5), At(c, 15), d})},
-      {"10, 20, 5, 30", HistoryBytes({a, b, c, d}), HistoryBytes({a, b, At(c, 25), d})},
+       HistoryBytes({a, At(b, 12.5), At(c, 15), d}), true},
+      {"10, 20, 5, 30", HistoryBytes({a, b, c, d}), HistoryBytes({a, b, At(c, 25), d}), true},
       {"10, 20, 30, 25", HistoryBytes({a, b, d, At(e, 25)}),
-       HistoryBytes({a, b, d, At(e, 30 + kOneHour)})},
-      {"10, 20, 5, 15: sorted", HistoryBytes({a, b, c, e}), HistoryBytes({c, a, e, b})},
+       HistoryBytes({a, b, d, At(e, 30 + kOneHour)}), true},
+      {"10, 20, 5, 15: sorted", HistoryBytes({a, b, c, e}), HistoryBytes({c, a, e, b}), false},
       {"equal times in a sort", HistoryBytes({a, b, c, At(Ev('f', 0), 5), e}),
-       HistoryBytes({At(Ev('f', 0), 5), c, a, e, b})},
+       HistoryBytes({At(Ev('f', 0), 5), c, a, e, b}), false},
       {"untimed events are repaired, not fitted", HistoryBytes({a, b, At(untimed, 5), d}),
-       HistoryBytes({a, b, At(untimed, 25), d})},
-      {"text cut short at the end", HistoryBytes({a, b}) + cut_text, HistoryBytes({a, b})},
-      {"fixed part cut short at the end", HistoryBytes({a, b}) + cut_head, HistoryBytes({a, b})},
-      {"trailing bytes without a record", HistoryBytes({a, b}) + junk, HistoryBytes({a, b})},
+       HistoryBytes({a, b, At(untimed, 25), d}), true},
+      {"text cut short at the end", HistoryBytes({a, b}) + cut_text, HistoryBytes({a, b}), true},
+      {"fixed part cut short at the end", HistoryBytes({a, b}) + cut_head, HistoryBytes({a, b}), true},
+      {"trailing bytes without a record", HistoryBytes({a, b}) + junk, HistoryBytes({a, b}), true},
       {"bytes before and between events",
        junk + RecordBytes(a) + junk + RecordBytes(b) + bad_len + RecordBytes(c) + RecordBytes(d),
-       HistoryBytes({a, b, At(c, 25), d})},
+       HistoryBytes({a, b, At(c, 25), d}), true},
   };
   cases[2].want = cases[2].in;
   for (const Case& k : cases) {
@@ -97,10 +116,56 @@ TEST(RewriteHistoryInOrderTest, Cases) {
     test::TempDir dir;
     const std::string path = dir.File("123");
     test::WriteFile(path, k.in);
-    Status s = RewriteHistoryInOrder(DefaultFileSystem(), path);
-    ASSERT_TRUE(s.ok()) << s.ToString();
+    RewriteResult result;
+    ASSERT_OK(RewriteHistoryInOrder(DefaultFileSystem(), path, &result));
     EXPECT_EQ(k.want, test::ReadFile(path));
-    EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
+    if (k.backup) {
+      EXPECT_EQ((std::vector<std::string>{"123", "123.bak"}), dir.Names());
+      EXPECT_EQ(k.in, test::ReadFile(path + ".bak"));
+      ASSERT_EQ(1u, result.backups.size());
+      EXPECT_EQ(path + ".bak", result.backups[0].backup);
+    } else {
+      EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
+      EXPECT_TRUE(result.backups.empty());
+    }
+  }
+}
+
+TEST(RewriteHistoryInOrderTest, TimesThatAreNoNumbersGetOnesFromTheirNeighbours) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<double> in, want;
+  } cases[] = {
+      // A NaN between two finite times would leave the file "in order" for
+      // every comparison; it gets the time halfway.
+      {"one between", {10, nan, 20}, {10, 15, 20}},
+      {"a run between, evenly spaced", {10, nan, -inf, nan, 18}, {10, 12, 14, 16, 18}},
+      {"a run before the first finite time", {nan, inf, 30}, {30 - 2.0 / 24, 30 - 1.0 / 24, 30}},
+      {"a run after the last finite time", {10, nan, nan}, {10, 10 + 1.0 / 24, 10 + 2.0 / 24}},
+      {"no finite time at all", {nan, inf, nan}, {0, 1.0 / 24, 2.0 / 24}},
+      // The repair then works on numbers only: 45001, NaN, 44000 gives
+      // NaN the time halfway, and the order is mended around it.
+      {"between out-of-order neighbours", {45001, nan, 44000},
+       {44500.5 - 1.0 / 24, 44500.5, 44500.5 + 1.0 / 24}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<Record> in, want;
+    for (size_t i = 0; i < k.in.size(); ++i) {
+      in.push_back(Ev(static_cast<char>('a' + i), k.in[i]));
+      want.push_back(Ev(static_cast<char>('a' + i), k.want[i]));
+    }
+    test::TempDir dir;
+    const std::string path = dir.File("123");
+    test::WriteFile(path, HistoryBytes(in));
+    RewriteResult result;
+    ASSERT_OK(RewriteHistoryInOrder(DefaultFileSystem(), path, &result));
+    EXPECT_EQ(ToHexRecords(HistoryBytes(want)), ToHexRecords(test::ReadFile(path)));
+    // The stored times that were no numbers are kept in the backup.
+    EXPECT_EQ(HistoryBytes(in), test::ReadFile(path + ".bak"));
+    EXPECT_GE(result.times_changed, 1);
   }
 }
 

@@ -12,7 +12,7 @@ Status WorkingFile::Create() {
   return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCreate);
 }
 
-Status WorkingFile::Commit() {
+Status WorkingFile::Commit(const ReplaceOptions& options, std::vector<Backup>* made) {
   if (!created_) {
     return Status::IOError(path_, "working file was not created")
         .OnSide(Status::Side::kTarget)
@@ -21,7 +21,7 @@ Status WorkingFile::Commit() {
   Status s = file_.Flush();
   KeepFirstError(&s, file_.Close());
   s = s.AtStep(Status::Step::kWrite);
-  if (s.ok()) s = fs_->Replace(path_, target_).AtStep(Status::Step::kReplace);
+  if (s.ok()) s = ReplaceFile(fs_, path_, target_, options, made);
   if (s.ok()) {
     created_ = false;
   } else {

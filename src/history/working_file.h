@@ -16,7 +16,9 @@
 #define TOVALMERE_HISTORY_WORKING_FILE_H_
 
 #include <string>
+#include <vector>
 
+#include "history/replacement.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 
@@ -38,11 +40,13 @@ class WorkingFile {
   const std::string& path() const { return path_; }
 
   // Flushes the working file to the disk, closes it and puts it in the
-  // target's place. On any failure the working file is removed and the
-  // target is as it was. The caller must have closed the target, and must
-  // call this only when everything it read from its inputs was read without
-  // failure.
-  Status Commit();
+  // target's place as ReplaceFile (replacement.h) does, with options. On
+  // any failure the working file is removed and the target is as it was.
+  // The caller must have closed the target, and must call this only when
+  // everything it read from its inputs was read without failure. A backup
+  // made is appended to *made when given.
+  Status Commit(const ReplaceOptions& options = ReplaceOptions(),
+                std::vector<Backup>* made = nullptr);
 
   // Closes the working file and leaves it on disk as it is.
   void Keep();

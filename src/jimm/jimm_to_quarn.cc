@@ -113,15 +113,23 @@ bool ConvertJimmFile(FileSystem* fs, const std::string& path, const std::string&
   return file.status().ok();
 }
 
-Status WriteHistory(FileSystem* fs, const std::string& target, const std::string& records) {
+Status WriteHistoryOnce(FileSystem* fs, const std::string& target, const std::string& records,
+                        std::vector<Backup>* backups) {
   // Creating a file over a read-only one fails on Windows; the replacement
   // below would not notice such a file (a rename ignores the target's mode),
   // so it is tried first.
+  ReplaceOptions replace;
   if (fs->Exists(target)) {
     std::unique_ptr<RawFile> existing;
     Status s = fs->OpenExisting(target, Access::kWrite, Share::kReadWrite, &existing);
     if (!s.ok()) return s;
     existing->Close();
+    // Whatever was there, a history of the contact too, stays as a backup:
+    // the conversion does not carry it over.
+    replace.keep_backup = true;
+    replace.why.reason = Backup::kOverwritten;
+  } else {
+    replace.expect_absent = true;
   }
   // Written beside the target and put in its place in one step: a failure or
   // a crash never leaves half a history under the contact's name.
@@ -129,7 +137,19 @@ Status WriteHistory(FileSystem* fs, const std::string& target, const std::string
   Status s = working.Create();
   if (!s.ok()) return s;
   working.file()->Write(records.data(), records.size());
-  return working.Commit();
+  return working.Commit(replace, backups);
+}
+
+// A file another program puts under the name meanwhile is kept too: the
+// write starts again and keeps it as a backup.
+Status WriteHistory(FileSystem* fs, const std::string& target, const std::string& records,
+                    std::vector<Backup>* backups) {
+  Status s;
+  for (int attempt = 0;; ++attempt) {
+    s = WriteHistoryOnce(fs, target, records, backups);
+    if (!s.IsChanged() || attempt == kMaxRestarts) break;
+  }
+  return s;
 }
 
 JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::string& folder,
@@ -144,7 +164,7 @@ JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::str
   workspace->records.clear();
   EventConverter converter(owner_uin, TextToInt(out.contact_text), codepage, workspace);
   if (!ConvertJimmFile(fs, path, out.contact_text, &converter)) return out;
-  out.status = WriteHistory(fs, folder + out.contact_text, workspace->records);
+  out.status = WriteHistory(fs, folder + out.contact_text, workspace->records, &out.backups);
   out.kind = out.status.ok() ? JimmFileOutcome::kConverted : JimmFileOutcome::kCannotWrite;
   return out;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -31,6 +32,8 @@ struct JimmFileOutcome {
   std::string contact_text;  // the contact number text its name ends with
   Kind kind = kWrongFormat;
   Status status;  // kCannotWrite: what failed
+  // kConverted over an existing file: where its old content is kept.
+  std::vector<Backup> backups;
 };
 
 struct JimmResult {

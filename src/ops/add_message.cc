@@ -31,22 +31,28 @@ Status BeginHistory(FileSystem* fs, const std::string& path, const THistEvent& e
   Status s = work.Create();
   if (!s.ok()) return s;
   WriteEvent(work.file(), event, text);
-  return work.Commit();
+  // Another program may have begun the history meanwhile.
+  ReplaceOptions replace;
+  replace.expect_absent = true;
+  return work.Commit(replace);
 }
 
 // Copies the events of history, which is open, into a working file with the
 // new event before the first one that is not earlier, and puts the working
-// file in the history's place.
+// file in the history's place while the history is still the file read.
 Status InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* history,
-                   const THistEvent& event, const THistText& text) {
+                   const FileIdentity& read, const THistEvent& event, const THistText& text,
+                   std::vector<Backup>* backups) {
   WorkingFile work(fs, path, kWorkingSuffix);
   Status s = work.Create();
   if (!s.ok()) return s;
   BufferedFile* out = work.file();
 
   history->Seek(0);
+  LeftOutCounter left_out;
   EventReader::Options options;
   options.fit_untimed = true;
+  options.reporter = &left_out;
   EventReader reader(history, options);
   Event old;
   bool placed = false;
@@ -66,7 +72,51 @@ Status InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* histor
   s = history->status();
   KeepFirstError(&s, history->Close());
   if (!s.ok()) return s.AtStep(Status::Step::kRead);  // the working file goes with `work`
-  return work.Commit();
+  ReplaceOptions replace;
+  replace.check_identity = true;
+  replace.identity = read;
+  replace.keep_backup = left_out.total() > 0;
+  replace.why.reason = Backup::kLeftOut;
+  replace.why.damaged_bytes = left_out.damaged_bytes;
+  replace.why.cut_short_bytes = left_out.cut_short_bytes;
+  return work.Commit(replace, backups);
+}
+
+// One try at storing the message in the existing history.
+Status AddToExisting(FileSystem* fs, const std::string& path, const THistEvent& event,
+                     const THistText& text, AddMessageResult* result) {
+  result->outcome = Outcome::kFailed;
+  FileIdentity read;
+  Status s = fs->Identity(path, &read);
+  if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
+  BufferedFile history;
+  s = BufferedFile::OpenExisting(fs, path, &history);
+  if (!s.ok()) {
+    result->outcome = Outcome::kNotHistory;
+    return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);
+  }
+  int32_t kind = 0;
+  const size_t got = history.Read(&kind, sizeof kind);
+  // The disk refusing the read says nothing about what the file is.
+  if (!history.status().ok()) {
+    return history.status().OnSide(Status::Side::kTarget).AtStep(Status::Step::kRead);
+  }
+  if (got < sizeof kind) {
+    result->outcome = Outcome::kNotHistory;
+    return NotHistoryError(path, kind, static_cast<int64_t>(got));
+  }
+  if (kind == kKindProtected) {
+    // Never read further or changed.
+    result->outcome = Outcome::kProtected;
+    return Status::OK();
+  }
+  if (kind != kKindOrdinary) {
+    result->outcome = Outcome::kNotHistory;
+    return NotHistoryError(path, kind, history.Size());
+  }
+  s = InsertEvent(fs, path, &history, read, event, text, &result->backups);
+  if (s.ok()) result->outcome = Outcome::kStored;
+  return s.OnSide(Status::Side::kTarget);
 }
 
 }  // namespace
@@ -81,40 +131,22 @@ Status AddMessage(FileSystem* fs, const std::string& history_path,
   std::memcpy(scrambled->Bytes, message.text.data(), len);
   ScrambleText(scrambled->Bytes, len, message.sender_uin);
 
-  if (!fs->Exists(history_path)) {
-    Status s = BeginHistory(fs, history_path, event, *scrambled);
-    if (s.ok()) result->outcome = Outcome::kBegun;
-    return s;
+  // "" would make a working file named ".tmp" in the current folder.
+  if (history_path.empty() || history_path.back() == fs->Separator() ||
+      history_path.back() == '/') {
+    return Status::Invalid(history_path, "no file name").OnSide(Status::Side::kTarget);
   }
-
-  BufferedFile history;
-  Status s = BufferedFile::OpenExisting(fs, history_path, &history);
-  if (!s.ok()) {
-    result->outcome = Outcome::kNotHistory;
-    return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);
+  Status s;
+  for (int attempt = 0;; ++attempt) {
+    if (!fs->Exists(history_path)) {
+      s = BeginHistory(fs, history_path, event, *scrambled);
+      if (s.ok()) result->outcome = Outcome::kBegun;
+    } else {
+      s = AddToExisting(fs, history_path, event, *scrambled, result);
+    }
+    if (!s.IsChanged() || attempt == kMaxRestarts) break;
   }
-  int32_t kind = 0;
-  const size_t got = history.Read(&kind, sizeof kind);
-  // The disk refusing the read says nothing about what the file is.
-  if (!history.status().ok()) {
-    return history.status().OnSide(Status::Side::kTarget).AtStep(Status::Step::kRead);
-  }
-  if (got < sizeof kind) {
-    result->outcome = Outcome::kNotHistory;
-    return NotHistoryError(history_path, kind, static_cast<int64_t>(got));
-  }
-  if (kind == kKindProtected) {
-    // Never read further or changed.
-    result->outcome = Outcome::kProtected;
-    return Status::OK();
-  }
-  if (kind != kKindOrdinary) {
-    result->outcome = Outcome::kNotHistory;
-    return NotHistoryError(history_path, kind, history.Size());
-  }
-  s = InsertEvent(fs, history_path, &history, event, *scrambled);
-  if (s.ok()) result->outcome = Outcome::kStored;
-  return s.OnSide(Status::Side::kTarget);
+  return s;
 }
 
 }  // namespace tovalmere

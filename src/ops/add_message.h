@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -36,6 +38,9 @@ struct AddMessageResult {
                   // no working file is left
   };
   Outcome outcome = kFailed;
+  // The old history, kept beside it where bytes that are no complete event
+  // (damage, a record cut short) were not carried over.
+  std::vector<Backup> backups;
 };
 
 // Stores message in the history file history_path. The text is scrambled
@@ -47,6 +52,12 @@ struct AddMessageResult {
 // cannot be read whole. The new content is written beside the history (its
 // name plus ".tmp") and replaces it in one step, also when the history is
 // begun anew, so the file under its own name is always complete.
+//
+// Another program may write the history meanwhile: the copy replaces it
+// only while it is still the file that was read, and starts again from the
+// new content (a few times) when it is not. An empty path, or one that
+// names a folder by ending with a separator, is refused (kFailed) with no
+// file touched.
 //
 // OK for kStored, kBegun and kProtected; otherwise the status says what
 // failed and result->outcome whether the file was refused or the change

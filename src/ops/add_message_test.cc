@@ -117,14 +117,22 @@ uint8_t Add(const std::string& path, int32_t sender, double time, const std::str
 // The new event of the table tests: from the owner, text "new".
 Record New(double hours) { return Msg(kOwner, At(hours), "new"); }
 
-// Writes before, adds New(hours) and compares the result with after.
-void ExpectInsert(const std::string& before, double hours, const std::vector<Record>& after) {
+// Writes before, adds New(hours) and compares the result with after. Where
+// before holds bytes that are no complete event, they are left out and
+// before is kept whole as the backup.
+void ExpectInsert(const std::string& before, double hours, const std::vector<Record>& after,
+                  bool backup = false) {
   test::TempDir dir;
   const std::string path = dir.File("1234567");
   test::WriteFile(path, before);
   ASSERT_EQ(kAddOk, Add(path, kOwner, At(hours), "new"));
   ExpectRecords(after, test::ReadFile(path));
-  EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names()) << "no working file left";
+  if (backup) {
+    EXPECT_EQ((std::vector<std::string>{"1234567", "1234567.bak"}), dir.Names());
+    EXPECT_EQ(ToHex(before), ToHex(test::ReadFile(path + ".bak")));
+  } else {
+    EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names()) << "no working file left";
+  }
 }
 
 TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
@@ -138,6 +146,7 @@ TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
     std::string before;
     double hours;
     std::vector<Record> after;
+    bool backup = false;  // bytes are left out
   } cases[] = {
       {"later than every event: last", test::HistoryBytes({a, b}), 12, {a, b, New(12)}},
       {"earlier than every event: first", test::HistoryBytes({a, b}), 8, {New(8), a, b}},
@@ -146,16 +155,17 @@ TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
       {"just before the last event", test::HistoryBytes({a, b, c}), 10.5, {a, b, New(10.5), c}},
       {"one stored event, later", test::HistoryBytes({c}), 9, {New(9), c}},
       {"damage between records is passed over and left out",
-       test::HistoryBytes({a}) + "\x01\x02\x03" + test::HistoryBytes({b}), 12, {a, b, New(12)}},
+       test::HistoryBytes({a}) + "\x01\x02\x03" + test::HistoryBytes({b}), 12, {a, b, New(12)},
+       true},
       {"a text cut short ends the copy", test::HistoryBytes({a, b}) + cut_text, 9.5,
-       {a, New(9.5), b}},
+       {a, New(9.5), b}, true},
       {"a fixed part cut short ends the copy", test::HistoryBytes({a, b}) + cut_head, 12,
-       {a, b, New(12)}},
-      {"a Marker and nothing more", test::Le32(-1), 12, {New(12)}},
+       {a, b, New(12)}, true},
+      {"a Marker and nothing more", test::Le32(-1), 12, {New(12)}, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ExpectInsert(k.before, k.hours, k.after);
+    ExpectInsert(k.before, k.hours, k.after, k.backup);
   }
 
   SCOPED_TRACE("empty text");
@@ -178,7 +188,7 @@ TEST(AddMessageTest, UntimedEventsAreComparedAndWrittenWithTheirFittedTime) {
   const Record b10 = Msg(kContact, At(10), "b");
   ExpectInsert(test::HistoryBytes({a9}) + "garbage" +
                    test::HistoryBytes({b10, Untimed(kOwner, At(16.5), "u"), c12}),
-               13, {a9, b10, Untimed(kOwner, At(11.5), "u"), c12, New(13)});
+               13, {a9, b10, Untimed(kOwner, At(11.5), "u"), c12, New(13)}, true);
   // The second of two untimed events is fitted against the first one's
   // fitted time, 10:15, not its stored 03:15 (which would leave 09:30 as it
   // is).

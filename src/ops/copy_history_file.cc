@@ -49,6 +49,12 @@ Status FindReferenceFile(FileSystem* fs, const std::string& folder, std::string*
   return Status::OK();
 }
 
+// What was under the contact's name in the target before the copy.
+struct Presence {
+  bool exists = false;
+  FileIdentity identity;
+};
+
 // Fails unless the file at path, which exists, may be copied over: only a
 // file that is no history may. The folder scan passes over a history it
 // cannot open or read at that moment, which must not turn into replacing it.
@@ -66,20 +72,40 @@ Status CheckReplaceable(FileSystem* fs, const std::string& path) {
   return Status::OK();
 }
 
+// How the copy replaces what is under the contact's name in the target: a
+// file that is no history is kept as a backup first; where there was none,
+// there must still be none (a history the host began meanwhile is not
+// overwritten).
+ReplaceOptions CopyReplaceOptions(const Presence& there) {
+  ReplaceOptions replace;
+  replace.keep_mode = false;  // the copy is another file than the one it replaces
+  if (there.exists) {
+    replace.check_identity = true;
+    replace.identity = there.identity;
+    replace.keep_backup = true;
+    replace.why.reason = Backup::kNotHistory;
+  } else {
+    replace.expect_absent = true;
+  }
+  return replace;
+}
+
 // A copy that keeps the file's bytes and last-write time, put in place in
 // one step.
-Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to) {
+Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to,
+                const Presence& there, std::vector<Backup>* backups) {
   const std::string temp = to + kWorkingSuffix;
   Status s = fs->Copy(from, temp);
   // The platform's copy names the file that failed.
   s = s.OnSide(s.path() == from ? Status::Side::kSource : Status::Side::kTarget);
-  if (s.ok()) s = fs->Replace(temp, to).OnSide(Status::Side::kTarget);
+  if (s.ok()) s = ReplaceFile(fs, temp, to, CopyReplaceOptions(there), backups);
   if (!s.ok()) fs->Remove(temp);
   return s;
 }
 
 Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
-                 int32_t contact, int32_t new_owner, bool* changed) {
+                 int32_t contact, int32_t new_owner, const Presence& there,
+                 CopyResult* result) {
   BufferedFile source;
   Status s = BufferedFile::OpenExisting(fs, from, &source);
   if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kOpen);
@@ -106,27 +132,29 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
   s = source.Close();
   // A failed read is not the end of the source.
   if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kRead);
-  s = out.Commit();
-  if (s.ok()) *changed = renumbered;
+  s = out.Commit(CopyReplaceOptions(there), &result->backups);
+  if (s.ok()) result->renumbered = renumbered;
   return s;
 }
 
-}  // namespace
 
-Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
-                       const std::string& target_folder, bool* changed) {
-  *changed = false;
+Status CopyOnce(FileSystem* fs, const std::string& source_path,
+                const std::string& target_folder, CopyResult* result) {
+  *result = CopyResult();
   const std::string name = LastPathPart(source_path, fs->Separator());
   const std::string target = target_folder + name;
-  if (fs->Exists(target)) {
-    Status s = CheckReplaceable(fs, target);
+  Presence there;
+  there.exists = fs->Exists(target);
+  if (there.exists) {
+    Status s = fs->Identity(target, &there.identity);
+    if (s.ok()) s = CheckReplaceable(fs, target);
     if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
   }
   std::string reference;
   bool have_reference = false;
   Status s = FindReferenceFile(fs, target_folder, &reference, &have_reference);
   if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
-  if (!have_reference) return ByteCopy(fs, source_path, target);
+  if (!have_reference) return ByteCopy(fs, source_path, target, there, &result->backups);
 
   int32_t ref_kind = 0, ref_owner = 0, source_kind = 0, source_owner = 0;
   s = ProbeHistoryFile(fs, reference, &ref_kind, &ref_owner).OnSide(Status::Side::kTarget);
@@ -136,9 +164,21 @@ Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
   }
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
   if (source_kind != kKindOrdinary || (ref_owner != 0 && ref_owner == source_owner)) {
-    return ByteCopy(fs, source_path, target);
+    return ByteCopy(fs, source_path, target, there, &result->backups);
   }
-  return EventCopy(fs, source_path, target, TextToInt(name), ref_owner, changed);
+  return EventCopy(fs, source_path, target, TextToInt(name), ref_owner, there, result);
+}
+
+}  // namespace
+
+Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
+                       const std::string& target_folder, CopyResult* result) {
+  Status s;
+  for (int attempt = 0;; ++attempt) {
+    s = CopyOnce(fs, source_path, target_folder, result);
+    if (!s.IsChanged() || attempt == kMaxRestarts) break;
+  }
+  return s;
 }
 
 }  // namespace tovalmere

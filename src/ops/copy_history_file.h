@@ -9,7 +9,9 @@
 #define TOVALMERE_OPS_COPY_HISTORY_FILE_H_
 
 #include <string>
+#include <vector>
 
+#include "history/replacement.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {
@@ -30,11 +32,17 @@ namespace tovalmere {
 // number, their texts scrambled again. A reference owner of 0 renumbers
 // nothing.
 //
-// *changed tells whether an event was given a new number. The new file is
-// written beside its name and put in place in one step: on failure the
-// target folder is as it was, and the Status says what failed.
+// A file that is no history and gives way to the copy is kept as a backup
+// beside it first. The new file is written beside its name and put in place
+// in one step: on failure the target folder is as it was, and the Status
+// says what failed. Should another program begin a history under the name
+// meanwhile, the copy starts again, and then fails on that history.
+struct CopyResult {
+  bool renumbered = false;  // an event was given a new number
+  std::vector<Backup> backups;
+};
 Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
-                       const std::string& target_folder, bool* changed);
+                       const std::string& target_folder, CopyResult* result);
 
 }  // namespace tovalmere
 

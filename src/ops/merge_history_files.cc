@@ -19,14 +19,16 @@ namespace {
 
 // One input of the pass and the event it holds.
 struct MergeInput {
-  MergeInput() : reader(&file, FitAll()) {}
+  MergeInput() : reader(&file, Options(&left_out)) {}
 
-  static EventReader::Options FitAll() {
+  static EventReader::Options Options(Reporter* reporter) {
     EventReader::Options options;
     options.fit_untimed = true;
+    options.reporter = reporter;
     return options;
   }
 
+  LeftOutCounter left_out;
   BufferedFile file;
   EventReader reader;
   Event event{};
@@ -59,13 +61,16 @@ bool Advance(MergeInput* in) {
 
 Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
                          const std::string& target, THistPairInfo* info,
-                         MergeResult* result) {
+                         MergeResult* result, std::vector<Backup>* backups) {
   info->AddedCount = 0;
   info->FilteredCount = 0;
   *result = MergeOk;
 
   MergeInput src, dst;
-  Status s = BufferedFile::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
+  FileIdentity read;
+  Status s = fs->Identity(target, &read).OnSide(Status::Side::kTarget);
+  if (!s.ok()) return s.AtStep(Status::Step::kCheck);
+  s = BufferedFile::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
   if (s.ok()) {
     s = BufferedFile::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
   }
@@ -127,7 +132,14 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
     out.Keep();
     return Status::OK();
   }
-  return out.Commit();
+  ReplaceOptions replace;
+  replace.check_identity = true;
+  replace.identity = read;
+  replace.keep_backup = dst.left_out.total() > 0;
+  replace.why.reason = Backup::kLeftOut;
+  replace.why.damaged_bytes = dst.left_out.damaged_bytes;
+  replace.why.cut_short_bytes = dst.left_out.cut_short_bytes;
+  return out.Commit(replace, backups);
 }
 
 }  // namespace tovalmere

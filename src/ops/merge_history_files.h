@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "history/probe.h"
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -42,9 +44,15 @@ enum MergeResult : uint8_t {
 // Fails, with the target as it was and no working file left, when the
 // source or target cannot be opened, a read fails, or the working file
 // cannot be created, written or put in the target's place.
+//
+// The target is replaced only while it is still the file that was read:
+// when another program changed it meanwhile the call fails with
+// Status::Changed, the target as the other program left it. Where the
+// target held bytes that are no complete event (damage, a record cut short)
+// its old content is kept as a backup, appended to *backups when given.
 Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
                          const std::string& target, THistPairInfo* info,
-                         MergeResult* result);
+                         MergeResult* result, std::vector<Backup>* backups = nullptr);
 
 }  // namespace tovalmere
 

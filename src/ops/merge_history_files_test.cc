@@ -11,6 +11,7 @@
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "testing/fault_file_system.h"
+#include "testing/status_assert.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -88,6 +89,9 @@ TEST_F(MergeTest, Cases) {
     bool owners_differ;
     std::string want;
     int added, filtered;
+    // The target held bytes that are no complete event: its old content is
+    // kept beside it.
+    bool backup = false;
   } cases[] = {
       {"same events", HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2, "x")}),
        HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2, "x")}), false,
@@ -134,7 +138,7 @@ TEST_F(MergeTest, Cases) {
        false,
        HistoryBytes({Rec(kContact, Hour(10)), Fitted(untimed_t, HoursEarlier(Hour(14.5), 3)),
                      Rec(kContact, Hour(12)), Rec(kNewOwner, Hour(13))}),
-       0, 1},
+       0, 1, true},
       {"untimed first source event",
        HistoryBytes({untimed_s, Rec(kContact, Hour(12))}), HistoryBytes({Rec(kNewOwner, Hour(13))}),
        false,
@@ -144,7 +148,7 @@ TEST_F(MergeTest, Cases) {
       // A record cut short ends the target's events, whatever its time.
       {"damaged target tail", HistoryBytes({Rec(kContact, 2)}),
        HistoryBytes({Rec(kContact, 1)}) + cut, false,
-       HistoryBytes({Rec(kContact, 1), Rec(kContact, 2)}), 1, 0},
+       HistoryBytes({Rec(kContact, 1), Rec(kContact, 2)}), 1, 0, true},
       {"damaged source tail", HistoryBytes({Rec(kContact, 2)}) + cut,
        HistoryBytes({Rec(kContact, 1)}), false,
        HistoryBytes({Rec(kContact, 1), Rec(kContact, 2)}), 1, 0},
@@ -166,6 +170,12 @@ TEST_F(MergeTest, Cases) {
     EXPECT_EQ(c.source, test::ReadFile(source_));
     EXPECT_EQ(c.added, info.AddedCount);
     EXPECT_EQ(c.filtered, info.FilteredCount);
+    if (c.backup) {
+      const std::string bak = target_ + ".bak";
+      EXPECT_EQ(std::vector<std::string>{std::to_string(kContact) + ".bak"}, LeftBeside());
+      EXPECT_EQ(c.target, test::ReadFile(bak));
+      ASSERT_OK(fs_->Remove(bak));
+    }
     EXPECT_TRUE(LeftBeside().empty());
   }
 }

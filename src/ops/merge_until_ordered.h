@@ -10,8 +10,10 @@
 #define TOVALMERE_OPS_MERGE_UNTIL_ORDERED_H_
 
 #include <string>
+#include <vector>
 
 #include "history/probe.h"
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -26,17 +28,23 @@ struct MergeOutcome {
   enum Kind {
     kMerged,      // the target holds the merged events
     kOutOfOrder,  // the last pass still found a file out of order
+    kChanged,     // another program kept changing the target
     kFailed,      // status tells why; the target is as it was
   };
   Kind kind = kFailed;
   Status status;
-  int passes = 0;  // merge passes run
+  int passes = 0;    // merge passes run
+  int restarts = 0;  // passes begun again because the target changed
+  // Old contents kept beside the files: a rewrite's or the merge's.
+  std::vector<Backup> backups;
 };
 
 // Merges source into target (MergeHistoryFiles), rewriting whichever file a
 // pass finds out of order and merging again, at most kMaxMergePasses passes
 // in all. A rewritten file keeps its rewritten form whatever the outcome;
-// no working file is left.
+// no working file is left. A pass whose target another program changed
+// meanwhile is begun again from the new content, kMaxRestarts times at
+// most.
 MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                const std::string& target, THistPairInfo* info);
 

@@ -32,6 +32,7 @@ Status RenumberContact(FileSystem* fs, const std::string& file_a, const std::str
   info.OwnerUinB = TextToInt(LastPathPart(file_b, fs->Separator()));
 
   MergeOutcome outcome = MergeUntilOrdered(fs, file_a, file_b, &info);
+  result->backups = outcome.backups;
   switch (outcome.kind) {
     case MergeOutcome::kMerged:
       result->outcome = RenumResult::kMerged;
@@ -41,6 +42,7 @@ Status RenumberContact(FileSystem* fs, const std::string& file_a, const std::str
     case MergeOutcome::kOutOfOrder:
       result->outcome = RenumResult::kOutOfOrder;
       break;
+    case MergeOutcome::kChanged:
     case MergeOutcome::kFailed:
       result->outcome = RenumResult::kNotWritten;
       break;

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -28,6 +30,9 @@ struct RenumResult {
   Outcome outcome = kNotWritten;
   int32_t added = 0;     // kMerged: events of file_a written into file_b
   int32_t filtered = 0;  // kMerged: events of file_a dropped as already there
+  // Old contents kept beside files that a rewrite or the merge replaced
+  // without carrying them over whole.
+  std::vector<Backup> backups;
 };
 
 // Merges the history file_a into file_b. The contact numbers are the

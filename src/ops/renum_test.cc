@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/file_system_wrapper.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "testing/fault_file_system.h"
@@ -87,7 +88,11 @@ TEST_F(RenumTest, FilesOutOfOrderAreRewrittenAndMergedAgain) {
   EXPECT_EQ(HistoryBytes({Rec(456, 1 - kOneHour, "x"), Rec(456, 1, "y"),
                           Rec(456, 3 - kOneHour, "p"), Rec(456, 3, "q")}),
             test::ReadFile(b_));
-  EXPECT_EQ((std::vector<std::string>{"123", "456"}), dir_.Names());
+  // Each rewrite gave an event another time: the stored times stay in the
+  // backups.
+  EXPECT_EQ((std::vector<std::string>{"123", "123.bak", "456", "456.bak"}), dir_.Names());
+  EXPECT_EQ(HistoryBytes({Rec(123, 2, "x"), Rec(123, 1, "y")}), test::ReadFile(a_ + ".bak"));
+  EXPECT_EQ(HistoryBytes({Rec(456, 5, "p"), Rec(456, 3, "q")}), test::ReadFile(b_ + ".bak"));
 }
 
 TEST_F(RenumTest, FilesOfOtherKindsAreLeftAlone) {
@@ -157,42 +162,28 @@ TEST_F(RenumTest, ReadOnlyTargetGives98) {
 
 // Puts the source out of order again each time a rewrite has put it in
 // order, as another program writing the file might.
-class DisorderingFileSystem final : public FileSystem {
+class DisorderingFileSystem final : public FileSystemWrapper {
  public:
   DisorderingFileSystem(std::string path, std::string bytes)
-      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+      : FileSystemWrapper(DefaultFileSystem()), path_(std::move(path)), bytes_(std::move(bytes)) {}
 
-  char Separator() const override { return base_->Separator(); }
-  Status OpenExisting(const std::string& path, Access access, Share share,
-                      std::unique_ptr<RawFile>* file) override {
-    return base_->OpenExisting(path, access, share, file);
-  }
   Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0) ++merges;
-    return base_->Create(path, file);
-  }
-  bool Exists(const std::string& path) override { return base_->Exists(path); }
-  Status List(const std::string& folder, std::vector<std::string>* names) override {
-    return base_->List(folder, names);
-  }
-  Status Copy(const std::string& from, const std::string& to) override {
-    return base_->Copy(from, to);
+    return base()->Create(path, file);
   }
   Status Replace(const std::string& from, const std::string& to) override {
-    Status s = base_->Replace(from, to);
+    Status s = base()->Replace(from, to);
     if (s.ok() && to == path_ && from == path_ + ".ttt") {
       ++rewrites;
       test::WriteFile(path_, bytes_);
     }
     return s;
   }
-  Status Remove(const std::string& path) override { return base_->Remove(path); }
 
   int merges = 0;
   int rewrites = 0;
 
  private:
-  FileSystem* base_ = DefaultFileSystem();
   std::string path_, bytes_;
 };
 
@@ -244,6 +235,13 @@ TEST_F(RenumTest, EveryFailingStepLeavesTheTargetAsItWas) {
     if (!fs.fired()) {
       EXPECT_GT(n, 20);  // two probes, a merge, a rewrite and a merge
       break;
+    }
+    // The rewrite that put A in order changed a time: A's stored times are
+    // in its backup, made only with the replacement.
+    EXPECT_EQ(now_a == a_in_order, test::FileExists(a_ + ".bak"));
+    if (now_a == a_in_order) {
+      EXPECT_EQ(a, test::ReadFile(a_ + ".bak"));
+      test::RemoveFile(a_ + ".bak");
     }
     for (const std::string& name : dir_.Names()) {
       EXPECT_TRUE(name == "123" || name == "456" || name == "456.tmp") << name;

@@ -19,27 +19,35 @@ namespace {
 // Names compare as unsigned bytes; a prefix sorts before the longer name.
 int CompareNames(const std::string& a, const std::string& b) { return a.compare(b); }
 
-// Whether folder + name is a history file, and its size. A file that does
-// not open for reading and writing is no history file.
-bool IsHistoryEntry(FileSystem* fs, const std::string& folder, const std::string& name,
-                    int32_t* size) {
-  if (name.empty() || name[0] == '.' || !IsAllDigits(name)) return false;
+// Whether folder + name is a history file, and its size; why not, for an
+// all-digit name. A file that does not open for reading and writing is no
+// history file.
+enum class Entry { kHistory, kOtherName, kReadOnly, kCannotOpen, kNotHistory };
+
+Entry LookAt(FileSystem* fs, const std::string& folder, const std::string& name,
+             int32_t* size) {
+  if (name.empty() || name[0] == '.' || !IsAllDigits(name)) return Entry::kOtherName;
   std::unique_ptr<RawFile> file;
-  if (!fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite, &file).ok()) {
-    return false;
-  }
+  Status s = fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite, &file);
+  if (!s.ok()) return s.IsReadOnly() ? Entry::kReadOnly : Entry::kCannotOpen;
   uint64_t bytes = 0;
   char head[4];
   size_t got = 0;
-  bool ok = file->Size(&bytes).ok() && file->Read(head, sizeof head, &got).ok() &&
-            got == sizeof head;
+  s = file->Size(&bytes);
+  if (s.ok()) s = file->Read(head, sizeof head, &got);
   file->Close();
-  if (!ok) return false;
+  if (!s.ok()) return Entry::kCannotOpen;
+  if (got < sizeof head) return Entry::kNotHistory;
   int32_t kind;
   std::memcpy(&kind, head, sizeof kind);
-  if (kind != kKindOrdinary && kind != kKindProtected) return false;
+  if (kind != kKindOrdinary && kind != kKindProtected) return Entry::kNotHistory;
   *size = static_cast<int32_t>(bytes);
-  return true;
+  return Entry::kHistory;
+}
+
+bool IsHistoryEntry(FileSystem* fs, const std::string& folder, const std::string& name,
+                    int32_t* size) {
+  return LookAt(fs, folder, name, size) == Entry::kHistory;
 }
 
 // Links row `added` into the tree under row 0.
@@ -72,15 +80,28 @@ int FindHistFile(const std::vector<HistFileArr>& list, const std::string& name) 
 }
 
 Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
-                          const std::string& target_folder,
-                          std::vector<HistFileArr>* list) {
+                          const std::string& target_folder, std::vector<HistFileArr>* list,
+                          std::vector<PassedOver>* passed) {
   list->clear();
+  if (passed) passed->clear();
   std::vector<std::string> names;
   Status s = fs->List(source_folder, &names);
   if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kList);
   for (const std::string& name : names) {
     int32_t size = 0;
-    if (!IsHistoryEntry(fs, source_folder, name, &size)) continue;
+    const Entry entry = LookAt(fs, source_folder, name, &size);
+    if (entry != Entry::kHistory) {
+      if (passed != nullptr && entry != Entry::kOtherName) {
+        PassedOver p;
+        p.name = name;
+        p.reason = entry == Entry::kReadOnly     ? PassedOver::kReadOnly
+                   : entry == Entry::kCannotOpen ? PassedOver::kCannotOpen
+                                                 : PassedOver::kNotHistory;
+        p.before_row = list->size();
+        passed->push_back(p);
+      }
+      continue;
+    }
     // The list grows a hundred rows at a time.
     if (list->size() % 100 == 0) list->reserve(list->size() + 101);
     HistFileArr row;
@@ -96,6 +117,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
     s = fs->List(target_folder, &names);
     if (!s.ok()) {
       list->clear();
+      if (passed) passed->clear();
       return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
     }
     for (const std::string& name : names) {

@@ -23,10 +23,24 @@ namespace tovalmere {
 // delivered them and are linked into a name tree from row 0 (LeftChild,
 // RightChild; 0 means none). A target history of a row's name sets the row's
 // Presence to 2, and Identical when size and GetFileDosTime agree.
-// Fails when a folder cannot be listed; *list is then empty.
+// An entry of the source folder whose name is all digits (and does not
+// begin with a dot) that the scan passed over, and why.
+struct PassedOver {
+  enum Reason {
+    kReadOnly,    // the file is read-only
+    kCannotOpen,  // it cannot be opened for reading and writing (a folder too)
+    kNotHistory,  // shorter than four bytes, or of another kind
+  };
+  std::string name;
+  Reason reason = kCannotOpen;
+  size_t before_row = 0;  // the row that follows it in listing order
+};
+
+// Fails when a folder cannot be listed; *list is then empty. passed, when
+// given, gets the source's passed-over entries in listing order.
 Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
-                          const std::string& target_folder,
-                          std::vector<HistFileArr>* list);
+                          const std::string& target_folder, std::vector<HistFileArr>* list,
+                          std::vector<PassedOver>* passed = nullptr);
 
 // The row whose FileName is name, or -1.
 int FindHistFile(const std::vector<HistFileArr>& list, const std::string& name);

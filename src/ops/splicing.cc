@@ -52,7 +52,9 @@ bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
 void Fail(const Status& s, ContactOutcome* c) {
   c->kind = ContactOutcome::kFailed;
   c->status = s;
-  if (s.IsNoSpace()) {
+  if (s.IsChanged()) {
+    c->failure = ContactOutcome::kChanged;
+  } else if (s.IsNoSpace()) {
     c->failure = ContactOutcome::kDiskFull;
   } else if (s.side() == Status::Side::kSource) {
     c->failure = ContactOutcome::kCannotReadSource;
@@ -70,14 +72,15 @@ ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
   ContactOutcome c;
   c.name = row.FileName;
   if (row.Presence != kPresentInBoth) {
-    bool changed = false;
-    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &changed);
+    CopyResult copy;
+    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &copy);
+    c.backups = copy.backups;
     if (!s.ok()) {
       Fail(s, &c);
       return c;
     }
     c.kind = ContactOutcome::kCopied;
-    c.renumbered = changed;
+    c.renumbered = copy.renumbered;
     return c;
   }
   // Size and stamp only nominate a pair: stamps have two-second steps, and
@@ -97,6 +100,7 @@ ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
     return c;
   }
   MergeOutcome m = MergeUntilOrdered(fs, source, target, info);
+  c.backups = m.backups;
   switch (m.kind) {
     case MergeOutcome::kMerged:
       c.kind = ContactOutcome::kMerged;
@@ -108,8 +112,31 @@ ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
       c.kind = ContactOutcome::kFailed;
       c.failure = ContactOutcome::kOutOfOrder;
       break;
+    case MergeOutcome::kChanged:
+      c.kind = ContactOutcome::kFailed;
+      c.failure = ContactOutcome::kChanged;
+      c.status = m.status;
+      break;
     case MergeOutcome::kFailed:
       Fail(m.status, &c);
+      break;
+  }
+  return c;
+}
+
+ContactOutcome PassedOverOutcome(const PassedOver& p) {
+  ContactOutcome c;
+  c.name = p.name;
+  c.kind = ContactOutcome::kFailed;
+  switch (p.reason) {
+    case PassedOver::kReadOnly:
+      c.failure = ContactOutcome::kSourceReadOnly;
+      break;
+    case PassedOver::kCannotOpen:
+      c.failure = ContactOutcome::kCannotOpenSource;
+      break;
+    case PassedOver::kNotHistory:
+      c.failure = ContactOutcome::kNotHistoryFile;
       break;
   }
   return c;
@@ -152,7 +179,8 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   // listing; that is no folder without histories but one that cannot be
   // listed, and the previous call's list stays as it was.
   std::vector<HistFileArr> scanned;
-  Status scan = ScanHistoryFolders(fs, source_folder, target_folder, &scanned);
+  std::vector<PassedOver> passed;
+  Status scan = ScanHistoryFolders(fs, source_folder, target_folder, &scanned, &passed);
   if (!scan.ok()) {
     if (scan.side() == Status::Side::kTarget) result->outcome = SplicingResult::kNoTarget;
     return scan;
@@ -164,12 +192,26 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   // One pair info for the whole call: the flags of one contact's probe stay
   // until the next probe, the counts are set by every merge.
   THistPairInfo info = {};
-  result->contacts.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder, list[i], &info));
+  const size_t total = list.size() + passed.size();
+  result->contacts.reserve(total);
+  auto done = [&] {
     Count(result->contacts.back(), &result->counts);
-    if (observer) observer->OnContact(result->contacts.back(), i + 1, list.size());
+    if (observer) observer->OnContact(result->contacts.back(), result->contacts.size(), total);
+  };
+  size_t next_passed = 0;
+  // The entries passed over that stand before row `row` in listing order.
+  auto passed_before = [&](size_t row) {
+    for (; next_passed < passed.size() && passed[next_passed].before_row <= row; ++next_passed) {
+      result->contacts.push_back(PassedOverOutcome(passed[next_passed]));
+      done();
+    }
+  };
+  for (size_t i = 0; i < list.size(); ++i) {
+    passed_before(i);
+    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder, list[i], &info));
+    done();
   }
+  passed_before(list.size());
   return Status::OK();
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "history/replacement.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -34,6 +35,11 @@ struct ContactOutcome {
     kCannotReadSource,
     kCannotWriteTarget,
     kOutOfOrder,  // the history could not be put in time order
+    kChanged,     // another program kept changing the target meanwhile
+    // An all-digit entry of the source that is no history it can merge:
+    kSourceReadOnly,     // read-only
+    kCannotOpenSource,   // cannot be opened for reading and writing
+    kNotHistoryFile,     // shorter than four bytes, or of another kind
   };
   std::string name;  // the file name, the contact's number
   Kind kind = kFailed;
@@ -44,6 +50,9 @@ struct ContactOutcome {
   int32_t filtered = 0;  // kMerged: messages dropped as already there
   Failure failure = kNoFailure;
   Status status;  // kFailed: what failed (OK for kOutOfOrder)
+  // Old contents kept beside files that the contact's copy, merge or
+  // rewrite replaced without carrying them over whole.
+  std::vector<Backup> backups;
 };
 
 // What happened to the contacts of one call, counted.
@@ -65,7 +74,9 @@ struct SplicingResult {
     kNoHistory,  // the source folder holds no history file
   };
   Outcome outcome = kNoSource;
-  std::vector<ContactOutcome> contacts;  // in the source's listing order
+  // In the source's listing order; all-digit entries that are no history
+  // stand among them as kFailed.
+  std::vector<ContactOutcome> contacts;
   SplicingCounts counts;
 };
 

@@ -50,7 +50,16 @@ Status PosixError(const std::string& context, int err) {
 }
 
 Status ReadOnlyError(const std::string& path) {
-  return Status::IOError(path, "file is read-only");
+  return Status::ReadOnly(path, "file is read-only");
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity id;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.volume = static_cast<uint64_t>(st.st_dev);
+  id.index = static_cast<uint64_t>(st.st_ino);
+  return id;
 }
 
 Status NotRegularError(const std::string& path, const struct stat& st) {
@@ -223,6 +232,15 @@ class PosixFile final : public RawFile {
                      local.tm_hour, local.tm_min, local.tm_sec, stamp)) {
       return Status::IOError(path_, "last-write time outside 1980-2107");
     }
+    return Status::OK();
+  }
+
+  Status Identity(FileIdentity* id) override {
+    *id = FileIdentity();
+    if (!fd_.is_valid()) return Closed();
+    struct stat st;
+    if (::fstat(fd_.get(), &st) < 0) return PosixError(path_, errno);
+    *id = IdentityOf(st);
     return Status::OK();
   }
 
@@ -464,7 +482,50 @@ class PosixFileSystem final : public FileSystem {
     return Status::OK();
   }
 
+  Status Identity(const std::string& path, FileIdentity* id) override {
+    *id = FileIdentity();
+    struct stat st;
+    if (::stat(path.c_str(), &st) < 0) return PosixError(path, errno);
+    *id = IdentityOf(st);
+    return Status::OK();
+  }
+
+  Status KeepAs(const std::string& path, const std::string& backup) override {
+    if (::link(path.c_str(), backup.c_str()) < 0) {
+      const int err = errno;
+      // A volume without hard links gets a copy; anything else is a failure.
+      if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK) {
+        return PosixError(backup, err);
+      }
+      struct stat st;
+      if (::lstat(backup.c_str(), &st) == 0) return Status::IOError(backup, "exists already");
+      Status s = Copy(path, backup);
+      if (!s.ok()) return s;
+    }
+    return SyncParent(backup);
+  }
+
+  Status SetModeLike(const std::string& path, const std::string& like) override {
+    struct stat st;
+    if (::stat(like.c_str(), &st) < 0) return PosixError(like, errno);
+    // Owner and group first: changing them may clear set-id bits that the
+    // mode then restores. Only a privileged process may give a file away,
+    // so a refusal there is no failure.
+    if (::chown(path.c_str(), st.st_uid, st.st_gid) < 0 && errno != EPERM) {
+      return PosixError(path, errno);
+    }
+    if (::chmod(path.c_str(), st.st_mode & 07777) < 0) return PosixError(path, errno);
+    return Status::OK();
+  }
+
  private:
+  // Makes the entry for path durable: its folder is synced.
+  static Status SyncParent(const std::string& path) {
+    ScopedFd dir(OpenNoIntr(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.is_valid()) return PosixError(ParentFolder(path), errno);
+    return SyncFd(dir.get(), path);
+  }
+
   static Status CopyBytes(int in, int out, const std::string& from,
                           const std::string& to) {
     char buf[64 * 1024];

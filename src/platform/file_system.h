@@ -24,6 +24,22 @@
 
 namespace tovalmere {
 
+// What tells one file, and one content of it, from another: a file that
+// another program wrote to, or put in place under the same name, has
+// another identity. On Windows the folder entry gives only size and
+// last-write time; volume and index are 0 there.
+struct FileIdentity {
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;  // last write, nanoseconds since the system's epoch
+  uint64_t volume = 0;
+  uint64_t index = 0;
+
+  bool operator==(const FileIdentity& o) const {
+    return size == o.size && mtime_ns == o.mtime_ns && volume == o.volume && index == o.index;
+  }
+  bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
 // An open file as the operating system holds it: unbuffered, with one
 // position. BufferedFile (buffered_file.h) is what the library reads and
 // writes through.
@@ -49,6 +65,9 @@ class RawFile {
   // 16 bits) and time word (low 16 bits). Fails where the system cannot give
   // such a value.
   virtual Status DosTime(int32_t* stamp) = 0;
+  // The identity of the open file, as FileSystem::Identity gives it for
+  // its path while the file is under it.
+  virtual Status Identity(FileIdentity* id) = 0;
   // Releases the handle. Further calls fail.
   virtual Status Close() = 0;
 };
@@ -101,6 +120,22 @@ class FileSystem {
   virtual Status Replace(const std::string& from, const std::string& to) = 0;
 
   virtual Status Remove(const std::string& path) = 0;
+
+  // The identity of the file now under path.
+  virtual Status Identity(const std::string& path, FileIdentity* id) = 0;
+
+  // Makes backup a second name of the existing file path, so that its
+  // content stays reachable when a replacement takes path: a hard link, or
+  // where the volume has none a copy with the same bytes, permission bits
+  // and last-write time. Either way backup is on the disk when this
+  // returns. Fails, changing nothing, when an entry backup exists.
+  virtual Status KeepAs(const std::string& path, const std::string& backup) = 0;
+
+  // Gives the file at path the permission bits of the file at like, and its
+  // owner and group where the process may set them, so that a working file
+  // that replaces a history keeps the history private if it was. Nothing
+  // to do on Windows, whose files inherit their folder's access rules.
+  virtual Status SetModeLike(const std::string& path, const std::string& like) = 0;
 };
 
 // The platform's file system. Never deleted.

@@ -152,7 +152,7 @@ TEST_F(FileSystemTest, ReadOnlyFileCanOnlyBeRead) {
   for (Access access : {Access::kWrite, Access::kReadWrite}) {
     std::unique_ptr<RawFile> f;
     Status s = fs_->OpenExisting(path, access, Share::kReadWrite, &f);
-    EXPECT_TRUE(s.IsIOError()) << AccessName(access) << ": " << s.ToString();
+    EXPECT_TRUE(s.IsReadOnly()) << AccessName(access) << ": " << s.ToString();
     EXPECT_EQ(nullptr, f);
   }
   std::unique_ptr<RawFile> created;

@@ -45,6 +45,26 @@ Status LastError(const std::string& context) {
   return WindowsError(context, ::GetLastError());
 }
 
+// FILETIME counts 100-nanosecond steps.
+int64_t Nanoseconds(const FILETIME& t) {
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
+                              t.dwLowDateTime) * 100;
+}
+
+// A failed open of an existing file: a file with the read-only attribute
+// refuses writing with "access denied", and says so here.
+Status OpenError(const std::string& path, bool writing) {
+  const DWORD err = ::GetLastError();
+  if (writing && err == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Status::ReadOnly(path, "file is read-only");
+    }
+  }
+  return WindowsError(path, err);
+}
+
 // Owns a file handle, so that no way out of a function leaves it open. A
 // caller that must hear about a failed close calls Close().
 class ScopedHandle {
@@ -187,6 +207,16 @@ class WindowsFile final : public RawFile {
     return Status::OK();
   }
 
+  Status Identity(FileIdentity* id) override {
+    *id = FileIdentity();
+    if (!handle_.is_valid()) return Closed();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle_.get(), &info)) return LastError(path_);
+    id->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    id->mtime_ns = Nanoseconds(info.ftLastWriteTime);
+    return Status::OK();
+  }
+
   Status Close() override {
     if (!handle_.is_valid()) return Closed();
     if (!handle_.Close()) return LastError(path_);
@@ -205,8 +235,9 @@ class WindowsFile final : public RawFile {
 
 // Wraps a fresh handle, refusing anything but a disk file (a console, a
 // pipe, a device such as NUL).
-Status Adopt(ScopedHandle h, const std::string& path, std::unique_ptr<RawFile>* file) {
-  if (!h.is_valid()) return LastError(path);
+Status Adopt(ScopedHandle h, const std::string& path, std::unique_ptr<RawFile>* file,
+             bool writing) {
+  if (!h.is_valid()) return OpenError(path, writing);
   if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
     return Status::IOError(path, "not a regular file");
   }
@@ -230,7 +261,7 @@ class WindowsFileSystem final : public FileSystem {
                                              : FILE_SHARE_READ | FILE_SHARE_WRITE;
     ScopedHandle h(::CreateFileA(path.c_str(), desired, sharing, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return Adopt(std::move(h), path, file);
+    return Adopt(std::move(h), path, file, access != Access::kRead);
   }
 
   Status Create(const std::string& path,
@@ -239,7 +270,7 @@ class WindowsFileSystem final : public FileSystem {
     ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return Adopt(std::move(h), path, file);
+    return Adopt(std::move(h), path, file, true);
   }
 
   bool Exists(const std::string& path) override {
@@ -269,9 +300,15 @@ class WindowsFileSystem final : public FileSystem {
 
   Status Copy(const std::string& from, const std::string& to) override {
     if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) {
-      return LastError(from + " -> " + to);
+      const DWORD err = ::GetLastError();
+      // CopyFileA does not say which side failed: a source that cannot be
+      // opened for reading is the one.
+      ScopedHandle source(::CreateFileA(from.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      return WindowsError(source.is_valid() ? to : from, err);
     }
-    return Status::OK();
+    return Flush(to);
   }
 
   Status Replace(const std::string& from, const std::string& to) override {
@@ -285,6 +322,57 @@ class WindowsFileSystem final : public FileSystem {
   Status Remove(const std::string& path) override {
     if (!::DeleteFileA(path.c_str())) return LastError(path);
     return Status::OK();
+  }
+
+  Status Identity(const std::string& path, FileIdentity* id) override {
+    *id = FileIdentity();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+      return LastError(path);
+    }
+    id->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    id->mtime_ns = Nanoseconds(data.ftLastWriteTime);
+    return Status::OK();
+  }
+
+  Status KeepAs(const std::string& path, const std::string& backup) override {
+    if (::CreateHardLinkA(backup.c_str(), path.c_str(), nullptr)) return Status::OK();
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
+      return WindowsError(backup, err);
+    }
+    // A volume without hard links (FAT) gets a copy, made durable.
+    if (!::CopyFileA(path.c_str(), backup.c_str(), TRUE)) return LastError(backup);
+    return Flush(backup);
+  }
+
+  Status SetModeLike(const std::string&, const std::string&) override {
+    return Status::OK();
+  }
+
+ private:
+  // CopyFileA leaves the copy in the system's cache: it is on the disk only
+  // once flushed.
+  // A copy of a read-only file is read-only too and cannot be opened for
+  // the flush: its attribute is set aside meanwhile.
+  static Status Flush(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(path);
+    const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (read_only && !::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      return LastError(path);
+    }
+    Status s;
+    {
+      ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!h.is_valid() || !::FlushFileBuffers(h.get()) || !h.Close()) s = LastError(path);
+    }
+    if (read_only && !::SetFileAttributesA(path.c_str(), attributes)) {
+      KeepFirstError(&s, LastError(path));
+    }
+    return s;
   }
 };
 

@@ -41,6 +41,10 @@ class FaultFile final : public RawFile {
     if (fs_->Hit(Step::kDosTime, path_)) return Injected(path_);
     return base_->DosTime(stamp);
   }
+  Status Identity(FileIdentity* id) override {
+    if (fs_->Hit(Step::kIdentity, path_)) return Injected(path_);
+    return base_->Identity(id);
+  }
   Status Close() override {
     Status s = base_->Close();
     if (fs_->Hit(Step::kClose, path_)) return Injected(path_);
@@ -59,7 +63,7 @@ const char* StepName(Step step) {
   static const char* const kNames[] = {"any",   "open",    "create", "read",
                                        "write", "sync",    "close",  "copy",
                                        "replace", "remove", "list",  "exists",
-                                       "dostime"};
+                                       "dostime", "identity", "keep", "mode"};
   return kNames[static_cast<int>(step)];
 }
 
@@ -134,6 +138,21 @@ Status FaultFileSystem::Replace(const std::string& from, const std::string& to) 
 Status FaultFileSystem::Remove(const std::string& path) {
   if (Hit(Step::kRemove, path)) return Injected(path);
   return base_->Remove(path);
+}
+
+Status FaultFileSystem::Identity(const std::string& path, FileIdentity* id) {
+  if (Hit(Step::kIdentity, path)) return Injected(path);
+  return base_->Identity(path, id);
+}
+
+Status FaultFileSystem::KeepAs(const std::string& path, const std::string& backup) {
+  if (Hit(Step::kKeep, backup)) return Injected(backup);
+  return base_->KeepAs(path, backup);
+}
+
+Status FaultFileSystem::SetModeLike(const std::string& path, const std::string& like) {
+  if (Hit(Step::kMode, path)) return Injected(path);
+  return base_->SetModeLike(path, like);
 }
 
 }  // namespace test

@@ -34,6 +34,9 @@ enum class Step {
   kList,
   kExists,   // never fails; counted only
   kDosTime,
+  kIdentity,  // of a path or of an open file
+  kKeep,      // KeepAs
+  kMode,      // SetModeLike
   kCount_
 };
 
@@ -69,6 +72,9 @@ class FaultFileSystem final : public FileSystem {
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
+  Status Identity(const std::string& path, FileIdentity* id) override;
+  Status KeepAs(const std::string& path, const std::string& backup) override;
+  Status SetModeLike(const std::string& path, const std::string& like) override;
 
  private:
   FileSystem* base_;

@@ -4,6 +4,7 @@
 
 #include "testing/test_util.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -86,6 +87,10 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void RemoveFile(const std::string& path) {
+  EXPECT_EQ(0, std::remove(path.c_str())) << "cannot remove " << path;
 }
 
 bool FileExists(const std::string& path) {

@@ -46,6 +46,7 @@ std::vector<std::string> NamesIn(const std::string& folder);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+void RemoveFile(const std::string& path);
 void MakeReadOnly(const std::string& path);
 void MakeWritable(const std::string& path);
 // True when the process can write a file whose write bits are all clear

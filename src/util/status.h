@@ -20,7 +20,7 @@ namespace tovalmere {
 
 class Status {
  public:
-  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid };
+  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid, kReadOnly, kChanged };
 
   // Which file of an operation the failure concerns.
   enum class Side {
@@ -56,12 +56,22 @@ class Status {
   static Status Invalid(const std::string& path, const std::string& detail) {
     return Status(Code::kInvalid, path, detail);
   }
+  // A file that refuses to be written because it is marked read-only.
+  static Status ReadOnly(const std::string& path, const std::string& detail) {
+    return Status(Code::kReadOnly, path, detail);
+  }
+  // A file that another program changed while the library worked on it.
+  static Status Changed(const std::string& path, const std::string& detail) {
+    return Status(Code::kChanged, path, detail);
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   bool IsNotFound() const { return code_ == Code::kNotFound; }
   bool IsIOError() const { return code_ == Code::kIOError; }
   bool IsNoSpace() const { return code_ == Code::kNoSpace; }
   bool IsInvalid() const { return code_ == Code::kInvalid; }
+  bool IsReadOnly() const { return code_ == Code::kReadOnly; }
+  bool IsChanged() const { return code_ == Code::kChanged; }
   Code code() const { return code_; }
 
   // The subject.

@@ -253,7 +253,11 @@ TEST_F(ExportArgsTest, FolderOf255BytesWithoutSeparator) {
   uint16_t len = 0;
   const uint8_t r = Splice(long_folder.substr(0, 255), to_, buffer, 127, &len);
   EXPECT_EQ(TOVALMERE_SPLICING_NO_HISTORY, r) << buffer;
-  EXPECT_STREQ("\r\n", buffer);
+  // POSIX lists the folder itself, whose "123" then names no file beside
+  // it: an entry that cannot be opened is reported. Windows takes the
+  // folder's name as the beginning of names in its parent and finds none.
+  EXPECT_STREQ(test::IsWindowsBuild() ? "\r\n" : "123 - error: cannot open source\r\n\r\n",
+               buffer);
 
   JimmToQuarn(777, jimm_folder_text.get(), buffer, 127, &len);
   EXPECT_STREQ("Not found Jimm files\r\n", buffer);

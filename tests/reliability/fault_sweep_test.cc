@@ -352,9 +352,9 @@ TEST_F(FaultSweepTest, CopyHistoryFile) {
     between_.push_back(plain);
     Sweep(
         [&] {
-          bool changed = false;
-          Status s = CopyHistoryFile(&fs_, from + "100", to, &changed);
-          return s.ok() ? (changed ? 2 : 1) : 0;
+          CopyResult copy;
+          Status s = CopyHistoryFile(&fs_, from + "100", to, &copy);
+          return s.ok() ? (copy.renumbered ? 2 : 1) : 0;
         },
         [&](int clean, int result, const FolderState& now) {
           EXPECT_EQ(c.changed ? 2 : 1, clean);

@@ -656,7 +656,8 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   EXPECT_EQ("2008-03-05 11:00:00 in  8 [1/4] late\n"
             "2008-03-05 12:00:00 in  8 [1/4] early\n",
             Tool(args).out);
-  EXPECT_EQ(std::vector<std::string>({"5", "6", "8"}), dir_.Names());  // no working file left
+  // No working file left; the two changed histories' old contents are kept.
+  EXPECT_EQ(std::vector<std::string>({"5", "6", "6.bak", "8", "8.bak"}), dir_.Names());
 
   for (const auto& bad : {std::make_pair(dir_.File("404"), std::string(": no such file")),
                           std::make_pair(WriteHistory("7", "plain"), std::string(": not a history file"))}) {

@@ -1,0 +1,62 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// A FileSystem that hands every call to another one, so that a file system
+// which changes a few calls (to count, fail or disturb them) overrides just
+// those.
+
+#ifndef TOVALMERE_PLATFORM_FILE_SYSTEM_WRAPPER_H_
+#define TOVALMERE_PLATFORM_FILE_SYSTEM_WRAPPER_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tovalmere {
+
+class FileSystemWrapper : public FileSystem {
+ public:
+  // base must outlive the wrapper.
+  explicit FileSystemWrapper(FileSystem* base) : base_(base) {}
+
+  FileSystem* base() const { return base_; }
+
+  char Separator() const override { return base_->Separator(); }
+  Status OpenExisting(const std::string& path, Access access, Share share,
+                      std::unique_ptr<RawFile>* file) override {
+    return base_->OpenExisting(path, access, share, file);
+  }
+  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
+    return base_->Create(path, file);
+  }
+  bool Exists(const std::string& path) override { return base_->Exists(path); }
+  Status List(const std::string& folder, std::vector<std::string>* names) override {
+    return base_->List(folder, names);
+  }
+  Status Copy(const std::string& from, const std::string& to) override {
+    return base_->Copy(from, to);
+  }
+  Status Replace(const std::string& from, const std::string& to) override {
+    return base_->Replace(from, to);
+  }
+  Status Remove(const std::string& path) override { return base_->Remove(path); }
+  Status Identity(const std::string& path, FileIdentity* id) override {
+    return base_->Identity(path, id);
+  }
+  Status KeepAs(const std::string& path, const std::string& backup) override {
+    return base_->KeepAs(path, backup);
+  }
+  Status SetModeLike(const std::string& path, const std::string& like) override {
+    return base_->SetModeLike(path, like);
+  }
+
+ private:
+  FileSystem* const base_;
+};
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_PLATFORM_FILE_SYSTEM_WRAPPER_H_
