@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "codepage/codepage.h"
 #include "exports/frame.h"
 #include "jimm/jimm_to_quarn.h"
-#include "codepage/codepage.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
 
