@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t result = test::HostAddMessage(fuzz::Fs(), path, event_class, sender, time, text);
 
-  FUZZ_CHECK(fuzz::Names(folder) == std::vector<std::string>{"123"});
+  FUZZ_CHECK(test::NamesIn(folder) == std::vector<std::string>{"123"});
   std::string new_bytes;
-  FUZZ_CHECK(fuzz::GetFile(path, &new_bytes));
+  FUZZ_CHECK(test::ReadBytes(path, &new_bytes));
   int32_t kind = 0;
   if (old_bytes.size() >= 4) std::memcpy(&kind, old_bytes.data(), 4);
   if (exists && (old_bytes.size() < 4 || kind != kKindOrdinary)) {

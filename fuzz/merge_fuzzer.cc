@@ -105,21 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  FUZZ_CHECK(fuzz::Names(folder) == (std::vector<std::string>{"123", "555"}));
+  FUZZ_CHECK(test::NamesIn(folder) == (std::vector<std::string>{"123", "555"}));
   std::string now;
   std::vector<fuzz::Event> events;
   // The source is read, or put in order: its events stay.
   FUZZ_CHECK(fuzz::CompleteEvents(source, &events));
-  FUZZ_CHECK(fuzz::GetFile(source, &now));
+  FUZZ_CHECK(test::ReadBytes(source, &now));
   const bool source_unchanged = now == old_source;
   if (!source_unchanged) FUZZ_CHECK(Identities(events) == Identities(source_events));
   if (!both_ordinary) {
     FUZZ_CHECK(now == old_source);
-    FUZZ_CHECK(fuzz::GetFile(target, &now) && now == old_target);
+    FUZZ_CHECK(test::ReadBytes(target, &now) && now == old_target);
     return 0;
   }
 
-  FUZZ_CHECK(fuzz::GetFile(target, &now));
+  FUZZ_CHECK(test::ReadBytes(target, &now));
   FUZZ_CHECK(fuzz::CompleteEvents(target, &events));
   if (!merged) {
     // Given up as out of order: at most put in order.
