@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzz::BackupKept(folder, "123", old_bytes, left_out));
   std::vector<std::string> want_names{"123"};
   if (left_out) want_names.push_back("123.bak");
-  FUZZ_CHECK(fuzz::Names(folder) == want_names);
+  FUZZ_CHECK(test::NamesIn(folder) == want_names);
   std::string new_bytes;
-  FUZZ_CHECK(fuzz::GetFile(path, &new_bytes));
+  FUZZ_CHECK(test::ReadBytes(path, &new_bytes));
   int32_t kind = 0;
   if (old_bytes.size() >= 4) std::memcpy(&kind, old_bytes.data(), 4);
   if (exists && (old_bytes.size() < 4 || kind != kKindOrdinary)) {

@@ -8,44 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 
 #include "history/event_reader.h"
 #include "platform/buffered_file.h"
 
-namespace stdfs = std::filesystem;
-
 namespace tovalmere {
 namespace fuzz {
-
-namespace {
-
-class Folder {
- public:
-  Folder() {
-    std::random_device rd;
-    std::ostringstream name;
-    name << "tovalmere-fuzz-" << rd() << rd();
-    stdfs::path p = stdfs::temp_directory_path() / name.str();
-    stdfs::create_directories(p);
-    path_ = p.string();
-    if (path_.back() != Fs()->Separator()) path_ += Fs()->Separator();
-  }
-  ~Folder() {
-    std::error_code ec;
-    stdfs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
 
 void CheckFailed(const char* what, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -57,46 +26,15 @@ FileSystem* Fs() { return DefaultFileSystem(); }
 
 std::string FreshFolder() {
   // Removed by its destructor when the process exits normally.
-  static Folder folder;
-  std::error_code ec;
-  for (const auto& entry : stdfs::directory_iterator(folder.path(), ec)) {
-    std::error_code ec2;
-    stdfs::permissions(entry.path(), stdfs::perms::owner_all,
-                       stdfs::perm_options::add, ec2);
-    stdfs::remove_all(entry.path(), ec2);
-  }
+  static test::TempDir folder("tovalmere-fuzz-");
+  folder.Clear();
   return folder.path();
 }
 
 void PutFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out.good()) CheckFailed(("cannot write " + path).c_str(), __FILE__, __LINE__);
-}
-
-bool GetFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.good()) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return true;
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return stdfs::exists(path, ec);
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : stdfs::directory_iterator(folder, ec)) {
-    names.push_back(entry.path().filename().string());
+  if (!test::WriteBytes(path, bytes)) {
+    CheckFailed(("cannot write " + path).c_str(), __FILE__, __LINE__);
   }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string Joined(const std::vector<Event>& events) {
@@ -108,7 +46,7 @@ std::string Joined(const std::vector<Event>& events) {
 bool BackupKept(const std::string& folder, const std::string& name, const std::string& old,
                 bool must) {
   std::string kept;
-  const bool there = GetFile(folder + name + ".bak", &kept);
+  const bool there = test::ReadBytes(folder + name + ".bak", &kept);
   return there == must && (!there || kept == old);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "testing/file_helpers.h"
 
 namespace tovalmere {
 namespace fuzz {
@@ -37,13 +38,9 @@ FileSystem* Fs();
 // ends; it ends with the separator. Emptied by every call.
 std::string FreshFolder();
 
-// Whole-file helpers; a failure to write aborts (the disk, not the library).
+// Writes the whole file; a failure aborts (the disk, not the library). The
+// other file helpers are test::ReadBytes, test::FileExists, test::NamesIn.
 void PutFile(const std::string& path, const std::string& bytes);
-// The file's bytes; false when it cannot be read.
-bool GetFile(const std::string& path, std::string* bytes);
-bool FileExists(const std::string& path);
-// Names in folder, "." and ".." left out, sorted bytewise.
-std::vector<std::string> Names(const std::string& folder);
 
 // One event as ReadEvent delivers it.
 struct Event {

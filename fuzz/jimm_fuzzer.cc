@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string report = test::HostJimm(fuzz::Fs(), owner, folder, codepage);
 
   std::string bytes;
-  FUZZ_CHECK(fuzz::GetFile(folder + name, &bytes) && bytes == jimm_bytes);
+  FUZZ_CHECK(test::ReadBytes(folder + name, &bytes) && bytes == jimm_bytes);
   const bool is_jimm = jimm_bytes.size() >= 2 && jimm_bytes.compare(0, 2, "\x02\x85") == 0;
   const std::string converted = name + " - convert in " + contact_text + "\r\n";
   std::vector<std::string> want_names = {name};
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (report == "Find files: 1\r\n" + converted) {
     want_names.push_back(contact_text);
     std::vector<fuzz::Event> events;
-    FUZZ_CHECK(fuzz::GetFile(folder + contact_text, &bytes));
+    FUZZ_CHECK(test::ReadBytes(folder + contact_text, &bytes));
     FUZZ_CHECK(fuzz::CompleteEvents(folder + contact_text, &events));
     size_t total = 0;
     const int32_t contact = TextToInt(contact_text);
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (had_history && want_names.size() == 1) {
     want_names.push_back(contact_text);
-    FUZZ_CHECK(fuzz::GetFile(folder + contact_text, &bytes) && bytes == old_history);
+    FUZZ_CHECK(test::ReadBytes(folder + contact_text, &bytes) && bytes == old_history);
   }
-  std::vector<std::string> names = fuzz::Names(folder);
+  std::vector<std::string> names = test::NamesIn(folder);
   std::sort(want_names.begin(), want_names.end());
   FUZZ_CHECK(names == want_names);
   return 0;

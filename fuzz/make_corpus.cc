@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "history/scramble.h"
-#include "jimm/jimm_test_util.h"
+#include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {

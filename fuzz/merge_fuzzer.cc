@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Besides the two files only backups, each holding what its file held
   // before the call (a later backup of the same file takes the next name).
-  std::vector<std::string> names = fuzz::Names(folder);
+  std::vector<std::string> names = test::NamesIn(folder);
   std::vector<std::string> files;
   for (const std::string& name : names) {
     if (name.size() >= 7 && name.compare(3, 4, ".bak") == 0) {
@@ -117,15 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.push_back(name);
   }
   FUZZ_CHECK(files == (std::vector<std::string>{"123", "555"}));
-  FUZZ_CHECK(!fuzz::FileExists(folder + "123.bak") ||
+  FUZZ_CHECK(!test::FileExists(folder + "123.bak") ||
              fuzz::BackupKept(folder, "123", old_target, true));
-  FUZZ_CHECK(!fuzz::FileExists(folder + "555.bak") ||
+  FUZZ_CHECK(!test::FileExists(folder + "555.bak") ||
              fuzz::BackupKept(folder, "555", old_source, true));
   std::string now;
   std::vector<fuzz::Event> events;
   // The source is read, or put in order: its events stay.
   FUZZ_CHECK(fuzz::CompleteEvents(source, &events));
-  FUZZ_CHECK(fuzz::GetFile(source, &now));
+  FUZZ_CHECK(test::ReadBytes(source, &now));
   const bool source_unchanged = now == old_source;
   if (!source_unchanged) {
     FUZZ_CHECK(Identities(events) == Identities(source_events));
@@ -137,17 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const fuzz::Event& e : source_events) ++records[fuzz::Bytes(e)];
       for (const fuzz::Event& e : events) resorted = resorted && --records[fuzz::Bytes(e)] >= 0;
       if (!resorted || fuzz::Joined(source_events).size() < old_source.size()) {
-        FUZZ_CHECK(fuzz::FileExists(folder + "555.bak"));
+        FUZZ_CHECK(test::FileExists(folder + "555.bak"));
       }
     }
   }
   if (!both_ordinary) {
     FUZZ_CHECK(now == old_source);
-    FUZZ_CHECK(fuzz::GetFile(target, &now) && now == old_target);
+    FUZZ_CHECK(test::ReadBytes(target, &now) && now == old_target);
     return 0;
   }
 
-  FUZZ_CHECK(fuzz::GetFile(target, &now));
+  FUZZ_CHECK(test::ReadBytes(target, &now));
   FUZZ_CHECK(fuzz::CompleteEvents(target, &events));
   if (!merged) {
     // Given up as out of order: at most put in order.
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(joined == now);
   // Merged: bytes of the target that were no complete event are kept.
   if (fuzz::Joined(target_events).size() < old_target.size()) {
-    FUZZ_CHECK(fuzz::FileExists(folder + "123.bak"));
+    FUZZ_CHECK(test::FileExists(folder + "123.bak"));
   }
   FUZZ_CHECK(Contains(Identities(events), Identities(target_events)));
   FUZZ_CHECK(events.size() >= target_events.size());

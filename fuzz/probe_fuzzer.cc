@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!info.OwnersDiffer);
 
   std::string after;
-  FUZZ_CHECK(fuzz::GetFile(path, &after) && after == bytes);
+  FUZZ_CHECK(test::ReadBytes(path, &after) && after == bytes);
   return 0;
 }

@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(RewriteHistoryInOrder(fuzz::Fs(), path).ok());
 
-  std::vector<std::string> names = fuzz::Names(folder);
+  std::vector<std::string> names = test::NamesIn(folder);
   names.erase(std::remove(names.begin(), names.end(), "123.bak"), names.end());
   FUZZ_CHECK(names == std::vector<std::string>{"123"});
   std::string new_bytes;
   std::vector<fuzz::Event> events;
-  FUZZ_CHECK(fuzz::GetFile(path, &new_bytes));
+  FUZZ_CHECK(test::ReadBytes(path, &new_bytes));
   FUZZ_CHECK(fuzz::CompleteEvents(path, &events));
   std::string joined;
   for (const fuzz::Event& e : events) joined += fuzz::Bytes(e);

@@ -3,8 +3,8 @@
 // found in the LICENSE file.
 //
 // What MultiByteToWideChar makes of each byte of the single-byte ANSI code
-// pages, as data (codepage_decode_tables.cc, made by
-// scripts/gen-codepage-decode). The POSIX decoder uses it; the Windows tests
+// pages, as data (codepage_decode_tables.cc, its data made by
+// scripts/gen-codepage-data). The POSIX decoder uses it; the Windows tests
 // check it against the real function.
 
 #ifndef TOVALMERE_CODEPAGE_CODEPAGE_DECODE_TABLES_H_

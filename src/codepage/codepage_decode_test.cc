@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "gtest/gtest.h"
 #include "codepage/codepage.h"
+#include "gtest/gtest.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,7 +3,8 @@
 // found in the LICENSE file.
 //
 // What WideCharToMultiByte makes of each UTF-16 unit in the single-byte ANSI
-// code pages, as data (codepage_tables.cc, made by scripts/gen-codepage-tables).
+// code pages, as data
+// (codepage_tables.cc, its data made by scripts/gen-codepage-data).
 // The POSIX converter uses it; the Windows tests check it against the real
 // function.
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "codepage/codepage_tables.h"
+#include "gtest/gtest.h"
 
 namespace tovalmere {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "codepage/codepage.h"
 #include "exports/frame.h"
 #include "exports/outcomes.h"
 #include "jimm/jimm_to_quarn.h"
-#include "codepage/codepage.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
 

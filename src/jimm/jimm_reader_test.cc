@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "jimm/jimm_test_util.h"
 #include "testing/fault_file_system.h"
+#include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {

@@ -12,13 +12,13 @@
 
 #include "exports/outcomes.h"
 #include "gtest/gtest.h"
-#include "testing/status_assert.h"
 #include "history/scramble.h"
 #include "jimm/encode_day_number.h"
-#include "jimm/jimm_golden_test_data.h"
-#include "jimm/jimm_test_util.h"
 #include "testing/fault_file_system.h"
 #include "testing/host_calls.h"
+#include "testing/jimm_golden_test_data.h"
+#include "testing/jimm_test_util.h"
+#include "testing/status_assert.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {

@@ -12,8 +12,8 @@
 #include <windows.h>
 
 #include "host_checks.h"
-#include "jimm/jimm_golden_test_data.h"
 #include "stack_call.h"
+#include "testing/jimm_golden_test_data.h"
 
 static char g_folder[MAX_PATH];
 

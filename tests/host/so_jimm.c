@@ -14,7 +14,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "jimm/jimm_golden_test_data.h"
+#include "testing/jimm_golden_test_data.h"
 #include "tovalmere.h"
 
 static int passed = 0, failed = 0;

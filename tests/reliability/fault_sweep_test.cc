@@ -17,7 +17,6 @@
 #include "history/probe.h"
 #include "history/rewrite.h"
 #include "history/scramble.h"
-#include "jimm/jimm_test_util.h"
 #include "jimm/jimm_to_quarn.h"
 #include "ops/add_message.h"
 #include "ops/copy_history_file.h"
@@ -26,6 +25,7 @@
 #include "ops/splicing.h"
 #include "testing/fault_sweep.h"
 #include "testing/host_calls.h"
+#include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "dump_writer.h"
 #include "history/scramble.h"
-#include "codepage/codepage.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {

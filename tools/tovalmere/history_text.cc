@@ -4,9 +4,9 @@
 
 #include "history_text.h"
 
-#include "history/scramble.h"
 #include "codepage/codepage.h"
 #include "codepage/codepage_decode.h"
+#include "history/scramble.h"
 #include "utf8.h"
 
 namespace tovalmere {

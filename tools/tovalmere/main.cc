@@ -15,10 +15,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "codepage/codepage.h"
 #include "commands.h"
 #include "console.h"
 #include "ole_date.h"
-#include "codepage/codepage.h"
 
 namespace tovalmere {
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "history/scramble.h"
 #include "codepage/codepage_decode.h"
+#include "history/scramble.h"
 
 namespace tovalmere {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "gtest/gtest.h"
 #include "history/scramble.h"
-#include "codepage/codepage.h"
 
 namespace tovalmere {
 namespace {

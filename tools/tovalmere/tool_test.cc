@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codepage/codepage.h"
 #include "gtest/gtest.h"
 #include "history/scramble.h"
-#include "jimm/jimm_test_util.h"
-#include "codepage/codepage.h"
+#include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
 
 #ifdef _WIN32

@@ -4,8 +4,8 @@
 //
 // Building Jimm history files byte by byte for the tests.
 
-#ifndef TOVALMERE_JIMM_JIMM_TEST_UTIL_H_
-#define TOVALMERE_JIMM_JIMM_TEST_UTIL_H_
+#ifndef TOVALMERE_TESTING_JIMM_TEST_UTIL_H_
+#define TOVALMERE_TESTING_JIMM_TEST_UTIL_H_
 
 #include <cstdint>
 #include <string>
@@ -60,4 +60,4 @@ inline std::vector<JimmRecord> Numbered(std::vector<JimmRecord> records) {
 }  // namespace test
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_JIMM_JIMM_TEST_UTIL_H_
+#endif  // TOVALMERE_TESTING_JIMM_TEST_UTIL_H_

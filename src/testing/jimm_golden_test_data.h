@@ -14,8 +14,8 @@
  * jimm1_777 a 19-byte and a 16-byte date and a text that is not UTF-8;
  * jimm2_55 lacks its contact number text. */
 
-#ifndef TOVALMERE_JIMM_JIMM_GOLDEN_TEST_DATA_H_
-#define TOVALMERE_JIMM_JIMM_GOLDEN_TEST_DATA_H_
+#ifndef TOVALMERE_TESTING_JIMM_GOLDEN_TEST_DATA_H_
+#define TOVALMERE_TESTING_JIMM_GOLDEN_TEST_DATA_H_
 
 #define TOVALMERE_GOLDEN_OWNER 424242
 
@@ -86,4 +86,4 @@ static const struct GoldenFile kGoldenHistories[] = {
     {"777", kGoldenHistory1, sizeof kGoldenHistory1 - 1},
 };
 
-#endif /* TOVALMERE_JIMM_JIMM_GOLDEN_TEST_DATA_H_ */
+#endif /* TOVALMERE_TESTING_JIMM_GOLDEN_TEST_DATA_H_ */
