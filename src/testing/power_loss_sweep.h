@@ -43,7 +43,7 @@ using Run = std::function<std::string(FileSystem* fs)>;
 
 struct PowerLossOptions {
   // States checked per step at most (see CrashImages).
-  size_t states_per_step = 48;
+  size_t states_per_step = 256;
   // Run on each state that holds working files, with and without them.
   std::vector<Run> next_runs;
 };
