@@ -150,7 +150,8 @@ DiskImage Materialize(const DiskState& disk, const std::vector<Survivors>& sets,
     FileImage file{node.bytes, node.dos_time, node.read_only};
     auto at = std::find(dirty.begin(), dirty.end(), id);
     if (at != dirty.end()) {
-      const Version& v = versions[static_cast<size_t>(at - dirty.begin())][c[1 + (at - dirty.begin())]];
+      const Version& v =
+          versions[static_cast<size_t>(at - dirty.begin())][c[1 + (at - dirty.begin())]];
       file.bytes = v.bytes;
       file.dos_time = v.dos_time;
     }

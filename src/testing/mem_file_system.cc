@@ -56,9 +56,7 @@ void Apply(const NameChange& change, std::map<std::string, int>* names) {
 
 }  // namespace
 
-const char* DurabilityName(Durability d) {
-  return d == Durability::kPosix ? "posix" : "windows";
-}
+const char* DurabilityName(Durability d) { return d == Durability::kPosix ? "posix" : "windows"; }
 
 class MemFileSystem::File final : public RawFile {
  public:
@@ -157,9 +155,7 @@ MemFileSystem::MemFileSystem(Durability durability)
   disk_.journal = durability == Durability::kWindows;
 }
 
-char MemFileSystem::Separator() const {
-  return durability_ == Durability::kPosix ? '/' : '\\';
-}
+char MemFileSystem::Separator() const { return durability_ == Durability::kPosix ? '/' : '\\'; }
 
 void MemFileSystem::Load(const DiskImage& image) {
   disk_.folders = image.folders;
@@ -384,8 +380,8 @@ Status MemFileSystem::Replace(const std::string& from, const std::string& to) {
       return Status::IOError(from + " -> " + to, "access denied");
     }
   }
-  const std::string what = (durability_ == Durability::kPosix ? "rename " : "move ") +
-                           from + " -> " + to;
+  const std::string what =
+      (durability_ == Durability::kPosix ? "rename " : "move ") + from + " -> " + to;
   if (!Step(what)) return Lost(from);
   Rename(what, {{from, kNoNode}, {to, src}});
   placed_.emplace_back(to, disk_.nodes[static_cast<size_t>(src)].bytes);

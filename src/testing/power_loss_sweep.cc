@@ -103,7 +103,8 @@ class Checker {
     const std::string where = "power cut at step " + std::to_string(step) + " (" + what + ")";
     auto fail = [&](Rule rule, const std::string& path, const std::string& detail) {
       report_->failures.push_back(
-          {rule, path, step, where + ": " + detail + "\n  the disk then holds:\n" + Describe(image)});
+          {rule, path, step,
+           where + ": " + detail + "\n  the disk then holds:\n" + Describe(image)});
     };
     for (const auto& [path, allowed] : allowed_) {
       auto it = image.files.find(path);
@@ -216,8 +217,8 @@ PowerLossReport SweepPowerLoss(Durability durability, const DiskImage& fixture, 
     if (n <= report.steps) {
       what = report.clean_log[static_cast<size_t>(n - 1)];
       if (!fs.power_lost()) {
-        report.failures.push_back({Rule::kContent, "", n,
-                                   "the operation took fewer steps than its clean run"});
+        report.failures.push_back(
+            {Rule::kContent, "", n, "the operation took fewer steps than its clean run"});
         continue;
       }
     }

@@ -105,15 +105,13 @@ std::string History(int32_t contact, int32_t owner, double first_time, const std
   std::vector<test::Record> records;
   for (int i = 0; i < n; ++i) {
     records.push_back(Msg(i % 2 ? owner : contact, first_time + i * 0.01,
-                          tag + " " + std::to_string(i) + std::string(60, '.'),
-                          i == 5 ? 6 : 4));
+                          tag + " " + std::to_string(i) + std::string(60, '.'), i == 5 ? 6 : 4));
   }
   return test::HistoryBytes(records);
 }
 
 // The same with the first event's time moved past the others.
-std::string Disordered(int32_t contact, int32_t owner, double first_time,
-                       const std::string& tag) {
+std::string Disordered(int32_t contact, int32_t owner, double first_time, const std::string& tag) {
   std::string bytes = History(contact, owner, first_time, tag);
   bytes.replace(9, 8, test::LeDouble(first_time + 100));
   return bytes;
@@ -301,8 +299,8 @@ TEST_P(PowerLossTest, TwoFileMerge) {
   const std::string from = disk.Folder("from"), to = disk.Folder("to");
   disk.Put(from + "200", History(200, kSourceOwner, 39000.005, "from 200"));
   disk.Put(to + "200", History(200, kTargetOwner, 39000, "to 200"));
-  const auto r = Sweep(
-      disk, [&](FileSystem* fs) { return MergeRun(fs, from + "200", to + "200"); }, {to});
+  const auto r =
+      Sweep(disk, [&](FileSystem* fs) { return MergeRun(fs, from + "200", to + "200"); }, {to});
   EXPECT_EQ("merge 0: added 16, filtered 0", r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
@@ -312,8 +310,7 @@ TEST_P(PowerLossTest, CopyEventByEvent) {
   const std::string from = disk.Folder("from"), to = disk.Folder("to");
   disk.Put(from + "100", History(100, kSourceOwner, 39000, "from 100"));
   disk.Put(to + "500", History(500, kTargetOwner, 39000, "to 500"));
-  const auto r =
-      Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); }, {to});
+  const auto r = Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); }, {to});
   EXPECT_EQ("copied with change", r.clean_outcome);
   ExpectNoFailureBut(r, {{kBoth, Rule::kLeftover, {"42", "100"}, kWorkingFileAsReference}});
 }
@@ -323,8 +320,7 @@ TEST_P(PowerLossTest, CopyByteForByte) {
   Disk disk(flavour());
   const std::string from = disk.Folder("from"), to = disk.Folder("to");
   disk.Put(from + "100", History(100, kSourceOwner, 39000, "from 100"));
-  const auto r =
-      Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); }, {to});
+  const auto r = Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); }, {to});
   EXPECT_EQ("copied", r.clean_outcome);
   ExpectNoFailureBut(r, {{kWindowsOnly, Rule::kContent, {"100"}, kUnflushedCopy},
                          {kBoth, Rule::kLeftover, {"42"}, kWorkingFileAsReference}});
@@ -341,8 +337,7 @@ TEST_P(PowerLossTest, Splicing) {
   disk.Put(from + "300", test::Le32(-3) + "protected");
   disk.Put(from + "500", Disordered(500, kSourceOwner, 39000.005, "from 500"));
   disk.Put(to + "500", History(500, kTargetOwner, 39000, "to 500", 10));
-  const auto r = Sweep(
-      disk, [&](FileSystem* fs) { return SplicingRun(fs, from, to); }, {to});
+  const auto r = Sweep(disk, [&](FileSystem* fs) { return SplicingRun(fs, from, to); }, {to});
   EXPECT_EQ(
       "0\r\n"
       "100 - copied with change uin\r\n"
@@ -360,8 +355,8 @@ TEST_P(PowerLossTest, ReNum) {
   const std::string acct = disk.Folder("acct");
   disk.Put(acct + "555", Disordered(555, 123, 39000.005, "a"));
   disk.Put(acct + "123", History(123, 555, 39000, "b"));
-  const auto r = Sweep(
-      disk, [&](FileSystem* fs) { return RenumRun(fs, acct + "555", acct + "123"); }, {acct});
+  const auto r =
+      Sweep(disk, [&](FileSystem* fs) { return RenumRun(fs, acct + "555", acct + "123"); }, {acct});
   EXPECT_EQ("result 0", r.clean_outcome);
   EXPECT_GT(Count(r, "555.ttt"), 0) << "not put in order";
   ExpectNoFailureBut(r, {});
@@ -386,8 +381,8 @@ TEST_P(PowerLossTest, JimmConversion) {
   disk.Put(jimm + "jimm__123", test::JimmFileBytes("123", records("one", 12)));
   disk.Put(jimm + "jimm__456", test::JimmFileBytes("456", records("four", 6)));
   disk.Put(jimm + "456", "old notes of 456");
-  const auto r = Sweep(disk, [&](FileSystem* fs) { return JimmRun(fs, kTargetOwner, jimm); },
-                       {jimm});
+  const auto r =
+      Sweep(disk, [&](FileSystem* fs) { return JimmRun(fs, kTargetOwner, jimm); }, {jimm});
   EXPECT_EQ("Find files: 2\r\njimm__123 - convert in 123\r\njimm__456 - convert in 456\r\n",
             r.clean_outcome);
   ExpectNoFailureBut(r, {{kBoth, Rule::kLeftover, {"42"}, kWorkingFileAsReference}});
@@ -462,13 +457,12 @@ TEST_P(PowerLossTest, FindsABrokenOperation) {
     const std::string acct = disk.Folder("acct");
     const std::string history = acct + "5";
     disk.Put(history, History(5, kTargetOwner, 39000, "five"));
-    const auto r = Sweep(
-        disk,
-        [&](FileSystem* fs) {
-          BrokenFileSystem broken(fs, c.breakage);
-          return AddMessageRun(&broken, history, 5, 39000.055, "new");
-        },
-        {});
+    const auto r = Sweep(disk,
+                         [&](FileSystem* fs) {
+                           BrokenFileSystem broken(fs, c.breakage);
+                           return AddMessageRun(&broken, history, 5, 39000.055, "new");
+                         },
+                         {});
     EXPECT_EQ("result 0", r.clean_outcome);
     bool content = false, message = false;
     for (const test::PowerLossFailure& f : r.failures) {
