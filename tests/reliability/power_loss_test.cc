@@ -244,7 +244,9 @@ const char kUnflushedCopy[] =
     "(MoveFileExA with MOVEFILE_WRITE_THROUGH) makes only the new name durable; a power "
     "cut at any step after the move leaves the copied history under its name empty, cut "
     "short or zero-filled, while the source still holds its messages. The copy must be "
-    "opened and flushed (FlushFileBuffers) before it replaces anything";
+    "opened and flushed (FlushFileBuffers) before it replaces anything; a flush put into "
+    "file_win32.cc's Copy must also go into MemFileSystem::Copy, whose Windows flavour "
+    "copies that layer";
 
 const char kWorkingFileAsReference[] =
     "CopyHistoryFile's reference file (FindReferenceFile) is the first readable entry of "
