@@ -9,6 +9,14 @@
 
 namespace tovalmere {
 
+bool IsWorkingFileName(const std::string& name) {
+  for (const char* suffix : {kWorkingSuffix, kRewriteSuffix}) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) return true;
+  }
+  return false;
+}
+
 Status NotHistoryError(const std::string& path, int32_t kind, int64_t size) {
   if (size < 4) {
     return Status::Invalid(path, "not a history file (shorter than four bytes)")

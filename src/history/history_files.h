@@ -28,6 +28,10 @@ constexpr int32_t kKindProtected = -3;
 constexpr char kWorkingSuffix[] = ".tmp";
 constexpr char kRewriteSuffix[] = ".ttt";
 
+// Whether name is that of a working file (it ends with one of the
+// suffixes above).
+bool IsWorkingFileName(const std::string& name);
+
 // HistFileArr::Presence: the contact's history is in the source folder, or
 // in both folders.
 constexpr uint8_t kPresentInSource = 1;

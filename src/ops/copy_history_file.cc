@@ -29,6 +29,9 @@ Status FindReferenceFile(FileSystem* fs, const std::string& folder, std::string*
   if (!s.ok()) return s;
   for (const std::string& name : names) {
     if (name.empty() || name[0] == '.') continue;
+    // A working file left by a crash may be cut short, or hold another
+    // account's copy: it tells nothing of this folder's owner.
+    if (IsWorkingFileName(name)) continue;
     std::unique_ptr<RawFile> file;
     if (!fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite, &file).ok()) {
       continue;  // a subfolder, a locked or read-only file
