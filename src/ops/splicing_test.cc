@@ -79,6 +79,8 @@ TEST_F(SplicingTest, EveryKindOfContactGetsItsLineInListingOrder) {
       "\r\n",
       report_);
   EXPECT_EQ(history, test::ReadFile(dst_ + "5"));
+  // The file that was no history is kept beside the copy that replaced it.
+  EXPECT_EQ("plain text file", test::ReadFile(dst_ + "5.bak"));
   EXPECT_EQ("\xFD\xFF\xFF\xFFsecret", test::ReadFile(dst_ + "4"));
   EXPECT_EQ(history, test::ReadFile(dst_ + "6"));
   EXPECT_EQ(3, counts_.copied);
@@ -94,6 +96,61 @@ TEST_F(SplicingTest, EveryKindOfContactGetsItsLineInListingOrder) {
       "5 - files identical\r\n"
       "\r\n",
       report_);
+}
+
+TEST_F(SplicingTest, SameSizeAndStampAreOnlyIdenticalWithTheSameBytes) {
+  // Two histories of one size whose stamps agree, as a script that makes
+  // both folders in one second leaves them: the source's message must be
+  // merged, not passed over as already there.
+  const std::string a = test::HistoryBytes({Msg(7, 100, "from a")});
+  const std::string b = test::HistoryBytes({Msg(7, 200, "from b")});
+  ASSERT_EQ(a.size(), b.size());
+  test::WriteFile(src_ + "7", a);
+  test::WriteFile(dst_ + "7", b);
+  test::CopyLastWriteTime(src_ + "7", dst_ + "7");
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("7 - add messages: 1; filtered messages: 0\r\n\r\n", report_);
+  EXPECT_EQ(test::HistoryBytes({Msg(7, 100, "from a"), Msg(7, 200, "from b")}),
+            test::ReadFile(dst_ + "7"));
+  // Now the same bytes too: left alone.
+  test::WriteFile(src_ + "7", test::ReadFile(dst_ + "7"));
+  test::CopyLastWriteTime(dst_ + "7", src_ + "7");
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("7 - files identical\r\n\r\n", report_);
+}
+
+TEST_F(SplicingTest, SourceEntriesWithANumberThatAreNoHistoryAreReported) {
+  const std::string history = test::HistoryBytes({Msg(30, 100, "hi")});
+  test::WriteFile(src_ + "10", history);
+  dir_.SubDir("src" + std::string(1, test::Sep()) + "11");  // a folder
+  test::WriteFile(src_ + "12", "\xFF\xFF");                 // shorter than four bytes
+  test::WriteFile(src_ + "13", test::Le32(7) + "other kind");
+  test::WriteFile(src_ + "14", history);
+  test::WriteFile(src_ + "notes", "not a number: no line");
+  std::string read_only_line;
+  if (!test::ReadOnlyIsIgnoredByHost(dir_)) {
+    test::WriteFile(src_ + "15", history);
+    test::MakeReadOnly(src_ + "15");
+    read_only_line = "15 - error: source is read-only\r\n";
+  }
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("10 - copied\r\n"
+            "11 - error: cannot open source\r\n"
+            "12 - error: not a history file\r\n"
+            "13 - error: not a history file\r\n"
+            "14 - copied\r\n" +
+                read_only_line + "\r\n",
+            report_);
+  EXPECT_EQ(read_only_line.empty() ? 3 : 4, counts_.failed);
+  EXPECT_EQ(2, counts_.copied);
+  if (!read_only_line.empty()) test::MakeWritable(src_ + "15");
+
+  // With no history among them the result is still "no history", and the
+  // lines are reported all the same.
+  test::TempDir only;
+  test::WriteFile(only.File("12"), "\xFF\xFF");
+  EXPECT_EQ(kSplicingNoHistory, test::HostSplicing(DefaultFileSystem(), only.path(), dst_, &report_));
+  EXPECT_EQ("12 - error: not a history file\r\n\r\n", report_);
 }
 
 TEST_F(SplicingTest, MergesCountsAndGivesTheSourceOwnersEventsTheTargetOwner) {

@@ -25,6 +25,12 @@ std::string ReadFile(const std::string& path) {
   return bytes;
 }
 
+void CopyLastWriteTime(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::last_write_time(to, std::filesystem::last_write_time(from, ec), ec);
+  EXPECT_FALSE(ec) << "cannot set the time of " << to << ": " << ec.message();
+}
+
 void RemoveFile(const std::string& path) {
   EXPECT_EQ(0, std::remove(path.c_str())) << "cannot remove " << path;
 }

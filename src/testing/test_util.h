@@ -22,6 +22,8 @@ namespace test {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 void RemoveFile(const std::string& path);
+// Gives to the last-write time of from.
+void CopyLastWriteTime(const std::string& from, const std::string& to);
 // True when the process can write a file whose write bits are all clear
 // (root on POSIX, or Wine run by root): read-only tests skip then.
 bool ReadOnlyIsIgnoredByHost(const TempDir& dir);
