@@ -101,8 +101,8 @@ std::vector<std::string> Names(const std::string& folder) {
 
 bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
   events->clear();
-  BufferedFile file;
-  if (!BufferedFile::OpenExisting(Fs(), path, &file).ok()) return false;
+  BufferedReader file;
+  if (!BufferedReader::OpenExisting(Fs(), path, &file).ok()) return false;
   std::unique_ptr<THistText> text(new THistText);
   THistEvent head;
   for (;;) {

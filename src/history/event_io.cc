@@ -48,7 +48,7 @@ bool IsRecordStartAt(const char* bytes) {
 // over only when its whole window was seen and begins no record. A read
 // failure stops the search where it happened; the window read there fails
 // too.
-int64_t NextRecordStart(BufferedFile* file, int64_t from) {
+int64_t NextRecordStart(BufferedReader* file, int64_t from) {
   for (;;) {
     const int64_t last_inside = file->Size() - static_cast<int64_t>(kEventHeadSize);
     if (from >= last_inside) return from;
@@ -72,7 +72,7 @@ int64_t NextRecordStart(BufferedFile* file, int64_t from) {
 
 }  // namespace
 
-int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
+int32_t ReadEvent(BufferedReader* file, THistEvent* event, THistText* text,
                   int64_t* record_start) {
   std::memset(event, 0, sizeof *event);
   int64_t start = file->Position();
@@ -95,14 +95,14 @@ int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
   return static_cast<int32_t>(n + m);
 }
 
-void WriteEvent(BufferedFile* file, const THistEvent& event, const THistText& text) {
-  file->Write(&event, kEventHeadSize);
+void WriteEvent(BufferedWriter* file, const THistEvent& event, const THistText& text) {
+  file->Append(&event, kEventHeadSize);
   if (event.TextLen > 0 && TextLenInRange(event.TextLen)) {
-    file->Write(text.Bytes, static_cast<size_t>(event.TextLen));
+    file->Append(text.Bytes, static_cast<size_t>(event.TextLen));
   }
 }
 
-PlainRead ReadEventPlain(BufferedFile* file, THistEvent* event, THistText* text) {
+PlainRead ReadEventPlain(BufferedReader* file, THistEvent* event, THistText* text) {
   std::memset(event, 0, sizeof *event);
   if (file->Read(event, kEventHeadSize) < kEventHeadSize) return PlainRead::kShort;
   if (!TextLenInRange(event->TextLen)) return PlainRead::kHead;

@@ -26,7 +26,7 @@ namespace tovalmere {
 // If record_start is given it receives the offset of the Marker found.
 // A read failure of the file ends the data like the end of the file; the
 // caller finds it in file->status().
-int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
+int32_t ReadEvent(BufferedReader* file, THistEvent* event, THistText* text,
                   int64_t* record_start = nullptr);
 
 inline bool IsCompleteRead(int32_t result, const THistEvent& event) {
@@ -36,7 +36,7 @@ inline bool IsCompleteRead(int32_t result, const THistEvent& event) {
 
 // Writes the fixed part and the first TextLen bytes of text (none when
 // TextLen is outside 0..32769). A failure is kept in file->status().
-void WriteEvent(BufferedFile* file, const THistEvent& event, const THistText& text);
+void WriteEvent(BufferedWriter* file, const THistEvent& event, const THistText& text);
 
 // What a plain read of one record, without resynchronisation, found.
 enum class PlainRead {
@@ -47,7 +47,7 @@ enum class PlainRead {
 
 // Reads the fixed part at the position and its text (into text when given;
 // skipped over when text is null). The probe and the time fitting read so.
-PlainRead ReadEventPlain(BufferedFile* file, THistEvent* event, THistText* text);
+PlainRead ReadEventPlain(BufferedReader* file, THistEvent* event, THistText* text);
 
 }  // namespace tovalmere
 

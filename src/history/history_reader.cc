@@ -9,7 +9,7 @@
 
 namespace tovalmere {
 
-HistoryReader::HistoryReader(BufferedFile* file)
+HistoryReader::HistoryReader(BufferedReader* file)
     : file_(file), text_(new THistText) {}
 
 bool HistoryReader::DamageToTheEnd(int64_t pos, HistoryPiece* piece) {
@@ -99,7 +99,7 @@ bool HistoryReader::Next(HistoryPiece* piece) {
 }
 
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
-                             std::unique_ptr<BufferedFile>* file, int32_t* kind,
+                             std::unique_ptr<BufferedReader>* file, int32_t* kind,
                              int64_t* size) {
   file->reset();
   *kind = 0;
@@ -107,7 +107,7 @@ Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
   std::unique_ptr<RawFile> raw;
   Status s = fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &raw);
   if (!s.ok()) return s;
-  std::unique_ptr<BufferedFile> opened(new BufferedFile(std::move(raw)));
+  std::unique_ptr<BufferedReader> opened(new BufferedReader(std::move(raw)));
   unsigned char head[4] = {};
   const size_t got = opened->Read(head, sizeof head);
   if (!opened->status().ok()) return opened->status();

@@ -47,7 +47,7 @@ struct HistoryPiece {
 class HistoryReader {
  public:
   // Reads file from its current position; the caller keeps it open.
-  explicit HistoryReader(BufferedFile* file);
+  explicit HistoryReader(BufferedReader* file);
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
 
@@ -58,7 +58,7 @@ class HistoryReader {
  private:
   bool DamageToTheEnd(int64_t pos, HistoryPiece* piece);
 
-  BufferedFile* file_;
+  BufferedReader* file_;
   std::unique_ptr<THistText> text_;
   bool has_pending_ = false;
   HistoryPiece pending_;
@@ -70,7 +70,7 @@ class HistoryReader {
 // be read too, and reads its kind (its first int32). *kind is 0 with an OK
 // status for a file shorter than four bytes.
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
-                             std::unique_ptr<BufferedFile>* file, int32_t* kind,
+                             std::unique_ptr<BufferedReader>* file, int32_t* kind,
                              int64_t* size);
 
 }  // namespace tovalmere

@@ -28,7 +28,7 @@ constexpr int64_t kWindowBytes = 8 << 20;
 
 // Indexes the complete events from the start of the file; the first one that
 // is not complete, and everything after it, is left out.
-Status IndexEvents(BufferedFile* file, const std::string& path,
+Status IndexEvents(BufferedReader* file, const std::string& path,
                    std::vector<TEventRef>* refs) {
   THistEvent e;
   std::unique_ptr<THistText> text(new THistText);
@@ -132,8 +132,8 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
 }
 
 Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
-  BufferedFile history;
-  Status s = BufferedFile::OpenExisting(fs, path, &history);
+  BufferedReader history;
+  Status s = BufferedReader::OpenExisting(fs, path, &history);
   if (!s.ok()) return s;
 
   std::vector<TEventRef> refs;
@@ -181,7 +181,7 @@ Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
       std::memcpy(window.data() + p.offset, &e, kEventHeadSize);
       std::memcpy(window.data() + p.offset + kEventHeadSize, text->Bytes, e.TextLen);
     }
-    out.file()->Write(window.data(), window.size());
+    out.file()->Append(window.data(), window.size());
     i = j;
   }
   s = history.Close();

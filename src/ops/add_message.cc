@@ -35,11 +35,11 @@ uint8_t BeginHistory(FileSystem* fs, const std::string& path,
 // Copies the events of history, which is open, into a working file with the
 // new event before the first one that is not earlier, and puts the working
 // file in the history's place.
-uint8_t InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* history,
+uint8_t InsertEvent(FileSystem* fs, const std::string& path, BufferedReader* history,
                     const THistEvent& event, const THistText& text) {
   WorkingFile work(fs, path, kWorkingSuffix);
   if (!work.Create().ok()) return kAddFailed;
-  BufferedFile* out = work.file();
+  BufferedWriter* out = work.file();
 
   std::unique_ptr<THistText> old_text(new THistText);
   THistEvent old;
@@ -91,8 +91,8 @@ uint8_t AddMessage(FileSystem* fs, const std::string& history_path,
     return BeginHistory(fs, history_path, event, *scrambled);
   }
 
-  BufferedFile history;
-  if (!BufferedFile::OpenExisting(fs, history_path, &history).ok()) {
+  BufferedReader history;
+  if (!BufferedReader::OpenExisting(fs, history_path, &history).ok()) {
     return kAddNotHistory;
   }
   int32_t kind = 0;

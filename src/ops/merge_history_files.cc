@@ -19,7 +19,7 @@ namespace {
 
 // One input of the pass and the event it holds.
 struct MergeInput {
-  BufferedFile file;
+  BufferedReader file;
   THistEvent event{};
   std::unique_ptr<THistText> text{new THistText};
   bool need_read = true;  // the held event is used up
@@ -74,8 +74,8 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
   *result = MergeOk;
 
   MergeInput src, dst;
-  Status s = BufferedFile::OpenExisting(fs, source, &src.file);
-  if (s.ok()) s = BufferedFile::OpenExisting(fs, target, &dst.file);
+  Status s = BufferedReader::OpenExisting(fs, source, &src.file);
+  if (s.ok()) s = BufferedReader::OpenExisting(fs, target, &dst.file);
   if (!s.ok()) return s;
   WorkingFile out(fs, target, ".tmp");
   s = out.Create();
