@@ -39,8 +39,8 @@ void PutFile(const std::string& path, const std::string& bytes) {
 
 bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
   events->clear();
-  BufferedFile file;
-  if (!BufferedFile::OpenExisting(Fs(), path, &file).ok()) return false;
+  BufferedReader file;
+  if (!BufferedReader::OpenExisting(Fs(), path, &file).ok()) return false;
   EventReader reader(&file, EventReader::Options());
   tovalmere::Event read;
   while (reader.Next(&read)) {

@@ -28,7 +28,7 @@ constexpr int64_t kWindowBytes = 8 << 20;
 
 // Indexes the complete events from the start of the file; the first one that
 // is not complete, and everything after it, is left out.
-Status IndexEvents(BufferedFile* file, const std::string& path,
+Status IndexEvents(BufferedReader* file, const std::string& path,
                    std::vector<TEventRef>* refs) {
   EventReader reader(file, EventReader::Options());
   Event e;
@@ -131,8 +131,8 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
 }
 
 Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
-  BufferedFile history;
-  Status s = BufferedFile::OpenExisting(fs, path, &history);
+  BufferedReader history;
+  Status s = BufferedReader::OpenExisting(fs, path, &history);
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
 
   std::vector<TEventRef> refs;
@@ -179,7 +179,7 @@ Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
       std::memcpy(window.data() + p.offset, &e.head, kEventHeadSize);
       std::memcpy(window.data() + p.offset + kEventHeadSize, e.text->Bytes, e.head.TextLen);
     }
-    out.file()->Write(window.data(), window.size());
+    out.file()->Append(window.data(), window.size());
     i = j;
   }
   s = history.Close();

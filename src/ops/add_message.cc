@@ -37,12 +37,12 @@ Status BeginHistory(FileSystem* fs, const std::string& path, const THistEvent& e
 // Copies the events of history, which is open, into a working file with the
 // new event before the first one that is not earlier, and puts the working
 // file in the history's place.
-Status InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* history,
+Status InsertEvent(FileSystem* fs, const std::string& path, BufferedReader* history,
                    const THistEvent& event, const THistText& text) {
   WorkingFile work(fs, path, kWorkingSuffix);
   Status s = work.Create();
   if (!s.ok()) return s;
-  BufferedFile* out = work.file();
+  BufferedWriter* out = work.file();
 
   history->Seek(0);
   EventReader::Options options;
@@ -87,8 +87,8 @@ Status AddMessage(FileSystem* fs, const std::string& history_path,
     return s;
   }
 
-  BufferedFile history;
-  Status s = BufferedFile::OpenExisting(fs, history_path, &history);
+  BufferedReader history;
+  Status s = BufferedReader::OpenExisting(fs, history_path, &history);
   if (!s.ok()) {
     result->outcome = Outcome::kNotHistory;
     return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);

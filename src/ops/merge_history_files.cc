@@ -26,7 +26,7 @@ struct MergeInput {
     return options;
   }
 
-  BufferedFile file;
+  BufferedReader file;
   EventReader reader;
   Event event{};
   bool need_read = true;  // the held event is used up
@@ -62,9 +62,9 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
   *result = MergeOk;
 
   MergeInput src, dst;
-  Status s = BufferedFile::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
+  Status s = BufferedReader::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
   if (s.ok()) {
-    s = BufferedFile::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
+    s = BufferedReader::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
   }
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   WorkingFile out(fs, target, kWorkingSuffix);

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
+#include "platform/dos_time.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {
@@ -114,32 +116,81 @@ Status ReadFully(int fd, char* dst, size_t n, size_t* got,
   return Status::OK();
 }
 
-void CloseQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
+// Owns a descriptor, so that no way out of a function leaves it open. A
+// caller that must hear about a failed close calls Close().
+class ScopedFd {
+ public:
+  ScopedFd() = default;
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ScopedFd(ScopedFd&& other) noexcept : fd_(other.Release()) {}
+  ScopedFd& operator=(ScopedFd&& other) noexcept {
+    Reset(other.Release());
+    return *this;
+  }
+  ~ScopedFd() { Reset(-1); }
+
+  bool is_valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes the descriptor; returns 0, or the errno of a failed close. Linux
+  // releases the descriptor even when close reports EINTR, so that is never
+  // retried and counts as closed.
+  int Close() {
+    const int fd = Release();
+    return ::close(fd) < 0 && errno != EINTR ? errno : 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Owns a folder being listed.
+class ScopedDir {
+ public:
+  explicit ScopedDir(DIR* dir) : dir_(dir) {}
+  ScopedDir(const ScopedDir&) = delete;
+  ScopedDir& operator=(const ScopedDir&) = delete;
+  ~ScopedDir() {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+
+  bool is_valid() const { return dir_ != nullptr; }
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* const dir_;
+};
 
 class PosixFile final : public RawFile {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override { CloseQuietly(fd_); }
+  PosixFile(ScopedFd fd, std::string path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
 
   Status Read(char* dst, size_t n, size_t* got) override {
     *got = 0;
-    if (fd_ < 0) return Closed();
-    return ReadFully(fd_, dst, n, got, path_);
+    if (!fd_.is_valid()) return Closed();
+    return ReadFully(fd_.get(), dst, n, got, path_);
   }
 
   Status Write(const char* src, size_t n) override {
-    if (fd_ < 0) return Closed();
-    return WriteAll(fd_, src, n, path_);
+    if (!fd_.is_valid()) return Closed();
+    return WriteAll(fd_.get(), src, n, path_);
   }
 
   Status Seek(uint64_t offset) override {
-    if (fd_ < 0) return Closed();
+    if (!fd_.is_valid()) return Closed();
     if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
       return Status::IOError(path_, "offset out of range");
     }
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
       return PosixError(path_, errno);
     }
     return Status::OK();
@@ -147,57 +198,44 @@ class PosixFile final : public RawFile {
 
   Status Size(uint64_t* size) override {
     *size = 0;
-    if (fd_ < 0) return Closed();
+    if (!fd_.is_valid()) return Closed();
     struct stat st;
-    if (::fstat(fd_, &st) < 0) return PosixError(path_, errno);
+    if (::fstat(fd_.get(), &st) < 0) return PosixError(path_, errno);
     *size = static_cast<uint64_t>(st.st_size);
     return Status::OK();
   }
 
   Status Sync() override {
-    if (fd_ < 0) return Closed();
-    return SyncFd(fd_, path_);
+    if (!fd_.is_valid()) return Closed();
+    return SyncFd(fd_.get(), path_);
   }
 
   Status DosTime(int32_t* stamp) override {
     *stamp = -1;
-    if (fd_ < 0) return Closed();
+    if (!fd_.is_valid()) return Closed();
     struct stat st;
-    if (::fstat(fd_, &st) < 0) return PosixError(path_, errno);
+    if (::fstat(fd_.get(), &st) < 0) return PosixError(path_, errno);
     struct tm local;
     if (::localtime_r(&st.st_mtime, &local) == nullptr) {
       return Status::IOError(path_, "last-write time cannot be converted");
     }
-    int year = local.tm_year + 1900;
-    // The packed date holds the years 1980 to 2107 only.
-    if (year < 1980 || year > 2107) {
+    if (!PackDosTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour, local.tm_min, local.tm_sec, stamp)) {
       return Status::IOError(path_, "last-write time outside 1980-2107");
     }
-    uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) |
-                                          ((local.tm_mon + 1) << 5) |
-                                          local.tm_mday);
-    // A leap second (tm_sec 60) would overflow the 5-bit field.
-    int sec = std::min(local.tm_sec, 59);
-    uint32_t time = static_cast<uint32_t>((local.tm_hour << 11) |
-                                          (local.tm_min << 5) | (sec / 2));
-    *stamp = static_cast<int32_t>((date << 16) | time);
     return Status::OK();
   }
 
   Status Close() override {
-    if (fd_ < 0) return Closed();
-    int fd = fd_;
-    fd_ = -1;
-    // Linux releases the descriptor even when close reports EINTR, so it is
-    // never retried.
-    if (::close(fd) < 0 && errno != EINTR) return PosixError(path_, errno);
-    return Status::OK();
+    if (!fd_.is_valid()) return Closed();
+    const int err = fd_.Close();
+    return err != 0 ? PosixError(path_, err) : Status::OK();
   }
 
  private:
   Status Closed() const { return Status::IOError(path_, "file is closed"); }
 
-  int fd_;
+  ScopedFd fd_;
   std::string path_;
 };
 
@@ -205,51 +243,40 @@ class PosixFile final : public RawFile {
 // opens the regular file of that name, refusing a read-only one. Nothing is
 // truncated yet, so the caller can still refuse the file untouched.
 // *created tells whether the file is new.
-Status OpenTarget(const std::string& path, int* fd, struct stat* st,
+Status OpenTarget(const std::string& path, ScopedFd* fd, struct stat* st,
                   bool* created) {
-  *fd = -1;
+  fd->Reset(-1);
   *created = false;
   const int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
   // Another process may create or remove the file between the two opens;
   // a few rounds settle that.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int f = OpenNoIntr(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-    if (f >= 0) {
-      if (::fstat(f, st) < 0) {
-        Status s = PosixError(path, errno);
-        ::close(f);
-        return s;
-      }
-      *fd = f;
+    ScopedFd f(OpenNoIntr(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+    if (f.is_valid()) {
+      if (::fstat(f.get(), st) < 0) return PosixError(path, errno);
+      *fd = std::move(f);
       *created = true;
       return Status::OK();
     }
     if (errno != EEXIST) return PosixError(path, errno);
 
     // O_NONBLOCK: a FIFO put under the name must not hold us up.
-    f = OpenNoIntr(path.c_str(), kFlags | O_NONBLOCK);
-    if (f < 0) {
+    f.Reset(OpenNoIntr(path.c_str(), kFlags | O_NONBLOCK));
+    if (!f.is_valid()) {
       if (errno == ENOENT) continue;
       return PosixError(path, errno);
     }
-    if (::fstat(f, st) < 0) {
-      Status s = PosixError(path, errno);
-      ::close(f);
-      return s;
-    }
+    if (::fstat(f.get(), st) < 0) return PosixError(path, errno);
     Status s;
     if (!S_ISREG(st->st_mode)) {
       s = NotRegularError(path, *st);
     } else if (IsReadOnly(*st)) {
       s = ReadOnlyError(path);
     } else {
-      s = ClearNonBlocking(f, path);
+      s = ClearNonBlocking(f.get(), path);
     }
-    if (!s.ok()) {
-      ::close(f);
-      return s;
-    }
-    *fd = f;
+    if (!s.ok()) return s;
+    *fd = std::move(f);
     return Status::OK();
   }
   return Status::IOError(path, "file keeps changing while it is opened");
@@ -313,40 +340,34 @@ class PosixFileSystem final : public FileSystem {
                                            : O_RDWR;
     // O_NONBLOCK: should the name turn into a FIFO after the stat, opening it
     // must not wait for the other end.
-    int fd = OpenNoIntr(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return PosixError(path, errno);
+    ScopedFd fd(OpenNoIntr(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.is_valid()) return PosixError(path, errno);
     Status s;
-    if (::fstat(fd, &st) < 0) {
+    if (::fstat(fd.get(), &st) < 0) {
       s = PosixError(path, errno);
     } else if (!S_ISREG(st.st_mode)) {
       s = NotRegularError(path, st);
     } else if (writing && IsReadOnly(st)) {
       s = ReadOnlyError(path);
     } else {
-      s = ClearNonBlocking(fd, path);
+      s = ClearNonBlocking(fd.get(), path);
     }
-    if (!s.ok()) {
-      ::close(fd);
-      return s;
-    }
-    file->reset(new PosixFile(fd, path));
+    if (!s.ok()) return s;
+    file->reset(new PosixFile(std::move(fd), path));
     return Status::OK();
   }
 
   Status Create(const std::string& path,
                 std::unique_ptr<RawFile>* file) override {
     file->reset();
-    int fd;
+    ScopedFd fd;
     struct stat st;
     bool created;
     Status s = OpenTarget(path, &fd, &st, &created);
     if (!s.ok()) return s;
-    if (!created) s = Truncate(fd, path);
-    if (!s.ok()) {
-      ::close(fd);
-      return s;
-    }
-    file->reset(new PosixFile(fd, path));
+    if (!created) s = Truncate(fd.get(), path);
+    if (!s.ok()) return s;
+    file->reset(new PosixFile(std::move(fd), path));
     return Status::OK();
   }
 
@@ -359,20 +380,19 @@ class PosixFileSystem final : public FileSystem {
               std::vector<std::string>* names) override {
     names->clear();
     const std::string dir = folder.empty() ? "/" : folder;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return PosixError(dir, errno);
+    ScopedDir d(::opendir(dir.c_str()));
+    if (!d.is_valid()) return PosixError(dir, errno);
     bool dot = false, dotdot = false;
     for (;;) {
       errno = 0;
-      struct dirent* e = ::readdir(d);
+      struct dirent* e = ::readdir(d.get());
       if (e == nullptr) break;
       std::string name = e->d_name;
       dot = dot || name == ".";
       dotdot = dotdot || name == "..";
       names->push_back(std::move(name));
     }
-    int err = errno;
-    ::closedir(d);
+    const int err = errno;
     if (err != 0) {
       names->clear();
       return PosixError(dir, err);
@@ -386,49 +406,42 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Copy(const std::string& from, const std::string& to) override {
-    int in = OpenNoIntr(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (in < 0) return PosixError(from, errno);
+    ScopedFd in(OpenNoIntr(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in.is_valid()) return PosixError(from, errno);
     struct stat src;
     Status s;
-    if (::fstat(in, &src) < 0) {
+    if (::fstat(in.get(), &src) < 0) {
       s = PosixError(from, errno);
     } else if (!S_ISREG(src.st_mode)) {
       s = NotRegularError(from, src);
     } else {
-      s = ClearNonBlocking(in, from);
+      s = ClearNonBlocking(in.get(), from);
     }
-    if (!s.ok()) {
-      ::close(in);
-      return s;
-    }
+    if (!s.ok()) return s;
 
-    int out;
+    ScopedFd out;
     struct stat dst;
     bool created;
     s = OpenTarget(to, &out, &dst, &created);
-    if (!s.ok()) {
-      ::close(in);
-      return s;
-    }
+    if (!s.ok()) return s;
     // Truncating the source itself would lose it.
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-      ::close(in);
-      ::close(out);
       return Status::IOError(to, "source and target are the same file");
     }
 
-    if (!created) s = Truncate(out, to);
-    if (s.ok()) s = CopyBytes(in, out, from, to);
+    if (!created) s = Truncate(out.get(), to);
+    if (s.ok()) s = CopyBytes(in.get(), out.get(), from, to);
     // The copy gets the source's permission bits, a read-only one included,
     // and its times.
-    if (s.ok() && ::fchmod(out, src.st_mode & 0777) < 0) s = PosixError(to, errno);
+    if (s.ok() && ::fchmod(out.get(), src.st_mode & 0777) < 0) s = PosixError(to, errno);
     if (s.ok()) {
       struct timespec times[2] = {src.st_atim, src.st_mtim};
-      if (::futimens(out, times) < 0) s = PosixError(to, errno);
+      if (::futimens(out.get(), times) < 0) s = PosixError(to, errno);
     }
-    if (s.ok()) s = SyncFd(out, to);
-    ::close(in);
-    if (::close(out) < 0 && errno != EINTR) KeepFirstError(&s, PosixError(to, errno));
+    if (s.ok()) s = SyncFd(out.get(), to);
+    in.Close();
+    const int err = out.Close();
+    if (err != 0) KeepFirstError(&s, PosixError(to, err));
     // A target that did not exist before the copy should not stay half
     // written; one that existed is lost either way.
     if (!s.ok() && created) ::unlink(to.c_str());
@@ -441,11 +454,8 @@ class PosixFileSystem final : public FileSystem {
     }
     // The new name is durable only once the folder is on the disk. The
     // rename itself has happened, so a failure here is not reported.
-    int dir = OpenNoIntr(ParentFolder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      (void)SyncFd(dir, to);
-      ::close(dir);
-    }
+    ScopedFd dir(OpenNoIntr(ParentFolder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.is_valid()) (void)SyncFd(dir.get(), to);
     return Status::OK();
   }
 

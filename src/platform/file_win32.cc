@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
+#include "platform/dos_time.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {
@@ -43,24 +45,69 @@ Status LastError(const std::string& context) {
   return WindowsError(context, ::GetLastError());
 }
 
+// Owns a file handle, so that no way out of a function leaves it open. A
+// caller that must hear about a failed close calls Close().
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Release()) {}
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    Reset(other.Release());
+    return *this;
+  }
+  ~ScopedHandle() { Reset(INVALID_HANDLE_VALUE); }
+
+  bool is_valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  HANDLE Release() {
+    HANDLE h = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+  void Reset(HANDLE handle) {
+    if (is_valid()) ::CloseHandle(handle_);
+    handle_ = handle;
+  }
+  // Closes the handle; false, with GetLastError set, when that failed.
+  bool Close() { return ::CloseHandle(Release()) != 0; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// Owns a search begun by FindFirstFileA.
+class ScopedFindHandle {
+ public:
+  explicit ScopedFindHandle(HANDLE handle) : handle_(handle) {}
+  ScopedFindHandle(const ScopedFindHandle&) = delete;
+  ScopedFindHandle& operator=(const ScopedFindHandle&) = delete;
+  ~ScopedFindHandle() {
+    if (is_valid()) ::FindClose(handle_);
+  }
+
+  bool is_valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  const HANDLE handle_;
+};
+
 class WindowsFile final : public RawFile {
  public:
-  WindowsFile(HANDLE handle, std::string path)
-      : handle_(handle), path_(std::move(path)) {}
-  ~WindowsFile() override {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
+  WindowsFile(ScopedHandle handle, std::string path)
+      : handle_(std::move(handle)), path_(std::move(path)) {}
 
   Status Read(char* dst, size_t n, size_t* got) override {
     *got = 0;
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (!handle_.is_valid()) return Closed();
     // ReadFile gives fewer bytes than asked only at the end of a disk file;
     // looping until it gives none keeps that promise for any count.
     while (*got < n) {
       DWORD want = static_cast<DWORD>(
           n - *got > kMaxChunk ? kMaxChunk : n - *got);
       DWORD read = 0;
-      if (!::ReadFile(handle_, dst + *got, want, &read, nullptr)) {
+      if (!::ReadFile(handle_.get(), dst + *got, want, &read, nullptr)) {
         return LastError(path_);
       }
       if (read == 0) break;
@@ -70,11 +117,11 @@ class WindowsFile final : public RawFile {
   }
 
   Status Write(const char* src, size_t n) override {
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (!handle_.is_valid()) return Closed();
     while (n > 0) {
       DWORD want = static_cast<DWORD>(n > kMaxChunk ? kMaxChunk : n);
       DWORD written = 0;
-      if (!::WriteFile(handle_, src, want, &written, nullptr)) {
+      if (!::WriteFile(handle_.get(), src, want, &written, nullptr)) {
         return LastError(path_);
       }
       if (written == 0) return Status::IOError(path_, "write made no progress");
@@ -85,14 +132,14 @@ class WindowsFile final : public RawFile {
   }
 
   Status Seek(uint64_t offset) override {
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (!handle_.is_valid()) return Closed();
     if (offset > static_cast<uint64_t>(INT64_MAX)) {
       return Status::IOError(path_, "offset out of range");
     }
     LONG high = static_cast<LONG>(offset >> 32);
     // 0xFFFFFFFF is also a valid low word; only the error code tells.
     ::SetLastError(NO_ERROR);
-    DWORD low = ::SetFilePointer(handle_, static_cast<LONG>(offset & 0xFFFFFFFFu),
+    DWORD low = ::SetFilePointer(handle_.get(), static_cast<LONG>(offset & 0xFFFFFFFFu),
                                  &high, FILE_BEGIN);
     if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
       return LastError(path_);
@@ -102,10 +149,10 @@ class WindowsFile final : public RawFile {
 
   Status Size(uint64_t* size) override {
     *size = 0;
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (!handle_.is_valid()) return Closed();
     DWORD high = 0;
     ::SetLastError(NO_ERROR);
-    DWORD low = ::GetFileSize(handle_, &high);
+    DWORD low = ::GetFileSize(handle_.get(), &high);
     if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) {
       return LastError(path_);
     }
@@ -114,25 +161,25 @@ class WindowsFile final : public RawFile {
   }
 
   Status Sync() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
-    if (!::FlushFileBuffers(handle_)) return LastError(path_);
+    if (!handle_.is_valid()) return Closed();
+    if (!::FlushFileBuffers(handle_.get())) return LastError(path_);
     return Status::OK();
   }
 
   Status DosTime(int32_t* stamp) override {
     *stamp = -1;
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
+    if (!handle_.is_valid()) return Closed();
     FILETIME written, local;
     SYSTEMTIME parts;
     WORD date = 0, time = 0;
-    if (!::GetFileTime(handle_, nullptr, nullptr, &written) ||
+    if (!::GetFileTime(handle_.get(), nullptr, nullptr, &written) ||
         !::FileTimeToLocalFileTime(&written, &local) ||
         !::FileTimeToSystemTime(&local, &parts)) {
       return LastError(path_);
     }
     // Windows refuses a time after 2107, which the date word cannot hold;
     // Wine wraps the year instead. Refuse it here so both agree.
-    if (parts.wYear > 2107) {
+    if (parts.wYear > kLastDosYear) {
       return Status::IOError(path_, "last-write time outside 1980-2107");
     }
     if (!::FileTimeToDosDateTime(&local, &date, &time)) return LastError(path_);
@@ -141,10 +188,8 @@ class WindowsFile final : public RawFile {
   }
 
   Status Close() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return Closed();
-    HANDLE h = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(h)) return LastError(path_);
+    if (!handle_.is_valid()) return Closed();
+    if (!handle_.Close()) return LastError(path_);
     return Status::OK();
   }
 
@@ -154,19 +199,18 @@ class WindowsFile final : public RawFile {
 
   Status Closed() const { return Status::IOError(path_, "file is closed"); }
 
-  HANDLE handle_;
+  ScopedHandle handle_;
   std::string path_;
 };
 
 // Wraps a fresh handle, refusing anything but a disk file (a console, a
 // pipe, a device such as NUL).
-Status Adopt(HANDLE h, const std::string& path, std::unique_ptr<RawFile>* file) {
-  if (h == INVALID_HANDLE_VALUE) return LastError(path);
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    ::CloseHandle(h);
+Status Adopt(ScopedHandle h, const std::string& path, std::unique_ptr<RawFile>* file) {
+  if (!h.is_valid()) return LastError(path);
+  if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
     return Status::IOError(path, "not a regular file");
   }
-  file->reset(new WindowsFile(h, path));
+  file->reset(new WindowsFile(std::move(h), path));
   return Status::OK();
 }
 
@@ -184,41 +228,38 @@ class WindowsFileSystem final : public FileSystem {
                     : share == Share::kRead  ? FILE_SHARE_READ
                     : share == Share::kWrite ? FILE_SHARE_WRITE
                                              : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    HANDLE h = ::CreateFileA(path.c_str(), desired, sharing, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return Adopt(h, path, file);
+    ScopedHandle h(::CreateFileA(path.c_str(), desired, sharing, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Adopt(std::move(h), path, file);
   }
 
   Status Create(const std::string& path,
                 std::unique_ptr<RawFile>* file) override {
     file->reset();
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return Adopt(h, path, file);
+    ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Adopt(std::move(h), path, file);
   }
 
   bool Exists(const std::string& path) override {
     // FindFirstFileA takes wildcards: "x*" would find some other file.
     if (path.find_first_of("*?") != std::string::npos) return false;
     WIN32_FIND_DATAA data;
-    HANDLE h = ::FindFirstFileA(path.c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    ::FindClose(h);
-    return true;
+    ScopedFindHandle h(::FindFirstFileA(path.c_str(), &data));
+    return h.is_valid();
   }
 
   Status List(const std::string& folder,
               std::vector<std::string>* names) override {
     names->clear();
     WIN32_FIND_DATAA data;
-    HANDLE h = ::FindFirstFileA((folder + "*.*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return LastError(folder);
+    ScopedFindHandle h(::FindFirstFileA((folder + "*.*").c_str(), &data));
+    if (!h.is_valid()) return LastError(folder);
     do {
       names->push_back(data.cFileName);
-    } while (::FindNextFileA(h, &data));
-    DWORD err = ::GetLastError();
-    ::FindClose(h);
+    } while (::FindNextFileA(h.get(), &data));
+    const DWORD err = ::GetLastError();
     if (err != ERROR_NO_MORE_FILES) {
       names->clear();
       return WindowsError(folder, err);
