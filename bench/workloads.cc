@@ -134,8 +134,8 @@ void RunRewrite(const std::string& path) {
 }
 
 int64_t ReadAllEvents(const std::string& path) {
-  BufferedFile file;
-  Status s = BufferedFile::OpenExisting(Fs(), path, &file);
+  BufferedReader file;
+  Status s = BufferedReader::OpenExisting(Fs(), path, &file);
   if (!s.ok()) Fatal(s.ToString());
   EventReader reader(&file, EventReader::Options());
   Event event;

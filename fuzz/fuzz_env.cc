@@ -52,8 +52,8 @@ bool BackupKept(const std::string& folder, const std::string& name, const std::s
 
 bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
   events->clear();
-  BufferedFile file;
-  if (!BufferedFile::OpenExisting(Fs(), path, &file).ok()) return false;
+  BufferedReader file;
+  if (!BufferedReader::OpenExisting(Fs(), path, &file).ok()) return false;
   EventReader reader(&file, EventReader::Options());
   tovalmere::Event read;
   while (reader.Next(&read)) {

@@ -28,8 +28,8 @@ namespace {
 // True when a record read whole from the start, back to back, was sent by
 // sender.
 bool SomeWholeRecordFrom(const std::string& path, int32_t sender) {
-  BufferedFile file;
-  FUZZ_CHECK(BufferedFile::OpenExisting(fuzz::Fs(), path, &file).ok());
+  BufferedReader file;
+  FUZZ_CHECK(BufferedReader::OpenExisting(fuzz::Fs(), path, &file).ok());
   THistEvent e;
   while (ReadEventPlain(&file, &e, nullptr).complete()) {
     if (e.SenderUin == sender) return true;

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PutFile(path, std::string(reinterpret_cast<const char*>(data), size));
   const int64_t file_size = static_cast<int64_t>(size);
 
-  BufferedFile file;
-  FUZZ_CHECK(BufferedFile::OpenExisting(fuzz::Fs(), path, &file).ok());
+  BufferedReader file;
+  FUZZ_CHECK(BufferedReader::OpenExisting(fuzz::Fs(), path, &file).ok());
   std::unique_ptr<THistText> text(new THistText);
   THistEvent event;
 

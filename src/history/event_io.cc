@@ -50,7 +50,7 @@ bool IsRecordStartAt(const char* bytes) {
 // over only when its whole window was seen and begins no record. A read
 // failure stops the search where it happened; the window read there fails
 // too.
-int64_t NextRecordStart(BufferedFile* file, int64_t from) {
+int64_t NextRecordStart(BufferedReader* file, int64_t from) {
   for (;;) {
     const int64_t last_inside = file->Size() - static_cast<int64_t>(kEventHeadSize);
     if (from >= last_inside) return from;
@@ -74,7 +74,7 @@ int64_t NextRecordStart(BufferedFile* file, int64_t from) {
 
 }  // namespace
 
-RecordRead ReadEvent(BufferedFile* file, THistEvent* event, THistText* text) {
+RecordRead ReadEvent(BufferedReader* file, THistEvent* event, THistText* text) {
   std::memset(event, 0, sizeof *event);
   RecordRead r;
   int64_t start = file->Position();
@@ -103,10 +103,10 @@ RecordRead ReadEvent(BufferedFile* file, THistEvent* event, THistText* text) {
   return r;
 }
 
-void WriteEvent(BufferedFile* file, const THistEvent& event, const THistText& text) {
-  file->Write(&event, kEventHeadSize);
+void WriteEvent(BufferedWriter* file, const THistEvent& event, const THistText& text) {
+  file->Append(&event, kEventHeadSize);
   if (event.TextLen > 0 && TextLenInRange(event.TextLen)) {
-    file->Write(text.Bytes, static_cast<size_t>(event.TextLen));
+    file->Append(text.Bytes, static_cast<size_t>(event.TextLen));
   }
 }
 
@@ -117,7 +117,7 @@ void ChangeSender(THistEvent* event, THistText* text, int32_t new_sender) {
   event->SenderUin = new_sender;
 }
 
-RecordRead ReadEventPlain(BufferedFile* file, THistEvent* event, THistText* text) {
+RecordRead ReadEventPlain(BufferedReader* file, THistEvent* event, THistText* text) {
   std::memset(event, 0, sizeof *event);
   RecordRead r;
   r.start = file->Position();

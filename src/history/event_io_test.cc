@@ -22,7 +22,7 @@ class EventIoTest : public ::testing::Test {
   void Open(const std::string& bytes) {
     path_ = dir_.File("123");
     test::WriteFile(path_, bytes);
-    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path_, &file_).ok());
+    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path_, &file_).ok());
   }
   // The bytes the read delivered.
   int32_t Read(int64_t* start = nullptr) {
@@ -33,7 +33,7 @@ class EventIoTest : public ::testing::Test {
 
   test::TempDir dir_;
   std::string path_;
-  BufferedFile file_;
+  BufferedReader file_;
   THistEvent event_;
   THistText text_;
   RecordRead last_;
@@ -86,7 +86,7 @@ TEST_F(EventIoTest, StepsOverBytesThatBeginNoRecord) {
 }
 
 // ReadEvent as first written: one 37-byte window per byte stepped over.
-int32_t ReadEventByteByByte(BufferedFile* file, THistEvent* event, THistText* text,
+int32_t ReadEventByteByByte(BufferedReader* file, THistEvent* event, THistText* text,
                             int64_t* record_start) {
   auto starts = [](const THistEvent& e) { return e.Marker == -1 && TextLenInRange(e.TextLen); };
   std::memset(event, 0, sizeof *event);
@@ -141,8 +141,8 @@ TEST_F(EventIoTest, SteppingOverDamageFindsWhatByteByByteStepsFind) {
     // Large enough for windows to straddle the read buffer's ends.
     const std::string bytes = DamagedHistory(&rng, round % 4 == 0 ? 3 : 900);
     Open(bytes);
-    BufferedFile ref;
-    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path_, &ref).ok());
+    BufferedReader ref;
+    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path_, &ref).ok());
     // From the start to the end, then from offsets anywhere in the file.
     for (int reads = 0; reads < 4000; ++reads) {
       if (reads >= 2000 || ref.AtEnd()) {
@@ -190,15 +190,16 @@ TEST_F(EventIoTest, IncompleteRecordsAreNeverComplete) {
 
 TEST_F(EventIoTest, WriteEventWritesHeadAndText) {
   path_ = dir_.File("out");
-  ASSERT_TRUE(BufferedFile::Create(DefaultFileSystem(), path_, &file_).ok());
+  BufferedWriter out;
+  ASSERT_TRUE(BufferedWriter::Create(DefaultFileSystem(), path_, &out).ok());
   THistEvent e = NewEvent(3, 42, 39000.25, 4);
   std::memcpy(text_.Bytes, "wxyz", 4);
-  WriteEvent(&file_, e, text_);
+  WriteEvent(&out, e, text_);
   e.TextLen = 0;
-  WriteEvent(&file_, e, text_);
+  WriteEvent(&out, e, text_);
   e.TextLen = kMaxTextLen + 1;  // never writes past the buffer
-  WriteEvent(&file_, e, text_);
-  ASSERT_TRUE(file_.Close().ok());
+  WriteEvent(&out, e, text_);
+  ASSERT_TRUE(out.Close().ok());
   std::string want = test::RecordBytes({3, 42, 39000.25, 4, "wxyz"}) +
                      test::RecordBytes({3, 42, 39000.25, 4, ""});
   std::string got = test::ReadFile(path_);

@@ -15,7 +15,7 @@ namespace {
 // among the last 36 bytes begins a record that runs past the end. Returns
 // its offset, or the file's size where there is none; -1 when a read
 // failed.
-int64_t FindCutShortTail(BufferedFile* file, int64_t from) {
+int64_t FindCutShortTail(BufferedReader* file, int64_t from) {
   const int64_t size = file->Size();
   int64_t tail = size;
   int64_t first = size - static_cast<int64_t>(kEventHeadSize) + 1;
@@ -33,7 +33,7 @@ int64_t FindCutShortTail(BufferedFile* file, int64_t from) {
 
 }  // namespace
 
-EventReader::EventReader(BufferedFile* file, const Options& options)
+EventReader::EventReader(BufferedReader* file, const Options& options)
     : file_(file), options_(options), text_(new THistText) {}
 
 void EventReader::Restart(int64_t offset) {

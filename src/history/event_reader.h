@@ -101,7 +101,7 @@ class EventReader {
 
   // Reads file from its current position; the caller keeps it open and
   // reads or seeks it only through the reader while the reader is in use.
-  EventReader(BufferedFile* file, const Options& options);
+  EventReader(BufferedReader* file, const Options& options);
   EventReader(const EventReader&) = delete;
   EventReader& operator=(const EventReader&) = delete;
 
@@ -121,7 +121,7 @@ class EventReader {
  private:
   void ReportTail(int64_t pos, const RecordRead& r);
 
-  BufferedFile* const file_;
+  BufferedReader* const file_;
   const Options options_;
   std::unique_ptr<THistText> text_;
   THistEvent head_;

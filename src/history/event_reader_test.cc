@@ -58,7 +58,7 @@ class EventReaderTest : public ::testing::Test {
   std::vector<Brief> Walk(const std::string& bytes, std::vector<Event>* events = nullptr) {
     const std::string path = dir_.File("123");
     test::WriteFile(path, bytes);
-    std::unique_ptr<BufferedFile> file;
+    std::unique_ptr<BufferedReader> file;
     int32_t kind = 0;
     int64_t size = 0;
     EXPECT_TRUE(OpenHistoryForReading(DefaultFileSystem(), path, &file, &kind, &size).ok());
@@ -174,7 +174,7 @@ TEST_F(EventReaderTest, OpensReadOnlyFilesAndTellsTheKind) {
     const std::string path = dir_.File("f" + std::to_string(n++));
     test::WriteFile(path, c.bytes);
     test::MakeReadOnly(path);
-    std::unique_ptr<BufferedFile> file;
+    std::unique_ptr<BufferedReader> file;
     int32_t kind = 99;
     int64_t size = -1;
     ASSERT_TRUE(OpenHistoryForReading(DefaultFileSystem(), path, &file, &kind, &size).ok())
@@ -183,7 +183,7 @@ TEST_F(EventReaderTest, OpensReadOnlyFilesAndTellsTheKind) {
     EXPECT_EQ(static_cast<int64_t>(c.bytes.size()), size);
     EXPECT_EQ(0, file->Position());
   }
-  std::unique_ptr<BufferedFile> file;
+  std::unique_ptr<BufferedReader> file;
   int32_t kind;
   int64_t size;
   EXPECT_TRUE(OpenHistoryForReading(DefaultFileSystem(), dir_.File("missing"), &file, &kind,

@@ -32,7 +32,7 @@ class FitScan {
   // record it stopped at) ends as the recorded one did. Offsets of a run
   // that a reader fits one by one come in increasing order, so the cache
   // steps along the chain to each of them by reading one fixed part.
-  static double Scan(BufferedFile* file, FitCache* cache, int64_t from, double none_read) {
+  static double Scan(BufferedReader* file, FitCache* cache, int64_t from, double none_read) {
     if (cache != nullptr && cache->file_ == file && cache->file_size_ == file->Size() &&
         cache->at_ <= from && from <= cache->end_) {
       THistEvent e;
@@ -79,7 +79,7 @@ class FitScan {
 
 namespace {
 
-double Fit(BufferedFile* file, int64_t prev_pos, double t, double prev_time,
+double Fit(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
            FitCache* cache) {
   THistEvent e;
   double lo;
@@ -122,7 +122,7 @@ double Fit(BufferedFile* file, int64_t prev_pos, double t, double prev_time,
 
 }  // namespace
 
-double FitEventTime(BufferedFile* file, int64_t prev_pos, double t, double prev_time,
+double FitEventTime(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
                     FitCache* cache) {
   int64_t here = file->Position();
   double r = Fit(file, prev_pos, t, prev_time, cache);

@@ -28,7 +28,7 @@ class FitCache {
 
  private:
   friend class FitScan;
-  const BufferedFile* file_ = nullptr;  // null: nothing recorded
+  const BufferedReader* file_ = nullptr;  // null: nothing recorded
   int64_t file_size_ = 0;
   // The recorded scan passed the whole untimed records of a chain that
   // starts at or before at_ and stopped at end_. at_ lies on the chain.
@@ -53,7 +53,7 @@ class FitCache {
 //
 // The file's position is the same after the call as before it. cache may
 // be null.
-double FitEventTime(BufferedFile* file, int64_t prev_pos, double t, double prev_time,
+double FitEventTime(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
                     FitCache* cache = nullptr);
 
 }  // namespace tovalmere

@@ -30,8 +30,8 @@ double FitNth(const std::vector<Record>& records, size_t which, double prev_time
   test::TempDir dir;
   std::string path = dir.File("1");
   test::WriteFile(path, test::HistoryBytes(records));
-  BufferedFile file;
-  EXPECT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path, &file).ok());
+  BufferedReader file;
+  EXPECT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
   int64_t prev_pos = -1, offset = 0;
   for (size_t i = 0; i < which; ++i) {
     prev_pos = offset;
@@ -104,8 +104,8 @@ TEST(FitEventTimeTest, ACutShortNextEventStillBoundsByItsTime) {
   for (size_t cut : {size_t{40}, size_t{20}}) {
     SCOPED_TRACE(cut);
     test::WriteFile(path, bytes + next.substr(0, cut));
-    BufferedFile file;
-    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path, &file).ok());
+    BufferedReader file;
+    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
     double want = cut == 40 ? At(11.5) : At(14.5);
     EXPECT_NEAR(want, FitEventTime(&file, 0, At(14.5), 0), 1e-9);
   }
@@ -113,7 +113,7 @@ TEST(FitEventTimeTest, ACutShortNextEventStillBoundsByItsTime) {
 
 // FitEventTime as first written: every call scans from the event before on
 // past all the untimed events that follow.
-double FitByFullScan(BufferedFile* file, int64_t prev_pos, double t, double prev_time) {
+double FitByFullScan(BufferedReader* file, int64_t prev_pos, double t, double prev_time) {
   const int64_t here = file->Position();
   THistEvent e;
   auto scan = [&](double* hi) {
@@ -230,8 +230,8 @@ TEST(FitEventTimeTest, TheCacheGivesTheTimesOfAFullScanBitForBit) {
     SCOPED_TRACE(round);
     const std::string bytes = RandomHistory(&rng);
     test::WriteFile(path, bytes);
-    BufferedFile file;
-    ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path, &file).ok());
+    BufferedReader file;
+    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
 
     // As the merge and AddMessage read: forward, fitting each untimed event
     // with the Marker offset and fitted time of the event before.

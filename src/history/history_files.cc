@@ -29,7 +29,7 @@ Status NotHistoryError(const std::string& path, int32_t kind, int64_t size) {
 }
 
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
-                             std::unique_ptr<BufferedFile>* file, int32_t* kind,
+                             std::unique_ptr<BufferedReader>* file, int32_t* kind,
                              int64_t* size) {
   file->reset();
   *kind = 0;
@@ -37,7 +37,7 @@ Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
   std::unique_ptr<RawFile> raw;
   Status s = fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &raw);
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
-  std::unique_ptr<BufferedFile> opened(new BufferedFile(std::move(raw)));
+  std::unique_ptr<BufferedReader> opened(new BufferedReader(std::move(raw)));
   unsigned char head[4] = {};
   const size_t got = opened->Read(head, sizeof head);
   if (!opened->status().ok()) return opened->status().AtStep(Status::Step::kRead);

@@ -16,8 +16,8 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
   *kind = 0;
   *owner_uin = 0;
   const int32_t contact = TextToInt(LastPathPart(path, fs->Separator()));
-  BufferedFile file;
-  Status s = BufferedFile::OpenExisting(fs, path, &file);
+  BufferedReader file;
+  Status s = BufferedReader::OpenExisting(fs, path, &file);
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   int32_t first = 0;
   if (file.Read(&first, sizeof first) < sizeof first) {

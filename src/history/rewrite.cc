@@ -28,7 +28,7 @@ constexpr int64_t kWindowBytes = 8 << 20;
 
 // Indexes the complete events from the start of the file; the first one that
 // is not complete, and everything after it, is left out.
-Status IndexEvents(BufferedFile* file, const std::string& path,
+Status IndexEvents(BufferedReader* file, const std::string& path,
                    std::vector<TEventRef>* refs, LeftOutCounter* left_out) {
   EventReader::Options options;
   options.reporter = left_out;
@@ -187,8 +187,8 @@ Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* resul
   FileIdentity read;
   Status s = fs->Identity(path, &read);
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
-  BufferedFile history;
-  s = BufferedFile::OpenExisting(fs, path, &history);
+  BufferedReader history;
+  s = BufferedReader::OpenExisting(fs, path, &history);
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
 
   std::vector<TEventRef> refs;
@@ -242,7 +242,7 @@ Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* resul
       std::memcpy(window.data() + p.offset, &e.head, kEventHeadSize);
       std::memcpy(window.data() + p.offset + kEventHeadSize, e.text->Bytes, e.head.TextLen);
     }
-    out.file()->Write(window.data(), window.size());
+    out.file()->Append(window.data(), window.size());
     i = j;
   }
   s = history.Close();

@@ -7,7 +7,7 @@
 namespace tovalmere {
 
 Status WorkingFile::Create() {
-  Status s = BufferedFile::Create(fs_, path_, &file_);
+  Status s = BufferedWriter::Create(fs_, path_, &file_);
   created_ = s.ok();
   return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCreate);
 }

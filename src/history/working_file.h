@@ -36,7 +36,7 @@ class WorkingFile {
   // Creates the working file empty, replacing a left-over one.
   Status Create();
 
-  BufferedFile* file() { return &file_; }
+  BufferedWriter* file() { return &file_; }
   const std::string& path() const { return path_; }
 
   // Flushes the working file to the disk, closes it and puts it in the
@@ -58,7 +58,7 @@ class WorkingFile {
   FileSystem* fs_;
   std::string target_;
   std::string path_;
-  BufferedFile file_;
+  BufferedWriter file_;
   bool created_ = false;
 };
 

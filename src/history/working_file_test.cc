@@ -21,7 +21,7 @@ TEST(WorkingFileTest, CommitPutsTheNewContentInPlace) {
   {
     WorkingFile w(DefaultFileSystem(), target, ".tmp");
     ASSERT_TRUE(w.Create().ok());
-    w.file()->Write("new", 3);
+    w.file()->Append("new", 3);
     ASSERT_TRUE(w.Commit().ok());
   }
   EXPECT_EQ("new", test::ReadFile(target));
@@ -38,7 +38,7 @@ TEST(WorkingFileTest, AnyFailureLeavesTheTargetAsItWasAndNoWorkingFile) {
     WorkingFile w(&fs, target, ".tmp");
     ASSERT_TRUE(w.Create().ok());
     fs.FailAt(step, 1);
-    w.file()->Write("new", 3);
+    w.file()->Append("new", 3);
     EXPECT_FALSE(w.Commit().ok());
     EXPECT_TRUE(fs.fired());
     EXPECT_EQ("old content", test::ReadFile(target));
@@ -53,7 +53,7 @@ TEST(WorkingFileTest, KeptOrDroppedWorkingFiles) {
   {
     WorkingFile w(DefaultFileSystem(), target, ".ttt");
     ASSERT_TRUE(w.Create().ok());
-    w.file()->Write("part", 4);
+    w.file()->Append("part", 4);
     w.Keep();
   }
   EXPECT_EQ("part", test::ReadFile(target + ".ttt"));

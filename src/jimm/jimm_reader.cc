@@ -3,7 +3,7 @@
 // found in the LICENSE file.
 //
 // Both searches step one byte at a time and read at every step; the reads
-// come from BufferedFile's buffer, so a step costs no system call.
+// come from BufferedReader's buffer, so a step costs no system call.
 
 #include "jimm/jimm_reader.h"
 
@@ -20,19 +20,19 @@ constexpr unsigned char kSignature[2] = {0x02, 0x85};
 constexpr int64_t kGap = 8;
 
 // Reads exactly n bytes into dst; false when the file ends (or fails) first.
-bool ReadExactly(BufferedFile* file, void* dst, size_t n) {
+bool ReadExactly(BufferedReader* file, void* dst, size_t n) {
   return file->Read(dst, n) == n;
 }
 
 // A big-endian count followed by that many bytes.
-bool ReadCountedText(BufferedFile* file, std::string* text) {
+bool ReadCountedText(BufferedReader* file, std::string* text) {
   unsigned char count[2];
   if (!ReadExactly(file, count, 2)) return false;
   text->resize(BigEndianWord(count));
   return text->empty() || ReadExactly(file, &(*text)[0], text->size());
 }
 
-bool SkipCountedText(BufferedFile* file) {
+bool SkipCountedText(BufferedReader* file) {
   unsigned char count[2];
   if (!ReadExactly(file, count, 2)) return false;
   const int64_t end = file->Position() + BigEndianWord(count);
@@ -43,7 +43,7 @@ bool SkipCountedText(BufferedFile* file) {
 
 // Moves to just behind the first four bytes at or after the position, wholly
 // inside the file, that hold number as a little-endian int32.
-bool FindRecordNumber(BufferedFile* file, int32_t number) {
+bool FindRecordNumber(BufferedReader* file, int32_t number) {
   const uint32_t u = static_cast<uint32_t>(number);
   const unsigned char want[4] = {
       static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
@@ -57,7 +57,7 @@ bool FindRecordNumber(BufferedFile* file, int32_t number) {
 }
 
 // One record behind its number; false when the file ends inside it.
-bool ReadRecordBody(BufferedFile* file, TJimmEvent* event) {
+bool ReadRecordBody(BufferedReader* file, TJimmEvent* event) {
   return ReadExactly(file, &event->Direction, 1) && SkipCountedText(file) &&
          ReadCountedText(file, &event->MessageText) &&
          ReadCountedText(file, &event->DateText);
@@ -81,7 +81,7 @@ bool IsJimmFile(FileSystem* fs, const std::string& path) {
   return read && got == 2 && std::memcmp(head, kSignature, 2) == 0;
 }
 
-bool HasContactNumber(BufferedFile* file, const std::string& contact_text) {
+bool HasContactNumber(BufferedReader* file, const std::string& contact_text) {
   const size_t n = contact_text.size();
   if (n == 0) return false;
   std::string window(n, '\0');
@@ -93,7 +93,7 @@ bool HasContactNumber(BufferedFile* file, const std::string& contact_text) {
   return false;
 }
 
-void ReadJimmEvents(BufferedFile* file,
+void ReadJimmEvents(BufferedReader* file,
                     const std::function<void(const TJimmEvent&)>& on_event) {
   TJimmEvent event;
   file->Seek(kJimmEventsOffset);
@@ -106,7 +106,7 @@ void ReadJimmEvents(BufferedFile* file,
   }
 }
 
-std::vector<TJimmEvent> ReadJimmEvents(BufferedFile* file) {
+std::vector<TJimmEvent> ReadJimmEvents(BufferedReader* file) {
   std::vector<TJimmEvent> events;
   ReadJimmEvents(file, [&events](const TJimmEvent& e) { events.push_back(e); });
   return events;

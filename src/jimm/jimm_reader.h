@@ -50,19 +50,19 @@ bool IsJimmFile(FileSystem* fs, const std::string& path);
 // wholly inside the file. An empty text is never found. Leaves the position
 // anywhere. A read failure ends the search like the end of the file: the
 // caller finds it in file->status().
-bool HasContactNumber(BufferedFile* file, const std::string& contact_text);
+bool HasContactNumber(BufferedReader* file, const std::string& contact_text);
 
 // The event records from offset 56 to the end, in file order. Reading stops
 // where the next record number is not found, and drops a last record that
 // the end of the file cuts short. A read failure ends the events like the
 // end of the file: the caller must check file->status() before it trusts
 // them.
-std::vector<TJimmEvent> ReadJimmEvents(BufferedFile* file);
+std::vector<TJimmEvent> ReadJimmEvents(BufferedReader* file);
 
 // The same, handing each event to on_event as it is read. The event is the
 // same object every time, its texts overwritten by the next record's (so a
 // file's texts are not all held at once).
-void ReadJimmEvents(BufferedFile* file,
+void ReadJimmEvents(BufferedReader* file,
                     const std::function<void(const TJimmEvent&)>& on_event);
 
 }  // namespace tovalmere

@@ -26,16 +26,16 @@ class JimmReaderTest : public ::testing::Test {
   }
 
   std::vector<TJimmEvent> Events(const std::string& bytes) {
-    BufferedFile file;
-    EXPECT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), Put(bytes), &file).ok());
+    BufferedReader file;
+    EXPECT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), Put(bytes), &file).ok());
     std::vector<TJimmEvent> events = ReadJimmEvents(&file);
     EXPECT_TRUE(file.status().ok());
     return events;
   }
 
   bool Holds(const std::string& bytes, const std::string& text) {
-    BufferedFile file;
-    EXPECT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), Put(bytes), &file).ok());
+    BufferedReader file;
+    EXPECT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), Put(bytes), &file).ok());
     const bool found = HasContactNumber(&file, text);
     EXPECT_TRUE(file.status().ok());
     return found;
@@ -101,8 +101,8 @@ TEST_F(JimmReaderTest, ContactNumberCountsFromOffset30On) {
   EXPECT_FALSE(Holds(head + ".12", "21"));
   EXPECT_FALSE(Holds(head + ".123", ""));
   // Found also where it straddles the end of a buffer's worth of bytes.
-  std::string far = head + std::string(BufferedFile::kBufferSize, 'x');
-  far.insert(30 + BufferedFile::kBufferSize - 2, "98765");
+  std::string far = head + std::string(BufferedReader::kBufferSize, 'x');
+  far.insert(30 + BufferedReader::kBufferSize - 2, "98765");
   EXPECT_TRUE(Holds(far, "98765"));
   EXPECT_FALSE(Holds(far, "98766"));
 }
@@ -228,7 +228,7 @@ TEST_F(JimmReaderTest, RecordsAcrossBufferBoundaries) {
     records.push_back(r);
   }
   const std::string bytes =
-      test::JimmHead("123") + std::string(BufferedFile::kBufferSize - 3, 'z') +
+      test::JimmHead("123") + std::string(BufferedReader::kBufferSize - 3, 'z') +
       test::JimmFileBytes("123", test::Numbered(records)).substr(56);
   EXPECT_EQ(want, Messages(bytes));
 }
@@ -239,8 +239,8 @@ TEST_F(JimmReaderTest, ReadFailureIsNotTakenForTheEnd) {
   const std::string path = Put(test::JimmFileBytes("123", test::Numbered(records)));
   test::FaultFileSystem fs(DefaultFileSystem());
   {
-    BufferedFile file;
-    ASSERT_TRUE(BufferedFile::OpenExisting(&fs, path, &file).ok());
+    BufferedReader file;
+    ASSERT_TRUE(BufferedReader::OpenExisting(&fs, path, &file).ok());
     EXPECT_EQ(30u, ReadJimmEvents(&file).size());
     ASSERT_TRUE(file.status().ok());
   }
@@ -248,8 +248,8 @@ TEST_F(JimmReaderTest, ReadFailureIsNotTakenForTheEnd) {
   ASSERT_GT(reads, 2);
   for (int n = 1; n <= reads; ++n) {
     SCOPED_TRACE(n);
-    BufferedFile file;
-    ASSERT_TRUE(BufferedFile::OpenExisting(&fs, path, &file).ok());
+    BufferedReader file;
+    ASSERT_TRUE(BufferedReader::OpenExisting(&fs, path, &file).ok());
     fs.FailAt(test::Step::kRead, n);
     EXPECT_LT(ReadJimmEvents(&file).size(), 30u);
     EXPECT_FALSE(file.status().ok());

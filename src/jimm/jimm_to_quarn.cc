@@ -104,8 +104,8 @@ class EventConverter {
 // cannot be opened or read, or does not hold contact_text.
 bool ConvertJimmFile(FileSystem* fs, const std::string& path, const std::string& contact_text,
                      EventConverter* converter) {
-  BufferedFile file;
-  if (!BufferedFile::OpenExisting(fs, path, &file).ok()) return false;
+  BufferedReader file;
+  if (!BufferedReader::OpenExisting(fs, path, &file).ok()) return false;
   if (!HasContactNumber(&file, contact_text) || !file.status().ok()) return false;
   ReadJimmEvents(&file, [converter](const TJimmEvent& e) { converter->Add(e); });
   // A failed read ends the events like the end of the file: converting what
@@ -136,7 +136,7 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target, const std::st
   WorkingFile working(fs, target, kWorkingSuffix);
   Status s = working.Create();
   if (!s.ok()) return s;
-  working.file()->Write(records.data(), records.size());
+  working.file()->Append(records.data(), records.size());
   return working.Commit(replace, backups);
 }
 

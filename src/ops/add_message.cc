@@ -40,13 +40,13 @@ Status BeginHistory(FileSystem* fs, const std::string& path, const THistEvent& e
 // Copies the events of history, which is open, into a working file with the
 // new event before the first one that is not earlier, and puts the working
 // file in the history's place while the history is still the file read.
-Status InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* history,
+Status InsertEvent(FileSystem* fs, const std::string& path, BufferedReader* history,
                    const FileIdentity& read, const THistEvent& event, const THistText& text,
                    std::vector<Backup>* backups) {
   WorkingFile work(fs, path, kWorkingSuffix);
   Status s = work.Create();
   if (!s.ok()) return s;
-  BufferedFile* out = work.file();
+  BufferedWriter* out = work.file();
 
   history->Seek(0);
   LeftOutCounter left_out;
@@ -89,8 +89,8 @@ Status AddToExisting(FileSystem* fs, const std::string& path, const THistEvent& 
   FileIdentity read;
   Status s = fs->Identity(path, &read);
   if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
-  BufferedFile history;
-  s = BufferedFile::OpenExisting(fs, path, &history);
+  BufferedReader history;
+  s = BufferedReader::OpenExisting(fs, path, &history);
   if (!s.ok()) {
     result->outcome = Outcome::kNotHistory;
     return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);

@@ -62,8 +62,8 @@ struct Presence {
 // file that is no history may. The folder scan passes over a history it
 // cannot open or read at that moment, which must not turn into replacing it.
 Status CheckReplaceable(FileSystem* fs, const std::string& path) {
-  BufferedFile file;
-  Status s = BufferedFile::OpenExisting(fs, path, &file);
+  BufferedReader file;
+  Status s = BufferedReader::OpenExisting(fs, path, &file);
   if (!s.ok()) return s;
   int32_t kind = 0;
   size_t got = file.Read(&kind, sizeof kind);
@@ -109,8 +109,8 @@ Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to,
 Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
                  int32_t contact, int32_t new_owner, const Presence& there,
                  CopyResult* result) {
-  BufferedFile source;
-  Status s = BufferedFile::OpenExisting(fs, from, &source);
+  BufferedReader source;
+  Status s = BufferedReader::OpenExisting(fs, from, &source);
   if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kOpen);
   WorkingFile out(fs, to, kWorkingSuffix);
   s = out.Create();

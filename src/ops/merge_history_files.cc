@@ -29,7 +29,7 @@ struct MergeInput {
   }
 
   LeftOutCounter left_out;
-  BufferedFile file;
+  BufferedReader file;
   EventReader reader;
   Event event{};
   bool need_read = true;  // the held event is used up
@@ -70,9 +70,9 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
   FileIdentity read;
   Status s = fs->Identity(target, &read).OnSide(Status::Side::kTarget);
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
-  s = BufferedFile::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
+  s = BufferedReader::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
   if (s.ok()) {
-    s = BufferedFile::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
+    s = BufferedReader::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
   }
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   WorkingFile out(fs, target, kWorkingSuffix);

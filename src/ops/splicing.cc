@@ -28,16 +28,16 @@ bool CanList(FileSystem* fs, const std::string& folder) {
 // or read counts as different: only a pair known to be the same is left
 // alone.
 bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
-  BufferedFile fa, fb;
-  if (!BufferedFile::OpenExisting(fs, a, &fa).ok() ||
-      !BufferedFile::OpenExisting(fs, b, &fb).ok() || fa.Size() != fb.Size()) {
+  BufferedReader fa, fb;
+  if (!BufferedReader::OpenExisting(fs, a, &fa).ok() ||
+      !BufferedReader::OpenExisting(fs, b, &fb).ok() || fa.Size() != fb.Size()) {
     return false;
   }
   const char* pa = nullptr;
   const char* pb = nullptr;
   for (;;) {
-    const size_t na = fa.Peek(BufferedFile::kBufferSize, &pa);
-    const size_t nb = fb.Peek(BufferedFile::kBufferSize, &pb);
+    const size_t na = fa.Peek(BufferedReader::kBufferSize, &pa);
+    const size_t nb = fb.Peek(BufferedReader::kBufferSize, &pb);
     const size_t n = na < nb ? na : nb;
     if (n == 0) break;
     if (std::memcmp(pa, pb, n) != 0) return false;

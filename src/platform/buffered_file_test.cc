@@ -6,7 +6,6 @@
 
 #include <random>
 #include <string>
-#include <vector>
 
 #include "gtest/gtest.h"
 #include "testing/fault_file_system.h"
@@ -25,12 +24,12 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-TEST(BufferedFileTest, RandomReadsAndStepsBackSeeTheFileBytes) {
+TEST(BufferedReaderTest, RandomReadsAndStepsBackSeeTheFileBytes) {
   test::TempDir dir;
-  const std::string data = Pattern(3 * BufferedFile::kBufferSize + 123);
+  const std::string data = Pattern(3 * BufferedReader::kBufferSize + 123);
   test::WriteFile(dir.File("f"), data);
-  BufferedFile f;
-  ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
+  BufferedReader f;
+  ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
   EXPECT_EQ(static_cast<int64_t>(data.size()), f.Size());
   std::mt19937 rng(1);
   char buf[40000];
@@ -53,17 +52,17 @@ TEST(BufferedFileTest, RandomReadsAndStepsBackSeeTheFileBytes) {
   EXPECT_TRUE(f.status().ok());
 }
 
-TEST(BufferedFileTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
+TEST(BufferedReaderTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
   test::TempDir dir;
-  const std::string data = Pattern(2 * BufferedFile::kBufferSize + 50);
+  const std::string data = Pattern(2 * BufferedReader::kBufferSize + 50);
   test::WriteFile(dir.File("f"), data);
-  BufferedFile f;
-  ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
+  BufferedReader f;
+  ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
   std::mt19937 rng(3);
   for (int i = 0; i < 500; ++i) {
     // Near the buffer's end the bytes held run short of want: read anew.
     const int64_t at = i % 2 ? rng() % (data.size() + 5)
-                             : BufferedFile::kBufferSize - rng() % 40;
+                             : BufferedReader::kBufferSize - rng() % 40;
     const size_t want = 1 + rng() % 64;
     f.Seek(at);
     const char* bytes = nullptr;
@@ -77,12 +76,12 @@ TEST(BufferedFileTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
   EXPECT_TRUE(f.status().ok());
 }
 
-TEST(BufferedFileTest, ReadingRecordHeadsCostsNoSystemCallEach) {
+TEST(BufferedReaderTest, ReadingRecordHeadsCostsNoSystemCallEach) {
   test::TempDir dir;
   test::WriteFile(dir.File("f"), Pattern(37 * 1000));
   FaultFileSystem fs(DefaultFileSystem());
-  BufferedFile f;
-  ASSERT_TRUE(BufferedFile::OpenExisting(&fs, dir.File("f"), &f).ok());
+  BufferedReader f;
+  ASSERT_TRUE(BufferedReader::OpenExisting(&fs, dir.File("f"), &f).ok());
   fs.Reset();
   char head[37];
   for (int i = 0; i < 1000; ++i) {
@@ -93,111 +92,121 @@ TEST(BufferedFileTest, ReadingRecordHeadsCostsNoSystemCallEach) {
   EXPECT_LE(fs.steps(Step::kRead), 2);
 }
 
-TEST(BufferedFileTest, WritesLandInOrderAndReadBack) {
+TEST(BufferedReaderTest, FailuresAreStickyAndReachClose) {
   test::TempDir dir;
-  BufferedFile f;
-  ASSERT_TRUE(BufferedFile::Create(DefaultFileSystem(), dir.File("w"), &f).ok());
-  const std::string big = Pattern(BufferedFile::kBufferSize * 2 + 5);
+  test::WriteFile(dir.File("f"), Pattern(100));
+  FaultFileSystem fs(DefaultFileSystem());
+  BufferedReader f;
+  ASSERT_TRUE(BufferedReader::OpenExisting(&fs, dir.File("f"), &f).ok());
+  fs.FailAt(Step::kRead, 1);
+  char buf[10];
+  EXPECT_EQ(0u, f.Read(buf, 10));
+  EXPECT_FALSE(f.status().ok());
+  fs.Reset();
+  EXPECT_EQ(0u, f.Read(buf, 10)) << "no read after a failure";
+  const char* bytes = nullptr;
+  EXPECT_EQ(0u, f.Peek(10, &bytes));
+  EXPECT_FALSE(f.Close().ok());
+}
+
+TEST(BufferedWriterTest, AppendsLandInOrder) {
+  test::TempDir dir;
+  BufferedWriter f;
+  ASSERT_TRUE(BufferedWriter::Create(DefaultFileSystem(), dir.File("w"), &f).ok());
+  const std::string big = Pattern(BufferedWriter::kBufferSize * 2 + 5);
   std::string want;
   for (int i = 0; i < 50; ++i) {
     std::string piece = big.substr(i * 97, 37 + i);
-    f.Write(piece.data(), piece.size());
+    f.Append(piece.data(), piece.size());
     want += piece;
   }
-  f.Write(big.data(), big.size());  // larger than the buffer
+  f.Append(big.data(), big.size());  // larger than the buffer
   want += big;
+  f.Append("tail", 4);
+  want += "tail";
   EXPECT_EQ(static_cast<int64_t>(want.size()), f.Size());
-  // Reading after writing sees the written bytes.
-  f.Seek(10);
-  char buf[20];
-  ASSERT_EQ(20u, f.Read(buf, 20));
-  EXPECT_EQ(want.substr(10, 20), std::string(buf, 20));
   ASSERT_TRUE(f.Flush().ok());
+  EXPECT_EQ(want, test::ReadFile(dir.File("w"))) << "flushed bytes are in the file";
   ASSERT_TRUE(f.Close().ok());
   EXPECT_EQ(want, test::ReadFile(dir.File("w")));
 }
 
-TEST(BufferedFileTest, MixedReadsWritesAndSeeksMatchAModel) {
+TEST(BufferedWriterTest, RandomAppendsAndFlushesMatchAModel) {
   test::TempDir dir;
-  std::string model = Pattern(BufferedFile::kBufferSize + 777);
-  test::WriteFile(dir.File("m"), model);
-  BufferedFile f;
-  ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), dir.File("m"), &f).ok());
+  BufferedWriter f;
+  ASSERT_TRUE(BufferedWriter::Create(DefaultFileSystem(), dir.File("m"), &f).ok());
   std::mt19937 rng(11);
-  const std::string bytes = Pattern(3 * BufferedFile::kBufferSize);
-  std::vector<char> buf(3 * BufferedFile::kBufferSize);
-  int64_t pos = 0;
+  const std::string bytes = Pattern(3 * BufferedWriter::kBufferSize);
+  std::string model;
   for (int i = 0; i < 1500; ++i) {
     // Sizes around records and around the buffer's, which cross its ends.
-    const size_t n = rng() % 8 == 0 ? rng() % (2 * BufferedFile::kBufferSize + 10)
+    const size_t n = rng() % 8 == 0 ? rng() % (2 * BufferedWriter::kBufferSize + 10)
                                     : rng() % 200;
-    switch (rng() % 6) {
-      case 0:
-        pos = static_cast<int64_t>(rng() % (model.size() + 50));
-        f.Seek(pos);
-        break;
-      case 1:
-      case 2: {
-        // Sometimes a run of record-sized writes that fills the buffer.
-        for (int run = rng() % 3 == 0 ? 1500 : 1; run > 0; --run) {
-          const size_t len = run > 1 ? 37 + rng() % 120 : n;
-          const size_t at = rng() % (bytes.size() - len + 1);
-          f.Write(bytes.data() + at, len);
-          if (model.size() < static_cast<size_t>(pos) + len) model.resize(pos + len, '\0');
-          model.replace(static_cast<size_t>(pos), len, bytes, at, len);
-          pos += static_cast<int64_t>(len);
-        }
-        break;
-      }
-      default: {
-        const size_t got = f.Read(buf.data(), n);
-        const size_t left = static_cast<size_t>(pos) < model.size() ? model.size() - pos : 0;
-        ASSERT_EQ(std::min(n, left), got) << "step " << i;
-        ASSERT_EQ(model.substr(std::min<size_t>(pos, model.size()), got),
-                  std::string(buf.data(), got)) << "step " << i;
-        pos += static_cast<int64_t>(got);
-        break;
-      }
+    if (rng() % 100 == 0) {
+      ASSERT_TRUE(f.Flush().ok());
+      continue;
     }
-    ASSERT_EQ(pos, f.Position());
-    ASSERT_EQ(static_cast<int64_t>(model.size()), f.Size());
+    // Sometimes a run of record-sized appends that fills the buffer.
+    for (int run = rng() % 3 == 0 ? 1500 : 1; run > 0; --run) {
+      const size_t len = run > 1 ? 37 + rng() % 120 : n;
+      const size_t at = rng() % (bytes.size() - len + 1);
+      f.Append(bytes.data() + at, len);
+      model.append(bytes, at, len);
+    }
+    ASSERT_EQ(static_cast<int64_t>(model.size()), f.Size()) << "step " << i;
   }
   ASSERT_TRUE(f.Close().ok());
   EXPECT_EQ(model, test::ReadFile(dir.File("m")));
 }
 
-TEST(BufferedFileTest, FailuresAreStickyAndReachClose) {
+TEST(BufferedWriterTest, TheSystemGetsWholeBuffersAndLargeAppendsDirectly) {
   test::TempDir dir;
-  test::WriteFile(dir.File("f"), Pattern(100));
+  const std::string path = dir.File("w");
   FaultFileSystem fs(DefaultFileSystem());
-  {
-    BufferedFile f;
-    ASSERT_TRUE(BufferedFile::OpenExisting(&fs, dir.File("f"), &f).ok());
-    fs.FailAt(Step::kRead, 1);
-    char buf[10];
-    EXPECT_EQ(0u, f.Read(buf, 10));
-    EXPECT_FALSE(f.status().ok());
-    fs.Reset();
-    EXPECT_EQ(0u, f.Read(buf, 10)) << "no read after a failure";
-    EXPECT_FALSE(f.Close().ok());
-  }
+  BufferedWriter f;
+  ASSERT_TRUE(BufferedWriter::Create(&fs, path, &f).ok());
+  fs.Reset();
+  const std::string bytes = Pattern(2 * BufferedWriter::kBufferSize);
+  std::mt19937 rng(5);
+  const int64_t kBuffer = static_cast<int64_t>(BufferedWriter::kBufferSize);
+  // Record-sized appends: only full buffers have reached the file.
+  while (f.Size() < 3 * kBuffer + 1000) f.Append(bytes.data(), 37 + rng() % 300);
+  EXPECT_EQ(f.Size() / kBuffer, fs.steps(Step::kWrite));
+  EXPECT_EQ(static_cast<size_t>(f.Size() / kBuffer * kBuffer), test::ReadFile(path).size());
+  // A large append: what is buffered, then the append itself in one write.
+  const int writes = fs.steps(Step::kWrite);
+  f.Append(bytes.data(), bytes.size());
+  EXPECT_EQ(writes + 2, fs.steps(Step::kWrite));
+  EXPECT_EQ(static_cast<size_t>(f.Size()), test::ReadFile(path).size());
+  ASSERT_TRUE(f.Close().ok());
+}
+
+TEST(BufferedWriterTest, FailuresAreStickyAndReachClose) {
+  test::TempDir dir;
+  FaultFileSystem fs(DefaultFileSystem());
   for (Step step : {Step::kWrite, Step::kSync}) {
     SCOPED_TRACE(test::StepName(step));
-    BufferedFile f;
-    ASSERT_TRUE(BufferedFile::Create(&fs, dir.File("g"), &f).ok());
+    BufferedWriter f;
+    ASSERT_TRUE(BufferedWriter::Create(&fs, dir.File("g"), &f).ok());
     fs.FailAt(step, 1);
-    f.Write("abc", 3);
+    f.Append("abc", 3);
     EXPECT_FALSE(f.Flush().ok());
-    EXPECT_FALSE(f.Close().ok());
     EXPECT_TRUE(fs.fired());
+    fs.Reset();
+    f.Append("def", 3);
+    EXPECT_FALSE(f.Flush().ok());
+    EXPECT_EQ(0, fs.steps(Step::kWrite)) << "nothing written after a failure";
+    EXPECT_FALSE(f.Close().ok());
   }
   {
-    // A write failure found only when Close flushes is still reported.
-    BufferedFile f;
-    ASSERT_TRUE(BufferedFile::Create(&fs, dir.File("h"), &f).ok());
+    // A write failure found only when Close writes the buffer out is still
+    // reported.
+    BufferedWriter f;
+    ASSERT_TRUE(BufferedWriter::Create(&fs, dir.File("h"), &f).ok());
     fs.FailAt(Step::kWrite, 1);
-    f.Write("abc", 3);
+    f.Append("abc", 3);
     EXPECT_FALSE(f.Close().ok());
+    EXPECT_TRUE(fs.fired());
   }
 }
 

@@ -41,8 +41,8 @@ struct FileIdentity {
 };
 
 // An open file as the operating system holds it: unbuffered, with one
-// position. BufferedFile (buffered_file.h) is what the library reads and
-// writes through.
+// position. BufferedReader and BufferedWriter (buffered_file.h) are what the
+// library reads and writes through.
 class RawFile {
  public:
   RawFile() = default;

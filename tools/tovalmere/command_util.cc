@@ -54,7 +54,7 @@ bool FolderExists(FileSystem* fs, const std::string& folder) {
 }
 
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
-                    std::unique_ptr<BufferedFile>* file, int32_t* kind, int64_t* size) {
+                    std::unique_ptr<BufferedReader>* file, int32_t* kind, int64_t* size) {
   const std::string native = NativePath(path);
   Status s = OpenHistoryForReading(fs, native, file, kind, size);
   if (!s.ok()) {
@@ -75,7 +75,7 @@ std::string TimeText(double time) {
   return out;
 }
 
-Status SurveyHistory(BufferedFile* file, bool has_contact, int32_t contact,
+Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
                      StateGuesser* guesser, Survey* s, bool keep_times) {
   *s = Survey();
   file->Seek(0);

@@ -37,7 +37,7 @@ bool FolderExists(FileSystem* fs, const std::string& folder);
 // Opens a history for reading; on failure says on console->err what keeps
 // it from being read ("no such file", "is a folder", ...).
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
-                    std::unique_ptr<BufferedFile>* file, int32_t* kind, int64_t* size);
+                    std::unique_ptr<BufferedReader>* file, int32_t* kind, int64_t* size);
 
 // For a file that is no history: "not a history file (...)"; empty for the
 // kinds -1 and -3.
@@ -63,7 +63,7 @@ struct Survey {
 
 // Walks file from its start. guesser, when given, receives the texts;
 // keep_times fills survey->times. Returns the file's status.
-Status SurveyHistory(BufferedFile* file, bool has_contact, int32_t contact,
+Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
                      StateGuesser* guesser, Survey* survey, bool keep_times = false);
 
 }  // namespace tovalmere

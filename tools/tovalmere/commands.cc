@@ -21,7 +21,7 @@ namespace {
 using Type = HistoryPiece::Type;
 
 // Collects the texts of a history for the state guess, from its start.
-StateGuess GuessState(BufferedFile* file, int codepage) {
+StateGuess GuessState(BufferedReader* file, int codepage) {
   StateGuesser guesser(codepage);
   file->Seek(0);
   PieceReader reader(file);
@@ -59,7 +59,7 @@ bool ParseStateChoice(const std::string& text, StateChoice* choice) {
 }
 
 int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
-  std::unique_ptr<BufferedFile> file;
+  std::unique_ptr<BufferedReader> file;
   int32_t kind = 0;
   int64_t size = 0;
   if (!OpenForReading(fs, options.path, console, &file, &kind, &size)) return kExitFailed;
@@ -108,7 +108,7 @@ void Line(Console* console, const char* key, const std::string& value) {
 // Checks one file; false when it has a problem.
 bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& options,
               Console* console) {
-  std::unique_ptr<BufferedFile> file;
+  std::unique_ptr<BufferedReader> file;
   int32_t kind = 0;
   int64_t size = 0;
   if (!OpenForReading(fs, path, console, &file, &kind, &size)) return false;

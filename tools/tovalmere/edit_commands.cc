@@ -34,7 +34,7 @@ namespace {
 // be read at all (said on console->err).
 bool ReadKind(FileSystem* fs, const std::string& path, Console* console, int32_t* kind,
               int64_t* size) {
-  std::unique_ptr<BufferedFile> file;
+  std::unique_ptr<BufferedReader> file;
   return OpenForReading(fs, path, console, &file, kind, size);
 }
 
@@ -116,7 +116,7 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
 }
 
 int RunSort(FileSystem* fs, const std::string& path, Console* console) {
-  std::unique_ptr<BufferedFile> file;
+  std::unique_ptr<BufferedReader> file;
   int32_t kind = 0;
   int64_t size = 0;
   if (!OpenForReading(fs, path, console, &file, &kind, &size)) return kExitFailed;

@@ -19,7 +19,7 @@ EventReader::Options WithReporter(Reporter* reporter) {
 
 }  // namespace
 
-PieceReader::PieceReader(BufferedFile* file) : reader_(file, WithReporter(this)) {}
+PieceReader::PieceReader(BufferedReader* file) : reader_(file, WithReporter(this)) {}
 
 void PieceReader::LeftOutBytes(const LeftOut& stretch) {
   HistoryPiece piece;

@@ -45,7 +45,7 @@ struct HistoryPiece {
 class PieceReader : private Reporter {
  public:
   // Reads file from its current position; the caller keeps it open.
-  explicit PieceReader(BufferedFile* file);
+  explicit PieceReader(BufferedReader* file);
 
   // The next piece of the file, in file order. False at the end of the file,
   // and after a read failure (the file's status() then says which).
