@@ -194,12 +194,12 @@ TEST(MemFileSystemTest, WhatAPowerCutMayLeave) {
          fs->Replace(r + "t", r + "h");
        },
        0, {"h=c s=c"}},
-      {"copy left in the cache, then moved", kWindows, {{"h", "o"}, {"s", "c"}},
+      {"copy flushed, then moved", kWindows, {{"h", "o"}, {"s", "c"}},
        [](MemFileSystem* fs, const std::string& r) {
          fs->Copy(r + "s", r + "t");
          fs->Replace(r + "t", r + "h");
        },
-       0, {"h= s=c", "h=c s=c", "h=_ s=c"}},
+       0, {"h=c s=c"}},
       {"a file emptied and written again", kPosix, {{"h", "old content"}},
        [](MemFileSystem* fs, const std::string& r) { WriteNew(fs, r + "h", "new", false); }, 0,
        {"h=old content", "h=new", "h=", "h=n__", "h=___"}},
