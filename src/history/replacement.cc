@@ -12,40 +12,92 @@ std::string FreeBackupName(FileSystem* fs, const std::string& path) {
   return name;
 }
 
+namespace {
+
+using Step = Status::Step;
+
+Status Target(const Status& s, Step step) {
+  return s.OnSide(Status::Side::kTarget).AtStep(step);
+}
+
+Status ChangedMeanwhile(const std::string& target) {
+  return Target(Status::Changed(target, "changed by another program meanwhile"), Step::kCheck);
+}
+
+// Swaps working in for target where the system can, and checks that the
+// file swapped out is the one read; when it is not, another program's
+// content is swapped back and nothing is lost, and the call fails with
+// Status::Changed. *swapped tells whether the swap could be tried at all.
+Status SwapIfSame(FileSystem* fs, const std::string& working, const std::string& target,
+                  const FileIdentity& read, bool* swapped) {
+  *swapped = false;
+  Status s = fs->Exchange(working, target);
+  if (s.IsNotSupported()) return Status::OK();
+  if (!s.ok()) return Target(s, Step::kReplace);
+  *swapped = true;
+  FileIdentity out;
+  const Status told = fs->Identity(working, &out);
+  if (told.ok() && out == read) {
+    // The old content, carried over (or kept as the backup): it goes. Should
+    // that fail, it stays beside the history as a working file would.
+    fs->Remove(working);
+    return Status::OK();
+  }
+  // Not the file read, or not known to be: it goes back.
+  s = fs->Exchange(working, target);
+  if (!s.ok()) {
+    // It stays under the working file's name, which a failed change
+    // removes: it goes to a backup name instead.
+    fs->Replace(working, FreeBackupName(fs, target));
+  }
+  return told.ok() ? ChangedMeanwhile(target) : Target(told, Step::kCheck);
+}
+
+}  // namespace
+
 Status ReplaceFile(FileSystem* fs, const std::string& working, const std::string& target,
                    const ReplaceOptions& options, std::vector<Backup>* made) {
-  using Step = Status::Step;
   const bool replacing = fs->Exists(target);
-  if (options.expect_absent && replacing) {
-    return Status::Changed(target, "made by another program meanwhile")
-        .OnSide(Status::Side::kTarget)
-        .AtStep(Step::kCheck);
-  }
-  if (options.check_identity) {
-    FileIdentity now;
-    Status s = fs->Identity(target, &now);
-    if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Step::kCheck);
-    if (now != options.identity) {
-      return Status::Changed(target, "changed while it was being rewritten")
-          .OnSide(Status::Side::kTarget)
-          .AtStep(Step::kCheck);
-    }
-  }
+  if (options.expect_absent && replacing) return ChangedMeanwhile(target);
   if (replacing && options.keep_mode) {
     Status s = fs->SetModeLike(working, target);
-    if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Step::kReplace);
+    if (!s.ok()) return Target(s, Step::kReplace);
   }
   Backup backup = options.why;
   if (options.keep_backup && replacing) {
     backup.path = target;
     backup.backup = FreeBackupName(fs, target);
     Status s = fs->KeepAs(target, backup.backup);
-    if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Step::kReplace);
+    if (!s.ok()) return Target(s, Step::kReplace);
   }
-  Status s = fs->Replace(working, target);
-  if (!s.ok()) {
+  auto fail = [&](const Status& s) {
     if (!backup.backup.empty()) fs->Remove(backup.backup);
-    return s.OnSide(Status::Side::kTarget).AtStep(Step::kReplace);
+    return s;
+  };
+
+  Status s;
+  if (options.expect_absent) {
+    // A name another program takes meanwhile is not overwritten.
+    s = fs->MoveNew(working, target);
+    if (s.IsExists()) return fail(ChangedMeanwhile(target));
+    if (!s.ok()) return fail(Target(s, Step::kReplace));
+  } else if (options.check_identity) {
+    bool swapped = false;
+    s = SwapIfSame(fs, working, target, options.identity, &swapped);
+    if (!s.ok()) return fail(s);
+    if (!swapped) {
+      // No swap here: the check comes just before the replacement, which
+      // leaves the least time for a write to slip in between.
+      FileIdentity now;
+      s = fs->Identity(target, &now);
+      if (!s.ok()) return fail(Target(s, Step::kCheck));
+      if (now != options.identity) return fail(ChangedMeanwhile(target));
+      s = fs->Replace(working, target);
+      if (!s.ok()) return fail(Target(s, Step::kReplace));
+    }
+  } else {
+    s = fs->Replace(working, target);
+    if (!s.ok()) return fail(Target(s, Step::kReplace));
   }
   if (!backup.backup.empty() && made != nullptr) made->push_back(backup);
   return Status::OK();

@@ -65,8 +65,10 @@ struct ReplaceOptions {
 std::string FreeBackupName(FileSystem* fs, const std::string& path);
 
 // Puts working in the place of target. When target exists and
-// options.keep_mode, working first gets its permission bits; with options.check_identity a target
-// that is no longer the file read fails the step with Status::Changed; with
+// options.keep_mode, working first gets its permission bits; with
+// options.check_identity a target that is no longer the file read fails the
+// step with Status::Changed (where the system can swap two files, the swap
+// and the check are one step that no write can slip into); with
 // options.keep_backup its old content is kept under a free backup name
 // before the replacement (and the backup removed again should the
 // replacement fail). On success *made, when given, is appended the backup

@@ -231,14 +231,24 @@ TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
     test::WriteFile(path, old);
     fs.FailAt(test::Step::kAny, n);
     Status s = RewriteHistoryInOrder(&fs, path);
+    if (s.ok()) {
+      // Done: the stray bytes left out are kept in the old file's backup.
+      EXPECT_EQ(sorted, test::ReadFile(path));
+      EXPECT_EQ(old, test::ReadFile(path + ".bak"));
+      test::RemoveFile(path + ".bak");
+      // Swapped in, the old file then goes from under the working file's
+      // name; should that fail, it stays there, whole.
+      if (fs.failed_step() == "remove " + path + ".ttt") {
+        EXPECT_EQ(old, test::ReadFile(path + ".ttt"));
+        test::RemoveFile(path + ".ttt");
+      }
+    }
     if (!fs.fired()) {
       ASSERT_TRUE(s.ok()) << s.ToString();
-      EXPECT_EQ(sorted, test::ReadFile(path));
       EXPECT_GT(n, 5);  // open, read, create, write, sync, close, replace at least
       break;
     }
-    EXPECT_FALSE(s.ok());
-    EXPECT_EQ(old, test::ReadFile(path));
+    if (!s.ok()) EXPECT_EQ(old, test::ReadFile(path));
     EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
   }
 }

@@ -355,6 +355,13 @@ void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string
       }
     }
     const bool present = old_content || result == ok;
+    // Where the new file was swapped in, the old one then goes from under
+    // the working file's name; should that fail, it stays there, whole.
+    if (result == ok && old_content && step == "remove " + path + ".tmp" &&
+        test::FileExists(path + ".tmp")) {
+      EXPECT_TRUE(*old_content == test::ReadFile(path + ".tmp"));
+      test::RemoveFile(path + ".tmp");
+    }
     EXPECT_EQ(present ? std::vector<std::string>{"1234567"} : std::vector<std::string>{},
               dir.Names()) << "no working file left";
   }

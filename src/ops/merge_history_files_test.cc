@@ -271,6 +271,14 @@ TEST_F(MergeTest, EveryFailingStepLeavesBothFilesAsTheyWere) {
     fs.FailAt(test::Step::kAny, n);
     Status s = Merge(&fs, &info, &result);
     EXPECT_EQ(source, test::ReadFile(source_));
+    if (s.ok() && fs.failed_step() == "remove " + target_ + ".tmp") {
+      // The merged file was swapped in; the old one, whose removal failed,
+      // stays whole under the working file's name.
+      EXPECT_EQ(merged, test::ReadFile(target_));
+      EXPECT_EQ(target, test::ReadFile(target_ + ".tmp"));
+      test::RemoveFile(target_ + ".tmp");
+      continue;
+    }
     EXPECT_TRUE(LeftBeside().empty());
     if (!fs.fired()) {
       ASSERT_TRUE(s.ok()) << s.ToString();

@@ -171,8 +171,20 @@ class DisorderingFileSystem final : public FileSystemWrapper {
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0) ++merges;
     return base()->Create(path, file);
   }
+  // The rewrite puts its working file in place by a swap where it can, or
+  // by a replacement.
   Status Replace(const std::string& from, const std::string& to) override {
-    Status s = base()->Replace(from, to);
+    return Disorder(from, to, base()->Replace(from, to));
+  }
+  Status Exchange(const std::string& a, const std::string& b) override {
+    return Disorder(a, b, base()->Exchange(a, b));
+  }
+
+  int merges = 0;
+  int rewrites = 0;
+
+ private:
+  Status Disorder(const std::string& from, const std::string& to, const Status& s) {
     if (s.ok() && to == path_ && from == path_ + ".ttt") {
       ++rewrites;
       test::WriteFile(path_, bytes_);
@@ -180,10 +192,6 @@ class DisorderingFileSystem final : public FileSystemWrapper {
     return s;
   }
 
-  int merges = 0;
-  int rewrites = 0;
-
- private:
   std::string path_, bytes_;
 };
 
@@ -214,6 +222,17 @@ TEST_F(RenumTest, EveryFailingStepLeavesTheTargetAsItWas) {
     uint8_t r = test::HostRenum(&fs, a_, b_);
     const std::string now_a = test::ReadFile(a_);
     EXPECT_TRUE(now_a == a || now_a == a_in_order);
+    // Where a new file was swapped in, the old one then goes from under the
+    // working file's name; should that fail, it stays there, whole.
+    const std::string& failed = fs.failed_step();
+    if (failed == "remove " + a_ + ".ttt" && test::FileExists(a_ + ".ttt")) {
+      EXPECT_EQ(a, test::ReadFile(a_ + ".ttt"));
+      test::RemoveFile(a_ + ".ttt");
+    }
+    if (failed == "remove " + b_ + ".tmp" && test::FileExists(b_ + ".tmp")) {
+      EXPECT_EQ(b, test::ReadFile(b_ + ".tmp"));
+      test::RemoveFile(b_ + ".tmp");
+    }
     EXPECT_FALSE(test::FileExists(a_ + ".ttt"));
     EXPECT_FALSE(test::FileExists(b_ + ".ttt"));
     if (r == TOVALMERE_RENUM_OK) {

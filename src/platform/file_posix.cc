@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -487,6 +488,38 @@ class PosixFileSystem final : public FileSystem {
     struct stat st;
     if (::stat(path.c_str(), &st) < 0) return PosixError(path, errno);
     *id = IdentityOf(st);
+    return Status::OK();
+  }
+
+  Status Exchange(const std::string& a, const std::string& b) override {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) < 0) {
+      const int err = errno;
+      if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+        return Status::NotSupported(a + " <-> " + b, "the volume cannot swap files");
+      }
+      return PosixError(a + " <-> " + b, err);
+    }
+    // The swap has happened; a failed sync of the folder is not reported,
+    // as with Replace.
+    (void)SyncParent(b);
+    return Status::OK();
+  }
+
+  Status MoveNew(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) < 0) {
+      const int err = errno;
+      if (err == EEXIST) return Status::Exists(to, "exists already");
+      if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
+        return PosixError(from + " -> " + to, err);
+      }
+      // A volume without the flag: a hard link fails on a taken name too.
+      if (::link(from.c_str(), to.c_str()) < 0) {
+        return errno == EEXIST ? Status::Exists(to, "exists already")
+                               : PosixError(from + " -> " + to, errno);
+      }
+      ::unlink(from.c_str());
+    }
+    (void)SyncParent(to);
     return Status::OK();
   }
 

@@ -124,6 +124,17 @@ class FileSystem {
   // The identity of the file now under path.
   virtual Status Identity(const std::string& path, FileIdentity* id) = 0;
 
+  // Swaps the files under a and b in one atomic step, both of which exist,
+  // and makes the swap durable: no program sees a moment with either name
+  // missing. Fails with Status::NotSupported where the system or the
+  // volume cannot (Windows), changing nothing.
+  virtual Status Exchange(const std::string& a, const std::string& b) = 0;
+
+  // Puts the file from under the name to, which must be free: fails,
+  // changing nothing, when an entry to exists, also one made a moment
+  // before. The new name is durable when this returns.
+  virtual Status MoveNew(const std::string& from, const std::string& to) = 0;
+
   // Makes backup a second name of the existing file path, so that its
   // content stays reachable when a replacement takes path: a hard link, or
   // where the volume has none a copy with the same bytes, permission bits

@@ -46,6 +46,12 @@ class FileSystemWrapper : public FileSystem {
   Status Identity(const std::string& path, FileIdentity* id) override {
     return base_->Identity(path, id);
   }
+  Status Exchange(const std::string& a, const std::string& b) override {
+    return base_->Exchange(a, b);
+  }
+  Status MoveNew(const std::string& from, const std::string& to) override {
+    return base_->MoveNew(from, to);
+  }
   Status KeepAs(const std::string& path, const std::string& backup) override {
     return base_->KeepAs(path, backup);
   }

@@ -335,6 +335,22 @@ class WindowsFileSystem final : public FileSystem {
     return Status::OK();
   }
 
+  Status Exchange(const std::string& a, const std::string& b) override {
+    return Status::NotSupported(a + " <-> " + b, "Windows cannot swap two files");
+  }
+
+  Status MoveNew(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
+        return Status::Exists(to, "exists already");
+      }
+      return WindowsError(from + " -> " + to, err);
+    }
+    return Status::OK();
+  }
+
   Status KeepAs(const std::string& path, const std::string& backup) override {
     if (::CreateHardLinkA(backup.c_str(), path.c_str(), nullptr)) return Status::OK();
     const DWORD err = ::GetLastError();

@@ -72,6 +72,7 @@ void FaultFileSystem::FailAt(Step kind, int n) {
   target_ = n;
   sticky_ = false;
   fired_ = false;
+  failed_step_.clear();
   for (int& c : counts_) c = 0;
   log_.clear();
 }
@@ -89,6 +90,7 @@ bool FaultFileSystem::Hit(Step kind, const std::string& what) {
   int count = kind_ == Step::kAny ? all : (kind_ == kind ? own : 0);
   if (count == 0) return false;
   bool fail = sticky_ ? count >= target_ : count == target_;
+  if (fail && !fired_) failed_step_ = log_.back();
   if (fail) fired_ = true;
   return fail;
 }
@@ -143,6 +145,16 @@ Status FaultFileSystem::Remove(const std::string& path) {
 Status FaultFileSystem::Identity(const std::string& path, FileIdentity* id) {
   if (Hit(Step::kIdentity, path)) return Injected(path);
   return base_->Identity(path, id);
+}
+
+Status FaultFileSystem::Exchange(const std::string& a, const std::string& b) {
+  if (Hit(Step::kReplace, b)) return Injected(b);
+  return base_->Exchange(a, b);
+}
+
+Status FaultFileSystem::MoveNew(const std::string& from, const std::string& to) {
+  if (Hit(Step::kReplace, to)) return Injected(to);
+  return base_->MoveNew(from, to);
 }
 
 Status FaultFileSystem::KeepAs(const std::string& path, const std::string& backup) {

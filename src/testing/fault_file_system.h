@@ -29,7 +29,7 @@ enum class Step {
   kSync,
   kClose,
   kCopy,
-  kReplace,
+  kReplace,  // Replace, Exchange, MoveNew
   kRemove,
   kList,
   kExists,   // never fails; counted only
@@ -57,6 +57,8 @@ class FaultFileSystem final : public FileSystem {
   int steps(Step kind = Step::kAny) const { return counts_[static_cast<int>(kind)]; }
   // True once the chosen step was reached and failed.
   bool fired() const { return fired_; }
+  // The step that failed first ("remove /x/y.tmp"); empty before.
+  const std::string& failed_step() const { return failed_step_; }
   // What was done, one line per step ("write /x/y.tmp"), for messages.
   const std::vector<std::string>& log() const { return log_; }
 
@@ -73,6 +75,8 @@ class FaultFileSystem final : public FileSystem {
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
   Status Identity(const std::string& path, FileIdentity* id) override;
+  Status Exchange(const std::string& a, const std::string& b) override;
+  Status MoveNew(const std::string& from, const std::string& to) override;
   Status KeepAs(const std::string& path, const std::string& backup) override;
   Status SetModeLike(const std::string& path, const std::string& like) override;
 
@@ -82,6 +86,7 @@ class FaultFileSystem final : public FileSystem {
   int target_ = 0;
   bool sticky_ = false;
   bool fired_ = false;
+  std::string failed_step_;
   int counts_[static_cast<int>(Step::kCount_)] = {};
   std::vector<std::string> log_;
 };

@@ -435,6 +435,43 @@ Status MemFileSystem::Identity(const std::string& path, FileIdentity* id) {
   return Status::OK();
 }
 
+Status MemFileSystem::Exchange(const std::string& a, const std::string& b) {
+  if (lost_) return Lost(a);
+  if (durability_ == Durability::kWindows) {
+    return Status::NotSupported(a + " <-> " + b, "Windows cannot swap two files");
+  }
+  const int na = Find(a), nb = Find(b);
+  if (na == kNoNode) return Status::NotFound(a, "no such file");
+  if (nb == kNoNode) return Status::NotFound(b, "no such file");
+  const std::string what = "exchange " + a + " <-> " + b;
+  if (!Step(what)) return Lost(a);
+  Rename(what, {{a, nb}, {b, na}});
+  placed_.emplace_back(b, disk_.nodes[static_cast<size_t>(na)].bytes);
+  const std::string folder = FolderOf(b, Separator());
+  if (!Step("sync folder " + folder)) return Lost(b);
+  SyncFolder(folder);
+  return Status::OK();
+}
+
+Status MemFileSystem::MoveNew(const std::string& from, const std::string& to) {
+  if (lost_) return Lost(from);
+  const int src = Find(from);
+  if (src == kNoNode) return Status::NotFound(from, "no such file");
+  if (Exists(to)) return Status::Exists(to, "exists already");
+  const std::string what = "move " + from + " -> " + to + " (new name)";
+  if (!Step(what)) return Lost(from);
+  Rename(what, {{from, kNoNode}, {to, src}});
+  placed_.emplace_back(to, disk_.nodes[static_cast<size_t>(src)].bytes);
+  if (durability_ == Durability::kWindows) {
+    CommitJournal(disk_.pending.size());
+    return Status::OK();
+  }
+  const std::string folder = FolderOf(to, Separator());
+  if (!Step("sync folder " + folder)) return Lost(to);
+  SyncFolder(folder);
+  return Status::OK();
+}
+
 Status MemFileSystem::KeepAs(const std::string& path, const std::string& backup) {
   if (lost_) return Lost(path);
   const int node = Find(path);

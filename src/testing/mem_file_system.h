@@ -109,6 +109,12 @@ class MemFileSystem final : public FileSystem {
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
   Status Identity(const std::string& path, FileIdentity* id) override;
+  // kPosix: renameat2's swap, then the folder sync (two steps); kWindows
+  // has none.
+  Status Exchange(const std::string& a, const std::string& b) override;
+  // A rename onto a free name: kPosix with its folder sync (two steps),
+  // kWindows a write-through move (one).
+  Status MoveNew(const std::string& from, const std::string& to) override;
   // A second name: a link made durable with its folder (kPosix), or a
   // journal entry (kWindows, CreateHardLinkA), one step.
   Status KeepAs(const std::string& path, const std::string& backup) override;

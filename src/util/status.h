@@ -20,7 +20,7 @@ namespace tovalmere {
 
 class Status {
  public:
-  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid, kReadOnly, kChanged };
+  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid, kReadOnly, kChanged, kNotSupported, kExists };
 
   // Which file of an operation the failure concerns.
   enum class Side {
@@ -60,6 +60,14 @@ class Status {
   static Status ReadOnly(const std::string& path, const std::string& detail) {
     return Status(Code::kReadOnly, path, detail);
   }
+  // The system cannot do what was asked; nothing was changed.
+  static Status NotSupported(const std::string& path, const std::string& detail) {
+    return Status(Code::kNotSupported, path, detail);
+  }
+  // An entry is in the way of a name that had to be free.
+  static Status Exists(const std::string& path, const std::string& detail) {
+    return Status(Code::kExists, path, detail);
+  }
   // A file that another program changed while the library worked on it.
   static Status Changed(const std::string& path, const std::string& detail) {
     return Status(Code::kChanged, path, detail);
@@ -72,6 +80,8 @@ class Status {
   bool IsInvalid() const { return code_ == Code::kInvalid; }
   bool IsReadOnly() const { return code_ == Code::kReadOnly; }
   bool IsChanged() const { return code_ == Code::kChanged; }
+  bool IsNotSupported() const { return code_ == Code::kNotSupported; }
+  bool IsExists() const { return code_ == Code::kExists; }
   Code code() const { return code_; }
 
   // The subject.

@@ -91,9 +91,10 @@ class FaultSweepTest : public ::testing::Test {
         &fs_, [&] { test::WriteFolder(dir_.path(), before_); }, [&] { outcome = op(); },
         [&](int n, const std::string& what) {
           SCOPED_TRACE("step " + std::to_string(n) + " failing: " + what);
-          const FolderState now = test::ReadFolder(dir_.path());
+          FolderState now = test::ReadFolder(dir_.path());
           std::vector<const FolderState*> allowed = {&before_, &clean_};
           for (const FolderState& s : between_) allowed.push_back(&s);
+          DropSwappedOut(what, allowed, &now);
           EXPECT_EQ("", test::AsInOneOf(allowed, now));
           judge(clean_outcome, outcome, now);
         });
@@ -101,6 +102,31 @@ class FaultSweepTest : public ::testing::Test {
     // The run that got past every step did all the clean run did.
     EXPECT_EQ("", test::OldOrNew(clean_, clean_, test::ReadFolder(dir_.path())));
     EXPECT_EQ(clean_outcome, outcome);
+  }
+
+  // Where a new file was swapped in for a history, the old one then goes
+  // from under the working file's name; when that removal is the step that
+  // failed, the file stays there, and must hold the history as it was in
+  // one of the allowed states. It is then no longer looked at.
+  void DropSwappedOut(const std::string& what, const std::vector<const FolderState*>& allowed,
+                      FolderState* now) {
+    const std::string prefix = "remove " + dir_.path();
+    if (what.compare(0, prefix.size(), prefix) != 0) return;
+    const std::string name = what.substr(prefix.size());
+    if (name.size() < 4 || (name.compare(name.size() - 4, 4, ".tmp") != 0 &&
+                            name.compare(name.size() - 4, 4, ".ttt") != 0)) {
+      return;
+    }
+    auto left = now->find(name);
+    if (left == now->end()) return;
+    const std::string history = name.substr(0, name.size() - 4);
+    bool held = false;
+    for (const FolderState* state : allowed) {
+      auto it = state->find(history);
+      held = held || (it != state->end() && it->second.bytes == left->second.bytes);
+    }
+    EXPECT_TRUE(held) << name << " holds no content its history had";
+    now->erase(left);
   }
 
   // Allows a state in which the fixture's file name was put in order by

@@ -414,6 +414,12 @@ class BrokenFileSystem final : public FileSystemWrapper {
   Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
     return Wrapped(base()->Create(path, file), file);
   }
+  // Without a swap the working file goes in by a replacement, which is what
+  // this breaks.
+  Status Exchange(const std::string& a, const std::string& b) override {
+    if (breakage_ == Breakage::kRemoveThenRename) return Status::NotSupported(a, "broken");
+    return base()->Exchange(a, b);
+  }
   Status Replace(const std::string& from, const std::string& to) override {
     if (breakage_ == Breakage::kRemoveThenRename && base()->Exists(to)) {
       Status s = base()->Remove(to);
