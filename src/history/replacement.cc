@@ -55,8 +55,25 @@ Status SwapIfSame(FileSystem* fs, const std::string& working, const std::string&
 
 }  // namespace
 
+std::string FolderOfPath(FileSystem* fs, const std::string& path) {
+  const size_t at = path.find_last_of(fs->Separator() == '/' ? "/" : "/\\");
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
 Status ReplaceFile(FileSystem* fs, const std::string& working, const std::string& target,
                    const ReplaceOptions& options, std::vector<Backup>* made) {
+  // Every step by name below, from the checks to the removal of what was
+  // swapped out, happens while no other program of ours does the same in
+  // this folder.
+  const std::unique_ptr<FolderLock> lock = fs->LockFolder(FolderOfPath(fs, target));
+  if (options.check_working) {
+    FileIdentity now;
+    Status s = fs->Identity(working, &now);
+    if (!s.ok()) return Target(s, Step::kCheck);
+    if (now != options.working) {
+      return Target(Status::Changed(working, "taken by another program meanwhile"), Step::kCheck);
+    }
+  }
   const bool replacing = fs->Exists(target);
   if (options.expect_absent && replacing) return ChangedMeanwhile(target);
   if (replacing && options.keep_mode) {

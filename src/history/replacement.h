@@ -55,10 +55,18 @@ struct ReplaceOptions {
   FileIdentity identity;
   // The change made a new file: there must still be none under target.
   bool expect_absent = false;
+  // The working file as it was made (its open file's identity): the name
+  // must still be its own when the replacement comes, not another
+  // program's working file of the same name.
+  bool check_working = false;
+  FileIdentity working;
   // Keep the old target as a backup first, for this reason.
   bool keep_backup = false;
   Backup why;  // reason and counts; path and backup are filled in
 };
+
+// The folder part of path, with its separator; "" for a bare name.
+std::string FolderOfPath(FileSystem* fs, const std::string& path);
 
 // The first of path + ".bak", ".bak1", ".bak2", ... under which no entry
 // exists.

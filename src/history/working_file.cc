@@ -4,10 +4,26 @@
 
 #include "history/working_file.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tovalmere {
 
 Status WorkingFile::Create() {
-  Status s = BufferedWriter::Create(fs_, path_, &file_);
+  // Another program writing its own working file of this name finishes in
+  // a moment (it replaces the history and is gone): wait for it, rather
+  // than empty its file under it.
+  Status s;
+  for (int waited_ms = 0;; waited_ms += kBusyWaitMs) {
+    {
+      // Not while another program puts its working file of this name in
+      // place: the name may hold its history's old content for a moment.
+      const std::unique_ptr<FolderLock> lock = fs_->LockFolder(FolderOfPath(fs_, path_));
+      s = BufferedWriter::Create(fs_, path_, &file_);
+    }
+    if (!s.IsBusy() || waited_ms >= kMaxBusyWaitMs) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyWaitMs));
+  }
   created_ = s.ok();
   return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCreate);
 }
@@ -18,10 +34,23 @@ Status WorkingFile::Commit(const ReplaceOptions& options, std::vector<Backup>* m
         .OnSide(Status::Side::kTarget)
         .AtStep(Status::Step::kCreate);
   }
-  Status s = file_.Flush();
-  KeepFirstError(&s, file_.Close());
-  s = s.AtStep(Status::Step::kWrite);
-  if (s.ok()) s = ReplaceFile(fs_, path_, target_, options, made);
+  Status s = file_.Flush().AtStep(Status::Step::kWrite);
+  if (s.ok() && fs_->ReplacesOpenFiles()) {
+    // Kept open, and so this program's, until it is in its place; its
+    // bytes are on the disk, so a failed close afterwards loses nothing.
+    ReplaceOptions checked = options;
+    s = file_.Identity(&checked.working).AtStep(Status::Step::kWrite);
+    checked.check_working = true;
+    if (s.ok()) s = ReplaceFile(fs_, path_, target_, checked, made);
+    if (s.ok()) {
+      file_.Close();
+      created_ = false;
+      return s;
+    }
+  } else if (s.ok()) {
+    s = file_.Close().AtStep(Status::Step::kWrite);
+    if (s.ok()) s = ReplaceFile(fs_, path_, target_, options, made);
+  }
   if (s.ok()) {
     created_ = false;
   } else {

@@ -26,6 +26,11 @@ namespace tovalmere {
 
 class WorkingFile {
  public:
+  // How long Create waits for another program's working file of the same
+  // name, a step at a time.
+  static constexpr int kBusyWaitMs = 5;
+  static constexpr int kMaxBusyWaitMs = 30000;
+
   WorkingFile(FileSystem* fs, const std::string& target, const char* suffix)
       : fs_(fs), target_(target), path_(target + suffix) {}
   WorkingFile(const WorkingFile&) = delete;

@@ -39,9 +39,12 @@ TEST(WorkingFileTest, AnyFailureLeavesTheTargetAsItWasAndNoWorkingFile) {
     ASSERT_TRUE(w.Create().ok());
     fs.FailAt(step, 1);
     w.file()->Append("new", 3);
-    EXPECT_FALSE(w.Commit().ok());
+    const bool committed = w.Commit().ok();
     EXPECT_TRUE(fs.fired());
-    EXPECT_EQ("old content", test::ReadFile(target));
+    // Where a working file is put in place while open, it is closed after:
+    // its bytes are on the disk by then, and a failed close loses nothing.
+    EXPECT_EQ(step == Step::kClose && fs.ReplacesOpenFiles(), committed);
+    EXPECT_EQ(committed ? "new" : "old content", test::ReadFile(target));
     EXPECT_FALSE(test::FileExists(target + ".tmp"));
   }
 }

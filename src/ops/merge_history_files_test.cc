@@ -271,12 +271,18 @@ TEST_F(MergeTest, EveryFailingStepLeavesBothFilesAsTheyWere) {
     fs.FailAt(test::Step::kAny, n);
     Status s = Merge(&fs, &info, &result);
     EXPECT_EQ(source, test::ReadFile(source_));
-    if (s.ok() && fs.failed_step() == "remove " + target_ + ".tmp") {
-      // The merged file was swapped in; the old one, whose removal failed,
-      // stays whole under the working file's name.
+    if (s.ok() && fs.fired()) {
+      // A step after the merged file was in place failed: closing it, or
+      // removing the old one swapped out, which then stays whole under the
+      // working file's name.
+      const std::string& failed = fs.failed_step();
+      EXPECT_TRUE(failed == "remove " + target_ + ".tmp" || failed == "close " + target_ + ".tmp")
+          << failed;
       EXPECT_EQ(merged, test::ReadFile(target_));
-      EXPECT_EQ(target, test::ReadFile(target_ + ".tmp"));
-      test::RemoveFile(target_ + ".tmp");
+      if (test::FileExists(target_ + ".tmp")) {
+        EXPECT_EQ(target, test::ReadFile(target_ + ".tmp"));
+        test::RemoveFile(target_ + ".tmp");
+      }
       continue;
     }
     EXPECT_TRUE(LeftBeside().empty());

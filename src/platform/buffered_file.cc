@@ -197,4 +197,10 @@ Status BufferedWriter::Close() {
   return status_;
 }
 
+Status BufferedWriter::Identity(FileIdentity* id) {
+  *id = FileIdentity();
+  if (!raw_) return Status::IOError(std::string(), "file is closed");
+  return raw_->Identity(id);
+}
+
 }  // namespace tovalmere

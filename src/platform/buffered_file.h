@@ -138,6 +138,8 @@ class BufferedWriter {
   // Writes buffered bytes out (without syncing) and closes. Returns the first
   // failure the file had, status() included. A closed writer can be created
   // again.
+  // The identity of the open file (RawFile::Identity).
+  Status Identity(FileIdentity* id);
   Status Close();
 
  private:

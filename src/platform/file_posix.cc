@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,6 +337,15 @@ bool ListedBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// flock on the folder's descriptor; closing it releases the lock.
+class PosixFolderLock final : public FolderLock {
+ public:
+  explicit PosixFolderLock(ScopedFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  ScopedFd fd_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   char Separator() const override { return '/'; }
@@ -384,10 +394,37 @@ class PosixFileSystem final : public FileSystem {
     bool created;
     Status s = OpenTarget(path, &fd, &st, &created);
     if (!s.ok()) return s;
+    // Another program's working file of the same name, still being written,
+    // is not emptied under it. The lock goes with the descriptor.
+    int r;
+    do {
+      r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+      if (errno == EWOULDBLOCK) {
+        return Status::Busy(path, "another program is writing it as its working file");
+      }
+      return PosixError(path, errno);
+    }
     if (!created) s = Truncate(fd.get(), path);
     if (!s.ok()) return s;
     file->reset(new PosixFile(std::move(fd), path));
     return Status::OK();
+  }
+
+  bool ReplacesOpenFiles() const override { return true; }
+
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
+    ScopedFd fd(OpenNoIntr(folder.empty() ? "/" : folder.c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.is_valid()) {
+      int r;
+      do {
+        r = ::flock(fd.get(), LOCK_EX);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) fd.Reset(-1);
+    }
+    return std::unique_ptr<FolderLock>(new PosixFolderLock(std::move(fd)));
   }
 
   bool Exists(const std::string& path) override {

@@ -24,6 +24,18 @@
 
 namespace tovalmere {
 
+// Held while a program puts a working file in place in a folder: other
+// programs that use this library wait for it, so that the swap, the check
+// of what was swapped out and its removal, each done by name, are not
+// interleaved with theirs. Advisory: nothing else is kept from the folder.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  virtual ~FolderLock() = default;  // releases it
+};
+
 // What tells one file, and one content of it, from another: a file that
 // another program wrote to, or put in place under the same name, has
 // another identity. On Windows the folder entry gives only size and
@@ -94,9 +106,23 @@ class FileSystem {
                               Share share, std::unique_ptr<RawFile>* file) = 0;
 
   // Creates path empty for reading and writing, replacing a file of that
-  // name. Fails for a read-only file of that name.
+  // name. Fails for a read-only file of that name. The file is the
+  // caller's working file while it is open: a Create of the same name by
+  // another program meanwhile fails with Status::Busy and leaves it alone
+  // (an advisory lock on POSIX, no write sharing on Windows).
   virtual Status Create(const std::string& path,
                         std::unique_ptr<RawFile>* file) = 0;
+
+  // Takes the folder's lock, waiting for another program that holds it.
+  // Where the system has none (or it cannot be had: a folder that cannot
+  // be opened), returns a lock that holds nothing: the library then relies
+  // on its checks alone.
+  virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder) = 0;
+
+  // Whether an open file may be put in place by Replace or Exchange (POSIX
+  // yes: a working file stays open, and so its own, until it has replaced
+  // its history; Windows no).
+  virtual bool ReplacesOpenFiles() const = 0;
 
   // True when an entry, file or folder, exists under path.
   virtual bool Exists(const std::string& path) = 0;

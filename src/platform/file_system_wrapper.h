@@ -33,6 +33,10 @@ class FileSystemWrapper : public FileSystem {
     return base_->Create(path, file);
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
+  bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
+    return base_->LockFolder(folder);
+  }
   Status List(const std::string& folder, std::vector<std::string>* names) override {
     return base_->List(folder, names);
   }

@@ -267,10 +267,21 @@ class WindowsFileSystem final : public FileSystem {
   Status Create(const std::string& path,
                 std::unique_ptr<RawFile>* file) override {
     file->reset();
-    ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // No write sharing: another program's Create of the same working file
+    // fails while this one is open.
+    ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.is_valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+      return Status::Busy(path, "another program is writing it as its working file");
+    }
     return Adopt(std::move(h), path, file, true);
+  }
+
+  bool ReplacesOpenFiles() const override { return false; }
+
+  // Windows has no swap for the lock to guard; the checks stand alone.
+  std::unique_ptr<FolderLock> LockFolder(const std::string&) override {
+    return std::unique_ptr<FolderLock>(new FolderLock);
   }
 
   bool Exists(const std::string& path) override {

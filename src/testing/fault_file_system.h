@@ -70,6 +70,10 @@ class FaultFileSystem final : public FileSystem {
                       std::unique_ptr<RawFile>* file) override;
   Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override;
   bool Exists(const std::string& path) override;
+  bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
+    return base_->LockFolder(folder);
+  }
   Status List(const std::string& folder, std::vector<std::string>* names) override;
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;

@@ -104,6 +104,12 @@ class MemFileSystem final : public FileSystem {
                       std::unique_ptr<RawFile>* file) override;
   Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override;
   bool Exists(const std::string& path) override;
+  // kPosix yes; kWindows no, as Replace refuses open files there.
+  bool ReplacesOpenFiles() const override { return durability_ == Durability::kPosix; }
+  // One program only: nothing to wait for.
+  std::unique_ptr<FolderLock> LockFolder(const std::string&) override {
+    return std::unique_ptr<FolderLock>(new FolderLock);
+  }
   Status List(const std::string& folder, std::vector<std::string>* names) override;
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;

@@ -20,7 +20,7 @@ namespace tovalmere {
 
 class Status {
  public:
-  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid, kReadOnly, kChanged, kNotSupported, kExists };
+  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid, kReadOnly, kChanged, kNotSupported, kExists, kBusy };
 
   // Which file of an operation the failure concerns.
   enum class Side {
@@ -68,6 +68,10 @@ class Status {
   static Status Exists(const std::string& path, const std::string& detail) {
     return Status(Code::kExists, path, detail);
   }
+  // A file another program is working on at the moment.
+  static Status Busy(const std::string& path, const std::string& detail) {
+    return Status(Code::kBusy, path, detail);
+  }
   // A file that another program changed while the library worked on it.
   static Status Changed(const std::string& path, const std::string& detail) {
     return Status(Code::kChanged, path, detail);
@@ -82,6 +86,7 @@ class Status {
   bool IsChanged() const { return code_ == Code::kChanged; }
   bool IsNotSupported() const { return code_ == Code::kNotSupported; }
   bool IsExists() const { return code_ == Code::kExists; }
+  bool IsBusy() const { return code_ == Code::kBusy; }
   Code code() const { return code_; }
 
   // The subject.
