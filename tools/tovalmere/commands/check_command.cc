@@ -1,104 +1,35 @@
 // Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
+//
+// `tovalmere check HISTORY...`: a report on each history and whatever is
+// wrong with it.
 
-#include "commands.h"
-
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "command_util.h"
-#include "console.h"
-#include "history/file_util.h"
+#include "commands/commands.h"
 #include "history/hist_event.h"
-#include "history/history_reader.h"
-#include "ole_date.h"
+#include "history_survey.h"
+#include "options.h"
+#include "platform/codepage.h"
 #include "state_guess.h"
 
 namespace tovalmere {
 
 namespace {
 
-using Type = HistoryPiece::Type;
-
-// Collects the texts of a history for the state guess, from its start.
-StateGuess GuessState(BufferedFile* file, int codepage) {
-  StateGuesser guesser(codepage);
-  file->Seek(0);
-  HistoryReader reader(file);
-  HistoryPiece piece;
-  while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes && reader.Next(&piece)) {
-    if (piece.type == Type::kEvent) guesser.AddText(piece.event.SenderUin, piece.text);
-  }
-  file->Seek(0);
-  return guesser.Best();
-}
-
-}  // namespace
-
-void PrintError(Console* console, const std::string& what, const std::string& why) {
-  *console->err << "tovalmere: " << (what.empty() ? "" : what + ": ") << why << '\n';
-}
-
-bool ParseStateChoice(const std::string& text, StateChoice* choice) {
-  if (text == "auto") {
-    choice->automatic = true;
-    return true;
-  }
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
-  if (digits.empty() || digits.size() > 3 ||
-      digits.find_first_not_of(allowed) != std::string::npos) {
-    return false;
-  }
-  const long v = std::strtol(digits.c_str(), nullptr, hex ? 16 : 10);
-  if (v > 255) return false;
-  choice->automatic = false;
-  choice->value = static_cast<uint8_t>(v);
-  return true;
-}
-
-int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
-  std::unique_ptr<BufferedFile> file;
-  int32_t kind = 0;
-  int64_t size = 0;
-  if (!OpenForReading(fs, options.path, console, &file, &kind, &size)) return kExitFailed;
-  const std::string not_history = NotHistoryText(kind, size);
-  if (!not_history.empty()) {
-    PrintError(console, options.path, not_history);
-    return kExitFailed;
-  }
-  if (kind == kKindProtected) {
-    PrintError(console, options.path, "protected history: its content cannot be read");
-    return kExitFailed;
-  }
-
-  DumpContext context;
-  context.has_contact = ContactOfPath(options.path, fs->Separator(), &context.contact);
-  context.codepage = options.codepage;
-  context.state = options.state.value;
-  if (options.state.automatic) {
-    const StateGuess guess = GuessState(file.get(), options.codepage);
-    *console->err << "tovalmere: " << options.path << ": " << DescribeGuess(guess) << '\n';
-    context.state = guess.state;
-  }
-
-  std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
-  writer->Begin();
-  HistoryReader reader(file.get());
-  HistoryPiece piece;
-  while (reader.Next(&piece)) writer->Write(MakeDumpRecord(piece, context));
-  writer->End();
-  console->out->flush();
-  if (!file->status().ok()) {
-    PrintError(console, options.path, "reading failed: " + file->status().ToString());
-    return kExitFailed;
-  }
-  return kExitOk;
-}
-
-namespace {
+struct CheckOptions {
+  std::vector<std::string> paths;
+  int codepage = kAnsiCodePage;
+  bool state_given = false;  // report how the texts read
+  StateChoice state;
+};
 
 void Line(Console* console, const char* key, const std::string& value) {
   std::string label = std::string(key) + ":";
@@ -183,8 +114,6 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   return problems.empty();
 }
 
-}  // namespace
-
 int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
   bool all_ok = true;
   for (size_t i = 0; i < options.paths.size(); ++i) {
@@ -193,6 +122,20 @@ int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
     console->out->flush();
   }
   return all_ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+CommandRun AddCheckCommand(CLI::App* command) {
+  DescribeCommand(command, "report on histories and their problems",
+                  "Reports each history's kind, events, owner number, first and last time, "
+                  "order breaks, damaged bytes and a cut-short tail. The exit status is 1 "
+                  "when any file has a problem.");
+  auto o = std::make_shared<CheckOptions>();
+  command->add_option("HISTORY", o->paths, "history files")->required();
+  AddCodePageOption(command, &o->codepage);
+  AddStateOption(command, &o->state, &o->state_given);
+  return [o](FileSystem* fs, Console* console) { return RunCheck(fs, *o, console); };
 }
 
 }  // namespace tovalmere

@@ -1,0 +1,144 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// `tovalmere add HISTORY --from UIN --time TIME --text TEXT`: one message
+// stored at its place in time order, as the AddMessage export stores it.
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "command_util.h"
+#include "commands/commands.h"
+#include "console.h"
+#include "history/hist_event.h"
+#include "history_text.h"
+#include "ole_date.h"
+#include "ops/add_message.h"
+#include "options.h"
+#include "platform/codepage.h"
+
+namespace tovalmere {
+
+namespace {
+
+struct AddOptions {
+  std::string path;
+  int32_t sender = 0;
+  double time = 0;   // OLE Automation date
+  std::string text;  // UTF-8
+  int event_class = 1;
+  int codepage = kAnsiCodePage;
+};
+
+// The text in the code page, with a warning for what it cannot keep; false
+// when the text is no UTF-8.
+bool StoredText(const AddOptions& o, Console* console, std::string* bytes) {
+  size_t lossy = 0;
+  if (!TextToCodePage(o.text, o.codepage, bytes, &lossy)) {
+    PrintError(console, "", "the text is not UTF-8");
+    return false;
+  }
+  if (lossy > 0) {
+    PrintWarning(console,
+                 Plural(static_cast<int64_t>(lossy), "character", "characters") +
+                     " of the text cannot be kept in code page " +
+                     std::to_string(o.codepage == kAnsiCodePage ? SystemAnsiCodePage()
+                                                                : o.codepage) +
+                     " and " + (lossy == 1 ? "is" : "are") + " stored as the nearest or '?'");
+  }
+  if (bytes->size() > static_cast<size_t>(kMaxTextLen)) {
+    PrintWarning(console, "the text is " + std::to_string(bytes->size()) +
+                              " bytes long; only its first " + std::to_string(kMaxTextLen) +
+                              " are stored");
+  }
+  return true;
+}
+
+int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
+  std::string bytes;
+  if (!StoredText(o, console, &bytes)) return kExitUsage;
+
+  // What the history is beforehand: AddMessage answers alike for some
+  // cases that people want told apart.
+  const std::string native = NativePath(o.path);
+  int32_t kind = 0;
+  int64_t size = 0;
+  if (!fs->Exists(native)) {
+    const std::string folder = FolderOf(o.path, fs->Separator());
+    if (!FolderExists(fs, folder)) {
+      PrintError(console, folder.empty() ? "." : folder, "no such folder");
+      return kExitFailed;
+    }
+  } else {
+    std::unique_ptr<BufferedFile> file;
+    if (!OpenForReading(fs, o.path, console, &file, &kind, &size)) return kExitFailed;
+  }
+
+  switch (AddMessage(fs, native, static_cast<uint8_t>(o.event_class), o.sender, o.time,
+                     bytes)) {
+    case kAddOk:
+      if (kind == kKindProtected) {
+        PrintError(console, o.path, "protected history: left as it was, nothing added");
+        return kExitFailed;
+      }
+      *console->out << o.path << ": message added\n";
+      return kExitOk;
+    case kAddNewFile:
+      *console->out << o.path << ": new history begun with the message\n";
+      return kExitOk;
+    case kAddNotHistory: {
+      const std::string why = NotHistoryText(kind, size);
+      PrintError(console, o.path,
+                 why.empty() ? "cannot be opened for writing (read-only?); nothing added" : why);
+      return kExitFailed;
+    }
+    default:
+      PrintError(console, o.path, "the message could not be stored; the file is as it was");
+      return kExitFailed;
+  }
+}
+
+}  // namespace
+
+CommandRun AddAddCommand(CLI::App* command) {
+  DescribeCommand(command, "add one message to a history",
+                  "Adds one message to a history at its place in time order; a missing "
+                  "history is begun with it.");
+  auto o = std::make_shared<AddOptions>();
+  command->add_option("HISTORY", o->path, "the history file (named by the contact's number)")
+      ->required();
+  AddUinOption(command, "--from", &o->sender,
+               "the sender's number: the contact's for an incoming message, the owner's for "
+               "an outgoing one")
+      ->required();
+  double* time = &o->time;
+  command
+      ->add_option_function<std::string>(
+          "--time", [time](const std::string& value) { ParseOleDate(value, time); },
+          "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), or a day "
+          "number (days since 1899-12-30)")
+      ->type_name("TIME")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            double t;
+            return ParseOleDate(value, &t)
+                       ? std::string()
+                       : "bad time \"" + value +
+                             "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
+          },
+          ""));
+  command->add_option("--text", o->text, "the message, in UTF-8; stored in the code page")
+      ->type_name("TEXT")
+      ->required();
+  command->add_option("--class", o->event_class, "the event class, 0 to 255 (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 255));
+  AddCodePageOption(command, &o->codepage);
+  return [o](FileSystem* fs, Console* console) { return RunAdd(fs, *o, console); };
+}
+
+}  // namespace tovalmere

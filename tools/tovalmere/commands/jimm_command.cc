@@ -1,0 +1,102 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// `tovalmere jimm FOLDER --owner UIN`: the Jimm histories of a folder
+// converted as the JimmToQuarn export converts them, with its report.
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "command_util.h"
+#include "commands/commands.h"
+#include "console.h"
+#include "jimm/jimm_to_quarn.h"
+#include "options.h"
+#include "platform/codepage.h"
+#include "progress_line.h"
+
+namespace tovalmere {
+
+namespace {
+
+struct JimmOptions {
+  std::string folder;
+  int32_t owner = 0;
+  int codepage = kAnsiCodePage;
+};
+
+// Files done of total on standard error, for a person watching.
+class JimmProgress final : public JimmObserver {
+ public:
+  explicit JimmProgress(Console* console) : line_(console, "files") {}
+
+  void OnFile(const std::string&, size_t done, size_t total) override { line_.Show(done, total); }
+
+ private:
+  ProgressLine line_;
+};
+
+// What a line of the conversion's report tells of the whole.
+enum class ReportLine { kCount, kConverted, kOther };
+
+ReportLine KindOfReportLine(const std::string& line) {
+  if (line.find(" - convert in ") != std::string::npos) return ReportLine::kConverted;
+  if (line.compare(0, 12, "Find files: ") == 0) return ReportLine::kCount;
+  return ReportLine::kOther;
+}
+
+int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
+  if (!FolderExists(fs, o.folder)) {
+    PrintError(console, o.folder, "no such folder");
+    return kExitFailed;
+  }
+  std::string report;
+  {
+    JimmProgress progress(console);
+    ConvertJimmFolder(fs, o.owner, NativeFolder(fs, o.folder), o.codepage, &report, &progress);
+  }
+
+  // The report's lines, as people read them; anything but a converted file
+  // is a failure of the whole.
+  bool all_converted = true;
+  bool any = false;
+  std::istringstream lines(SystemTextToUtf8(report));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    *console->out << line << '\n';
+    switch (KindOfReportLine(line)) {
+      case ReportLine::kConverted:
+        any = true;
+        break;
+      case ReportLine::kOther:
+        all_converted = false;
+        break;
+      case ReportLine::kCount:
+        break;
+    }
+  }
+  return any && all_converted ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+CommandRun AddJimmCommand(CLI::App* command) {
+  DescribeCommand(command, "convert a folder of Jimm histories",
+                  "Converts the Jimm history files of FOLDER into history files in the same "
+                  "folder, with a report line per file.");
+  auto o = std::make_shared<JimmOptions>();
+  command->add_option("FOLDER", o->folder, "the folder of Jimm files")->required();
+  AddUinOption(command, "--owner", &o->owner,
+               "the owner's number, the sender of outgoing messages")
+      ->required();
+  AddCodePageOption(command, &o->codepage);
+  return [o](FileSystem* fs, Console* console) { return RunJimm(fs, *o, console); };
+}
+
+}  // namespace tovalmere
