@@ -11,6 +11,7 @@
 #define TOVALMERE_TOOLS_TOVALMERE_COMMAND_H_
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -46,6 +47,13 @@ using CommandRun = std::function<int(FileSystem* fs, Console* console)>;
 // Gives the subcommand its description and options, and returns what runs
 // it. The parsed values live in the returned function.
 using CommandRegistrar = CommandRun (*)(CLI::App* command);
+
+// The CommandRun of run on the options the parse fills in.
+template <typename Options>
+CommandRun RunWith(std::shared_ptr<Options> options,
+                   int (*run)(FileSystem*, const Options&, Console*)) {
+  return [options, run](FileSystem* fs, Console* console) { return run(fs, *options, console); };
+}
 
 // The tool's note on exit statuses, at the end of every help.
 extern const char* const kExitStatusHelp;

@@ -5,6 +5,7 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -14,13 +15,6 @@
 namespace tovalmere {
 
 namespace {
-
-// A CLI11 check from a test that gives the complaint, or "" when all is well.
-template <typename Test>
-CLI::Validator Check(Test test) {
-  return CLI::Validator(
-      [test](std::string& value) -> std::string { return test(value); }, "");
-}
 
 std::string CodePageHelp() {
   return "code page of the stored texts: 874 or 1250 to 1258 (default: the system's "
@@ -59,50 +53,56 @@ bool ParseUin(const std::string& text, int32_t* uin) {
   return true;
 }
 
+CLI::Option* AddCheckedOption(CLI::App* command, const std::string& name,
+                              const std::string& type_name, const std::string& help,
+                              std::function<std::string(const std::string&)> complaint,
+                              std::function<void(const std::string&)> store) {
+  return command->add_option_function<std::string>(name, std::move(store), help)
+      ->type_name(type_name)
+      ->check(CLI::Validator(
+          [complaint](std::string& value) { return complaint(value); }, ""));
+}
+
 CLI::Option* AddCodePageOption(CLI::App* command, int* codepage) {
-  return command
-      ->add_option_function<int>(
-          "--codepage", [codepage](const int& value) { *codepage = value; }, CodePageHelp())
-      ->type_name("N")
-      ->check(Check([](const std::string& value) -> std::string {
+  return AddCheckedOption(
+      command, "--codepage", "N", CodePageHelp(),
+      [](const std::string& value) -> std::string {
         const int cp = std::atoi(value.c_str());
         if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
             cp == kAnsiCodePage || !IsSupportedCodePage(cp)) {
           return "code page " + value + " is not supported (874, 1250 to 1258)";
         }
         return std::string();
-      }));
+      },
+      [codepage](const std::string& value) { *codepage = std::atoi(value.c_str()); });
 }
 
 CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given) {
-  return command
-      ->add_option_function<std::string>(
-          "--state",
-          [state, given](const std::string& value) {
-            ParseStateChoice(value, state);
-            *given = true;
-          },
-          "initial scrambling state to read texts with: 0 to 255 (0x5A is this "
-          "library's), or auto to find the one under which the texts read best")
-      ->type_name("N|auto")
-      ->check(Check([](const std::string& value) -> std::string {
+  return AddCheckedOption(
+      command, "--state", "N|auto",
+      "initial scrambling state to read texts with: 0 to 255 (0x5A is this library's), or "
+      "auto to find the one under which the texts read best",
+      [](const std::string& value) -> std::string {
         StateChoice probe;
         return ParseStateChoice(value, &probe) ? std::string()
                                                : "a number from 0 to 255 or auto, not " + value;
-      }));
+      },
+      [state, given](const std::string& value) {
+        ParseStateChoice(value, state);
+        *given = true;
+      });
 }
 
 CLI::Option* AddUinOption(CLI::App* command, const std::string& name, int32_t* uin,
                           const std::string& help) {
-  return command
-      ->add_option_function<std::string>(
-          name, [uin](const std::string& value) { ParseUin(value, uin); }, help)
-      ->type_name("UIN")
-      ->check(Check([](const std::string& value) -> std::string {
+  return AddCheckedOption(
+      command, name, "UIN", help,
+      [](const std::string& value) -> std::string {
         int32_t probe;
         return ParseUin(value, &probe) ? std::string()
                                        : "a number from 0 to 4294967295, not " + value;
-      }));
+      },
+      [uin](const std::string& value) { ParseUin(value, uin); });
 }
 
 }  // namespace tovalmere

@@ -10,6 +10,7 @@
 #define TOVALMERE_TOOLS_TOVALMERE_OPTIONS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "history/scramble.h"
@@ -34,6 +35,14 @@ bool ParseStateChoice(const std::string& text, StateChoice* choice);
 // signed 32-bit value the files hold) or a negative value down to
 // -2147483648.
 bool ParseUin(const std::string& text, int32_t* uin);
+
+// An option of one value. complaint says what is wrong with a value, or
+// gives "" when it is fine; a complaint makes the parse fail with it. A
+// value without one is handed to store.
+CLI::Option* AddCheckedOption(CLI::App* command, const std::string& name,
+                              const std::string& type_name, const std::string& help,
+                              std::function<std::string(const std::string&)> complaint,
+                              std::function<void(const std::string&)> store);
 
 // --codepage N into *codepage, which keeps its value (kAnsiCodePage, the
 // system's) when the option is not given.

@@ -115,22 +115,18 @@ CommandRun AddAddCommand(CLI::App* command) {
                "an outgoing one")
       ->required();
   double* time = &o->time;
-  command
-      ->add_option_function<std::string>(
-          "--time", [time](const std::string& value) { ParseOleDate(value, time); },
-          "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), or a day "
-          "number (days since 1899-12-30)")
-      ->type_name("TIME")
-      ->required()
-      ->check(CLI::Validator(
-          [](std::string& value) -> std::string {
-            double t;
-            return ParseOleDate(value, &t)
-                       ? std::string()
-                       : "bad time \"" + value +
-                             "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
-          },
-          ""));
+  AddCheckedOption(
+      command, "--time", "TIME",
+      "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), or a day "
+      "number (days since 1899-12-30)",
+      [](const std::string& value) -> std::string {
+        double t;
+        return ParseOleDate(value, &t) ? std::string()
+                                       : "bad time \"" + value +
+                                             "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
+      },
+      [time](const std::string& value) { ParseOleDate(value, time); })
+      ->required();
   command->add_option("--text", o->text, "the message, in UTF-8; stored in the code page")
       ->type_name("TEXT")
       ->required();
@@ -138,7 +134,7 @@ CommandRun AddAddCommand(CLI::App* command) {
       ->type_name("N")
       ->check(CLI::Range(0, 255));
   AddCodePageOption(command, &o->codepage);
-  return [o](FileSystem* fs, Console* console) { return RunAdd(fs, *o, console); };
+  return RunWith(o, RunAdd);
 }
 
 }  // namespace tovalmere

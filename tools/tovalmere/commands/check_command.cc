@@ -135,7 +135,7 @@ CommandRun AddCheckCommand(CLI::App* command) {
   command->add_option("HISTORY", o->paths, "history files")->required();
   AddCodePageOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
-  return [o](FileSystem* fs, Console* console) { return RunCheck(fs, *o, console); };
+  return RunWith(o, RunCheck);
 }
 
 }  // namespace tovalmere

@@ -95,7 +95,7 @@ CommandRun AddDumpCommand(CLI::App* command) {
       ->check(CLI::IsMember({"text", "json", "csv"}));
   AddCodePageOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
-  return [o](FileSystem* fs, Console* console) { return RunDump(fs, *o, console); };
+  return RunWith(o, RunDump);
 }
 
 }  // namespace tovalmere

@@ -96,7 +96,7 @@ CommandRun AddJimmCommand(CLI::App* command) {
                "the owner's number, the sender of outgoing messages")
       ->required();
   AddCodePageOption(command, &o->codepage);
-  return [o](FileSystem* fs, Console* console) { return RunJimm(fs, *o, console); };
+  return RunWith(o, RunJimm);
 }
 
 }  // namespace tovalmere

@@ -90,7 +90,7 @@ CommandRun AddMergeCommand(CLI::App* command) {
   auto o = std::make_shared<MergeOptions>();
   command->add_option("SOURCE", o->source, "the folder merged from")->required();
   command->add_option("TARGET", o->target, "the folder merged into")->required();
-  return [o](FileSystem* fs, Console* console) { return RunMerge(fs, *o, console); };
+  return RunWith(o, RunMerge);
 }
 
 }  // namespace tovalmere

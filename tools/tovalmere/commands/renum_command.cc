@@ -77,7 +77,7 @@ CommandRun AddRenumCommand(CLI::App* command) {
   auto o = std::make_shared<RenumOptions>();
   command->add_option("FILE_A", o->file_a, "the history merged from")->required();
   command->add_option("FILE_B", o->file_b, "the history merged into")->required();
-  return [o](FileSystem* fs, Console* console) { return RunRenum(fs, *o, console); };
+  return RunWith(o, RunRenum);
 }
 
 }  // namespace tovalmere

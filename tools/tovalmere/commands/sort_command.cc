@@ -36,7 +36,12 @@ size_t NewTimes(const Survey& before, const Survey& after) {
   return changed.size();
 }
 
-int RunSort(FileSystem* fs, const std::string& path, Console* console) {
+struct SortOptions {
+  std::string path;
+};
+
+int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
+  const std::string& path = o.path;
   std::unique_ptr<BufferedFile> file;
   if (!OpenOrdinaryHistory(fs, path, {"", "protected history: left as it is"}, console,
                            &file)) {
@@ -100,9 +105,9 @@ CommandRun AddSortCommand(CLI::App* command) {
                   "Rewrites a history in time order. An event alone out of place is given a "
                   "time between its neighbours; damaged bytes and a cut-short tail are left "
                   "out. A history already in order is left as it is.");
-  auto path = std::make_shared<std::string>();
-  command->add_option("HISTORY", *path, "the history file")->required();
-  return [path](FileSystem* fs, Console* console) { return RunSort(fs, *path, console); };
+  auto o = std::make_shared<SortOptions>();
+  command->add_option("HISTORY", o->path, "the history file")->required();
+  return RunWith(o, RunSort);
 }
 
 }  // namespace tovalmere
