@@ -20,6 +20,7 @@
 #include "command.h"
 #include "commands/commands.h"
 #include "console.h"
+#include "usage_error.h"
 
 namespace tovalmere {
 namespace {
@@ -61,7 +62,8 @@ int Main(const std::vector<std::string>& args) {
       app.exit(e, std::cout, std::cerr);
       return kExitOk;
     }
-    std::cerr << "tovalmere: " << e.what() << "\nRun 'tovalmere --help' for usage.\n";
+    std::cerr << "tovalmere: " << UsageErrorText(&app, e)
+              << "\nRun 'tovalmere --help' for usage.\n";
     return kExitUsage;
   }
   for (const auto& [command, run] : commands) {

@@ -814,5 +814,30 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
   }
 }
 
+// A command line the tool cannot use is said in its own words: what is
+// unknown or left over, and which command it was given to.
+TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  const std::string commands = "the commands are merge, add, renum, jimm, dump, check and sort\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{}, "tovalmere: no command given; " + commands},
+      {{"bogus"}, "tovalmere: bogus: no such command; " + commands},
+      {{"bogus", "dump", h}, "tovalmere: bogus: no such command; " + commands},
+      {{"-x", "dump", h}, "tovalmere: -x: no such option; " + commands},
+      {{"dump", h, "extra"}, "tovalmere: extra: argument not expected by dump\n"},
+      {{"merge", "a", "b", "c", "d"}, "tovalmere: c d: arguments not expected by merge\n"},
+      {{"check", "--nope", h}, "tovalmere: --nope: no such option of check\n"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(2, run.status) << Describe(c.args, run);
+    EXPECT_EQ("", run.out) << Describe(c.args, run);
+    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err) << Describe(c.args, run);
+  }
+}
+
 }  // namespace
 }  // namespace tovalmere
