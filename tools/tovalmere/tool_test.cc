@@ -839,5 +839,39 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+// Over several files, check ends with a line that counts how they fared.
+TEST_F(ToolTest, CheckSumsUpSeveralFiles) {
+  const std::string good = WriteHistory("1", History({{1, kDay, u"fine"}}));
+  const std::string unordered =
+      WriteHistory("2", History({{2, kDay, u"a"}, {2, kDay - 1, u"b"}}));
+  const std::string not_history = WriteHistory("5", "plain text");
+  const std::string missing = dir_.File("6");
+  const struct {
+    std::vector<std::string> paths;
+    int status;
+    std::string last;  // the summary, or the report's last line without one
+  } kCases[] = {
+      {{good}, 0, "  result:        ok\n"},
+      {{good, good}, 0, "\n2 files checked: 2 ok\n"},
+      {{unordered, good}, 1, "\n2 files checked: 1 ok, 1 with a problem\n"},
+      {{good, missing, unordered, not_history}, 1,
+       "\n4 files checked: 1 ok, 2 with problems, 1 could not be read\n"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), c.paths.begin(), c.paths.end());
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(c.status, run.status) << Describe(args, run);
+    ASSERT_GE(run.out.size(), c.last.size()) << Describe(args, run);
+    EXPECT_EQ(c.last, run.out.substr(run.out.size() - c.last.size())) << Describe(args, run);
+    // One empty line between reports, also where a file gave none.
+    EXPECT_FALSE(Contains(run.out, "\n\n\n")) << Describe(args, run);
+  }
+  const std::vector<std::string> args = {"check", missing, missing};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ("2 files checked: 2 could not be read\n", run.out) << Describe(args, run);
+}
+
 }  // namespace
 }  // namespace tovalmere

@@ -37,24 +37,29 @@ void Line(Console* console, const char* key, const std::string& value) {
   *console->out << "  " << label << value << '\n';
 }
 
-// Checks one file; false when it has a problem.
-bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& options,
-              Console* console) {
+enum class Outcome { kOk, kProblem, kNotRead };
+
+// Checks one file. Reports after the first are set apart by an empty line;
+// *reported tells whether one came before.
+Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& options,
+                 Console* console, bool* reported) {
   std::unique_ptr<BufferedFile> file;
   int32_t kind = 0;
   int64_t size = 0;
-  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return false;
+  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return Outcome::kNotRead;
+  if (*reported) *console->out << '\n';
+  *reported = true;
   *console->out << path << '\n';
   const std::string not_history = NotHistoryText(kind, size);
   if (!not_history.empty()) {
     Line(console, "kind", not_history);
     Line(console, "result", "problem: not a history file");
-    return false;
+    return Outcome::kProblem;
   }
   if (kind == kKindProtected) {
     Line(console, "kind", "protected history (not read beyond its first four bytes)");
     Line(console, "result", "ok");
-    return true;
+    return Outcome::kOk;
   }
 
   int32_t contact = 0;
@@ -66,7 +71,7 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   if (!read.ok()) {
     PrintError(console, path, "reading failed: " + read.ToString());
     Line(console, "result", "problem: reading failed");
-    return false;
+    return Outcome::kProblem;
   }
 
   Line(console, "kind", "ordinary history");
@@ -111,17 +116,45 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   if (f.damaged_bytes > 0) add("damaged");
   if (f.cut_short) add("cut short");
   Line(console, "result", problems.empty() ? "ok" : "problem: " + problems);
-  return problems.empty();
+  return problems.empty() ? Outcome::kOk : Outcome::kProblem;
 }
 
+struct Tally {
+  int64_t ok = 0, problem = 0, not_read = 0;
+
+  void Add(Outcome outcome) {
+    ++(outcome == Outcome::kOk ? ok : outcome == Outcome::kProblem ? problem : not_read);
+  }
+  int64_t files() const { return ok + problem + not_read; }
+
+  // "3 files checked: 1 ok, 1 with a problem, 1 could not be read", with
+  // the counts that are not 0.
+  std::string Summary() const {
+    std::string line = Plural(files(), "file", "files") + " checked";
+    const char* sep = ": ";
+    auto part = [&line, &sep](const std::string& text) {
+      line += sep + text;
+      sep = ", ";
+    };
+    if (ok > 0) part(std::to_string(ok) + " ok");
+    if (problem > 0) part(Plural(problem, "with a problem", "with problems"));
+    if (not_read > 0) part(std::to_string(not_read) + " could not be read");
+    return line;
+  }
+};
+
 int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
-  bool all_ok = true;
-  for (size_t i = 0; i < options.paths.size(); ++i) {
-    if (i > 0) *console->out << '\n';
-    if (!CheckOne(fs, options.paths[i], options, console)) all_ok = false;
+  Tally tally;
+  bool reported = false;
+  for (const std::string& path : options.paths) {
+    tally.Add(CheckOne(fs, path, options, console, &reported));
     console->out->flush();
   }
-  return all_ok ? kExitOk : kExitFailed;
+  if (tally.files() > 1) {
+    if (reported) *console->out << '\n';
+    *console->out << tally.Summary() << '\n';
+  }
+  return tally.ok == tally.files() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -129,8 +162,9 @@ int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
 CommandRun AddCheckCommand(CLI::App* command) {
   DescribeCommand(command, "report on histories and their problems",
                   "Reports each history's kind, events, owner number, first and last time, "
-                  "order breaks, damaged bytes and a cut-short tail. The exit status is 1 "
-                  "when any file has a problem.");
+                  "order breaks, damaged bytes and a cut-short tail; over several files a "
+                  "last line counts how they fared. The exit status is 1 when any file has "
+                  "a problem.");
   auto o = std::make_shared<CheckOptions>();
   command->add_option("HISTORY", o->paths, "history files")->required();
   AddCodePageOption(command, &o->codepage);
