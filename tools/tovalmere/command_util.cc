@@ -109,6 +109,8 @@ std::string TimeText(double time) {
   return out;
 }
 
+std::string UinText(int32_t uin) { return std::to_string(static_cast<uint32_t>(uin)); }
+
 std::string Plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

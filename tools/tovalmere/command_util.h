@@ -61,6 +61,9 @@ bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path, const Refusal&
 // "YYYY-MM-DD HH:MM:SS", or the number when it is no date.
 std::string TimeText(double time);
 
+// A contact or owner number as people type it, 0 to 4294967295.
+std::string UinText(int32_t uin);
+
 // "1 event", "2 events".
 std::string Plural(int64_t n, const char* one, const char* many);
 

@@ -39,4 +39,17 @@ Status SurveyHistory(BufferedFile* file, bool has_contact, int32_t contact,
   return file->status();
 }
 
+bool FindOwner(BufferedFile* file, int32_t contact, int32_t* owner) {
+  file->Seek(0);
+  HistoryReader reader(file);
+  HistoryPiece piece;
+  while (reader.Next(&piece)) {
+    if (piece.type == HistoryPiece::Type::kEvent && piece.event.SenderUin != contact) {
+      *owner = piece.event.SenderUin;
+      return file->status().ok();
+    }
+  }
+  return false;
+}
+
 }  // namespace tovalmere

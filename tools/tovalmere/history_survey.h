@@ -39,6 +39,10 @@ struct Survey {
 Status SurveyHistory(BufferedFile* file, bool has_contact, int32_t contact,
                      StateGuesser* guesser, Survey* survey, bool keep_times = false);
 
+// The owner of contact's history: the sender of its first event that the
+// contact did not send. False when there is none, or reading fails.
+bool FindOwner(BufferedFile* file, int32_t contact, int32_t* owner);
+
 }  // namespace tovalmere
 
 #endif  // TOVALMERE_TOOLS_TOVALMERE_HISTORY_SURVEY_H_

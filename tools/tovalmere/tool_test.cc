@@ -873,5 +873,41 @@ TEST_F(ToolTest, CheckSumsUpSeveralFiles) {
   EXPECT_EQ("2 files checked: 2 could not be read\n", run.out) << Describe(args, run);
 }
 
+// A sender who is neither the contact nor the history's owner is most
+// likely a mistyped number: the message is stored, with a warning.
+TEST_F(ToolTest, AddWarnsOfASenderWhoIsNeitherContactNorOwner) {
+  const std::string with_owner =
+      History({{kContact, kDay, u"hi"}, {kOwner, kDay + kMinute, u"hello"}});
+  const std::string warning = "tovalmere: warning: sender 555 is neither the contact (123) "
+                              "nor the history's owner (987654)\n";
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: no history yet
+    std::string from;
+    std::string err;
+  } kCases[] = {
+      {"123", with_owner, "555", warning},
+      {"123", with_owner, "123", ""},
+      {"123", with_owner, "987654", ""},
+      {"123", History({{kContact, kDay, u"hi"}}), "555", ""},  // 555 may be the owner
+      {"123", "", "555", ""},
+      {"notes", with_owner, "555", ""},  // no contact number to go by
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    const std::string h = dir.File(c.name);
+    if (!c.bytes.empty()) test::WriteFile(h, c.bytes);
+    const std::vector<std::string> args = {"add", h, "--from", c.from, "--time", "39513",
+                                           "--text", "x"};
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(0, run.status) << Describe(args, run);
+    EXPECT_EQ(h + (c.bytes.empty() ? ": new history begun with the message\n"
+                                   : ": message added\n"),
+              run.out)
+        << Describe(args, run);
+    EXPECT_EQ(c.err, run.err) << Describe(args, run);
+  }
+}
+
 }  // namespace
 }  // namespace tovalmere

@@ -14,6 +14,7 @@
 #include "commands/commands.h"
 #include "console.h"
 #include "history/hist_event.h"
+#include "history_survey.h"
 #include "history_text.h"
 #include "ole_date.h"
 #include "ops/add_message.h"
@@ -57,6 +58,20 @@ bool StoredText(const AddOptions& o, Console* console, std::string* bytes) {
   return true;
 }
 
+// A message in a contact's history is either from the contact or from the
+// owner; any other sender is most likely a mistyped number. Unless the
+// history shows its owner, any sender but the contact may be it.
+void WarnOfStranger(FileSystem* fs, const AddOptions& o, BufferedFile* file, Console* console) {
+  int32_t contact = 0, owner = 0;
+  if (!ContactOfPath(o.path, fs->Separator(), &contact) || o.sender == contact ||
+      !FindOwner(file, contact, &owner) || o.sender == owner) {
+    return;
+  }
+  PrintWarning(console, "sender " + UinText(o.sender) + " is neither the contact (" +
+                            UinText(contact) + ") nor the history's owner (" +
+                            UinText(owner) + ")");
+}
+
 int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
   std::string bytes;
   if (!StoredText(o, console, &bytes)) return kExitUsage;
@@ -75,6 +90,7 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
   } else {
     std::unique_ptr<BufferedFile> file;
     if (!OpenForReading(fs, o.path, console, &file, &kind, &size)) return kExitFailed;
+    if (kind == kKindOrdinary) WarnOfStranger(fs, o, file.get(), console);
   }
 
   switch (AddMessage(fs, native, static_cast<uint8_t>(o.event_class), o.sender, o.time,
@@ -106,7 +122,8 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
 CommandRun AddAddCommand(CLI::App* command) {
   DescribeCommand(command, "add one message to a history",
                   "Adds one message to a history at its place in time order; a missing "
-                  "history is begun with it.");
+                  "history is begun with it. A sender who is neither the contact nor the "
+                  "history's owner gets a warning, and the message is stored all the same.");
   auto o = std::make_shared<AddOptions>();
   command->add_option("HISTORY", o->path, "the history file (named by the contact's number)")
       ->required();

@@ -49,8 +49,8 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   switch (RenumberContact(fs, NativePath(o.file_a), NativePath(o.file_b))) {
     case TOVALMERE_RENUM_OK:
       *console->out << o.file_a << ": merged into " << o.file_b
-                    << ", its contact's messages now under number "
-                    << static_cast<uint32_t>(contact_b) << '\n';
+                    << ", its contact's messages now under number " << UinText(contact_b)
+                    << '\n';
       return kExitOk;
     case TOVALMERE_RENUM_NO_FILE:
       PrintError(console, o.file_a + ", " + o.file_b,
