@@ -67,6 +67,13 @@ bool FolderExists(FileSystem* fs, const std::string& folder) {
   return fs->List(NativeFolder(fs, folder), &names).ok();
 }
 
+bool CanBeMade(FileSystem* fs, const std::string& path, Console* console) {
+  const std::string folder = FolderOf(path, fs->Separator());
+  if (FolderExists(fs, folder)) return true;
+  PrintError(console, folder.empty() ? "." : folder, "no such folder");
+  return false;
+}
+
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
                     std::unique_ptr<BufferedFile>* file, int32_t* kind, int64_t* size) {
   const std::string native = NativePath(path);

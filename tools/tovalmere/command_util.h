@@ -36,6 +36,10 @@ std::string NativeFolder(FileSystem* fs, const std::string& folder);
 // Whether folder (with or without its trailing separator) can be listed.
 bool FolderExists(FileSystem* fs, const std::string& folder);
 
+// Whether the folder a new file of path would go in exists; when not, says
+// "no such folder" on console->err.
+bool CanBeMade(FileSystem* fs, const std::string& path, Console* console);
+
 // Opens a file for reading and tells its kind (its first int32) and size;
 // on failure says on console->err what keeps it from being read ("no such
 // file", "is a folder", ...).

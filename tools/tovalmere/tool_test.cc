@@ -909,5 +909,55 @@ TEST_F(ToolTest, AddWarnsOfASenderWhoIsNeitherContactNorOwner) {
   }
 }
 
+// Renumbering into a number that has no history yet makes that history of
+// the first one's messages, renumbered as a merge into it would.
+TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
+  const std::string a_bytes =
+      History({{111, kDay, u"from 111"}, {kOwner, kDay + kMinute, u"to 111"}});
+  const std::string a = WriteHistory("111", a_bytes);
+  const std::string folder = dir_.SubDir("new");
+  const std::string b = folder + "222";
+  std::vector<std::string> args = {"renum", a, b};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(a + ": copied into the new history " + b +
+                ", its contact's messages now under number 222\n",
+            run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(a_bytes, test::ReadFile(a));
+  EXPECT_EQ(std::vector<std::string>({"222"}), test::NamesIn(folder));
+  args = {"dump", b};
+  EXPECT_EQ("2008-03-05 12:00:00 in  222 [1/4] from 111\n"
+            "2008-03-05 12:01:00 out 987654 [1/4] to 111\n",
+            Tool(args).out);
+
+  // Nothing is made where it cannot be done whole.
+  const std::string no_events = WriteHistory("333", test::Le32(-1));
+  const std::string nowhere = dir_.path() + "nowhere" + test::Sep();
+  const struct {
+    std::string a, b, err;
+  } kCases[] = {
+      {a, nowhere + "444", "tovalmere: " + nowhere + ": no such folder\n"},
+      {no_events, folder + "444", "tovalmere: " + no_events + ": holds no message to make " +
+                                      folder + "444 of; nothing changed\n"},
+  };
+  for (const auto& c : kCases) {
+    args = {"renum", c.a, c.b};
+    run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ(c.err, run.err) << Describe(args, run);
+    EXPECT_FALSE(test::FileExists(c.b)) << c.b;
+  }
+  if (!test::ReadOnlyIsIgnoredByHost(dir_)) {
+    // The merge cannot open a read-only first file: the new one goes again.
+    test::MakeReadOnly(a);
+    args = {"renum", a, folder + "555"};
+    run = Tool(args);
+    test::MakeWritable(a);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ(std::vector<std::string>({"222"}), test::NamesIn(folder));
+  }
+}
+
 }  // namespace
 }  // namespace tovalmere

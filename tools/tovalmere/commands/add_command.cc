@@ -82,11 +82,7 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
   int32_t kind = 0;
   int64_t size = 0;
   if (!fs->Exists(native)) {
-    const std::string folder = FolderOf(o.path, fs->Separator());
-    if (!FolderExists(fs, folder)) {
-      PrintError(console, folder.empty() ? "." : folder, "no such folder");
-      return kExitFailed;
-    }
+    if (!CanBeMade(fs, o.path, console)) return kExitFailed;
   } else {
     std::unique_ptr<BufferedFile> file;
     if (!OpenForReading(fs, o.path, console, &file, &kind, &size)) return kExitFailed;
