@@ -959,5 +959,44 @@ TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
   }
 }
 
+// Windows leaves the wildcards of a command line to the program, which
+// expands those in its file arguments; a POSIX shell has expanded them
+// before the tool starts, so there a pattern that reaches it is a name.
+TEST_F(ToolTest, WildcardsInFileArguments) {
+  for (const char* name : {"10", "11", "2"}) WriteHistory(name, History({{7, kDay, u"x"}}));
+  const std::string star = dir_.File("1*");
+  const std::string one = dir_.File("?0");
+  if (star.find_first_of(" \t\"") != std::string::npos) {
+    GTEST_SKIP() << "the test folder's path would be quoted: " << star;
+  }
+  std::vector<std::string> args = {"check", one, star};
+  ToolRun run = Tool(args);
+#ifdef _WIN32
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  for (const char* name : {"10", "11"}) {
+    EXPECT_TRUE(Contains(run.out, dir_.File(name) + "\n")) << name << "\n" << Describe(args, run);
+  }
+  EXPECT_FALSE(Contains(run.out, dir_.File("2") + "\n")) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "\n3 files checked: 3 ok\n")) << Describe(args, run);
+
+  // A pattern that matches nothing is passed on as typed, and an option's
+  // value is no file argument.
+  args = {"check", dir_.File("9*")};
+  run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ(0u, run.err.find("tovalmere: " + dir_.File("9*") + ": ")) << Describe(args, run);
+  args = {"add", dir_.File("5"), "--from", "5", "--time", "1", "--text", star};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  args = {"dump", "--format", "json", dir_.File("5")};
+  run = Tool(args);
+  EXPECT_EQ(star, nlohmann::json::parse(run.out).at(0)["text"]) << Describe(args, run);
+#else
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ("tovalmere: " + one + ": no such file\ntovalmere: " + star + ": no such file\n",
+            run.err);
+#endif
+}
+
 }  // namespace
 }  // namespace tovalmere
