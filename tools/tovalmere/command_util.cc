@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "console.h"
+#include "util/text.h"
 #include "history/hist_event.h"
 #include "history/history_files.h"
+#include "piece_reader.h"
 #include "ole_date.h"
-#include "util/text.h"
 
 namespace tovalmere {
 
@@ -19,12 +20,18 @@ namespace {
 
 const char* Separators(char separator) { return separator == '/' ? "/" : "/\\"; }
 
+// The file layer's message without the path it begins with, which the
+// caller names already.
+std::string WithoutPath(const std::string& native, const Status& s) {
+  return s.path() == native ? s.detail() : s.ToString();
+}
+
 // Why path could not be opened, in a few words.
 std::string WhyCannotOpen(FileSystem* fs, const std::string& native, const Status& s) {
   if (s.IsNotFound()) return "no such file";
   std::vector<std::string> names;
   if (fs->List(native + fs->Separator(), &names).ok()) return "is a folder";
-  return s.path() == native ? s.detail() : s.ToString();
+  return WithoutPath(native, s);
 }
 
 }  // namespace
@@ -46,11 +53,24 @@ bool ContactOfPath(const std::string& path, char separator, int32_t* contact) {
   return true;
 }
 
-bool FolderExists(FileSystem* fs, const std::string& folder) {
+std::string NativeFolder(FileSystem* fs, const std::string& folder) {
+  // NativePath turns '/' into the Windows separator, so only that one ends
+  // a native folder.
   std::string native = NativePath(folder.empty() ? "." : folder);
-  if (native.back() != fs->Separator() && native.back() != '/') native += fs->Separator();
+  if (native.back() != fs->Separator()) native += fs->Separator();
+  return native;
+}
+
+bool FolderExists(FileSystem* fs, const std::string& folder) {
   std::vector<std::string> names;
-  return fs->List(native, &names).ok();
+  return fs->List(NativeFolder(fs, folder), &names).ok();
+}
+
+bool CanBeMade(FileSystem* fs, const std::string& path, Console* console) {
+  const std::string folder = FolderOf(path, fs->Separator());
+  if (FolderExists(fs, folder)) return true;
+  PrintError(console, folder.empty() ? "." : folder, "no such folder");
+  return false;
 }
 
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
@@ -69,43 +89,32 @@ std::string NotHistoryText(int32_t kind, int64_t size) {
   return NotHistoryError(std::string(), kind, size).detail();
 }
 
+bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path, const Refusal& refusal,
+                         Console* console, std::unique_ptr<BufferedReader>* file) {
+  int32_t kind = 0;
+  int64_t size = 0;
+  if (!OpenForReading(fs, path, console, file, &kind, &size)) return false;
+  const std::string not_history = NotHistoryText(kind, size);
+  if (!not_history.empty() || kind == kKindProtected) {
+    PrintError(console, path,
+               not_history.empty() ? refusal.protected_history
+                                   : not_history + refusal.not_history_suffix);
+    file->reset();
+    return false;
+  }
+  return true;
+}
+
 std::string TimeText(double time) {
   std::string out;
   if (!FormatOleDate(time, &out)) out = "(no date: " + std::to_string(time) + ")";
   return out;
 }
 
-Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
-                     StateGuesser* guesser, Survey* s, bool keep_times) {
-  *s = Survey();
-  file->Seek(0);
-  PieceReader reader(file);
-  HistoryPiece piece;
-  while (reader.Next(&piece)) {
-    switch (piece.type) {
-      case HistoryPiece::Type::kEvent:
-        if (s->events > 0 && piece.order_time < s->last_time) ++s->order_breaks;
-        if (s->events == 0) s->first_time = piece.order_time;
-        s->last_time = piece.order_time;
-        ++s->events;
-        if (has_contact && !s->owner_known && piece.event.SenderUin != contact) {
-          s->owner_known = true;
-          s->owner = piece.event.SenderUin;
-        }
-        if (guesser != nullptr) guesser->AddText(piece.event.SenderUin, piece.text);
-        if (keep_times) s->times.push_back(+piece.event.Time);
-        break;
-      case HistoryPiece::Type::kDamage:
-        s->damaged_bytes += piece.length;
-        ++s->damaged_stretches;
-        break;
-      case HistoryPiece::Type::kCutShort:
-        s->cut_short = true;
-        s->tail = piece;
-        break;
-    }
-  }
-  return file->status();
+std::string UinText(int32_t uin) { return std::to_string(static_cast<uint32_t>(uin)); }
+
+std::string Plural(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace tovalmere

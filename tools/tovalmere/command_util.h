@@ -2,8 +2,9 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// What the subcommands share: naming files and what is wrong with them, and
-// surveying a history from end to end.
+// What the commands share about the files they are named: what a path's
+// parts mean, opening a history, and saying plainly what keeps a file from
+// being used.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_COMMAND_UTIL_H_
 #define TOVALMERE_TOOLS_TOVALMERE_COMMAND_UTIL_H_
@@ -11,13 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "commands.h"
-#include "piece_reader.h"
+#include "command.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
-#include "state_guess.h"
 
 namespace tovalmere {
 
@@ -31,11 +29,20 @@ std::string FolderOf(const std::string& path, char separator);
 // The contact number a history's file name gives, when the name is a number.
 bool ContactOfPath(const std::string& path, char separator, int32_t* contact);
 
+// A folder as typed, in the form the operations take it: native, ending
+// with the separator; "" is the current folder.
+std::string NativeFolder(FileSystem* fs, const std::string& folder);
+
 // Whether folder (with or without its trailing separator) can be listed.
 bool FolderExists(FileSystem* fs, const std::string& folder);
 
-// Opens a history for reading; on failure says on console->err what keeps
-// it from being read ("no such file", "is a folder", ...).
+// Whether the folder a new file of path would go in exists; when not, says
+// "no such folder" on console->err.
+bool CanBeMade(FileSystem* fs, const std::string& path, Console* console);
+
+// Opens a file for reading and tells its kind (its first int32) and size;
+// on failure says on console->err what keeps it from being read ("no such
+// file", "is a folder", ...).
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
                     std::unique_ptr<BufferedReader>* file, int32_t* kind, int64_t* size);
 
@@ -43,28 +50,26 @@ bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
 // kinds -1 and -3.
 std::string NotHistoryText(int32_t kind, int64_t size);
 
+// What a command says of a file it will not work on, after "PATH: ".
+struct Refusal {
+  std::string not_history_suffix;  // after "not a history file (...)"
+  std::string protected_history;   // the whole text for a protected history
+};
+
+// Opens an ordinary history (kind -1) for reading. A file that cannot be
+// read, is no history or is protected is refused on console->err, in the
+// words of refusal for the last two; then false and *file is empty.
+bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path, const Refusal& refusal,
+                         Console* console, std::unique_ptr<BufferedReader>* file);
+
 // "YYYY-MM-DD HH:MM:SS", or the number when it is no date.
 std::string TimeText(double time);
 
-// What a walk over an ordinary history finds.
-struct Survey {
-  int64_t events = 0;
-  bool owner_known = false;
-  int32_t owner = 0;
-  double first_time = 0;
-  double last_time = 0;
-  int64_t order_breaks = 0;  // events earlier than the one before them
-  int64_t damaged_bytes = 0;
-  int64_t damaged_stretches = 0;
-  bool cut_short = false;
-  HistoryPiece tail;  // the cut-short record, when there is one
-  std::vector<double> times;  // stored times of the events, when asked for
-};
+// A contact or owner number as people type it, 0 to 4294967295.
+std::string UinText(int32_t uin);
 
-// Walks file from its start. guesser, when given, receives the texts;
-// keep_times fills survey->times. Returns the file's status.
-Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
-                     StateGuesser* guesser, Survey* survey, bool keep_times = false);
+// "1 event", "2 events".
+std::string Plural(int64_t n, const char* one, const char* many);
 
 }  // namespace tovalmere
 

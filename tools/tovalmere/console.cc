@@ -10,6 +10,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
+#include "command_line.h"
 #include "codepage/codepage.h"
 #include "codepage/codepage_decode.h"
 #include "utf8.h"
@@ -24,6 +27,50 @@ namespace tovalmere {
 
 #ifdef _WIN32
 
+namespace {
+
+std::string WideToUtf8(const wchar_t* w) {
+  std::u16string units;
+  for (; *w != 0; ++w) units.push_back(static_cast<char16_t>(*w));
+  return Utf16ToUtf8(units);
+}
+
+// Names sort as NTFS lists them: ASCII letters as upper case.
+bool NameBefore(const std::string& a, const std::string& b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) {
+      return static_cast<unsigned char>(upper(a[i])) < static_cast<unsigned char>(upper(b[i]));
+    }
+  }
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The entries a pattern matches, as FindFirstFileW reads the wildcards of
+// its last part, "." and ".." left out.
+std::vector<std::string> MatchFilesOnDisk(const std::string& pattern) {
+  std::vector<std::string> names;
+  const size_t cut = pattern.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  std::u16string units;
+  if (folder.find_first_of("*?") != std::string::npos || !Utf8ToUtf16(pattern, &units)) {
+    return names;
+  }
+  const std::wstring wide(units.begin(), units.end());
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW(wide.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = WideToUtf8(found.cFileName);
+    if (name != "." && name != "..") names.push_back(folder + name);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  std::sort(names.begin(), names.end(), NameBefore);
+  return names;
+}
+
+}  // namespace
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   std::vector<std::string> args;
   int n = 0;
@@ -32,14 +79,17 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) args.push_back(SystemTextToUtf8(argv[i]));
     return args;
   }
-  for (int i = 0; i < n; ++i) {
-    const wchar_t* w = wide[i];
-    std::u16string units;
-    for (; *w != 0; ++w) units.push_back(static_cast<char16_t>(*w));
-    args.push_back(Utf16ToUtf8(units));
-  }
+  for (int i = 0; i < n; ++i) args.push_back(WideToUtf8(wide[i]));
   ::LocalFree(wide);
-  return args;
+
+  // The split is done again to learn which arguments were quoted. Should
+  // it read the line otherwise than Windows did, nothing is expanded.
+  const std::vector<CommandLineArg> split = SplitCommandLine(WideToUtf8(::GetCommandLineW()));
+  if (split.size() != args.size()) return args;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (split[i].text != args[i]) return args;
+  }
+  return ExpandWildcards(split, MatchFilesOnDisk);
 }
 
 namespace {

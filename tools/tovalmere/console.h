@@ -15,7 +15,10 @@
 namespace tovalmere {
 
 // The arguments as UTF-8. On Windows they come from the wide command line,
-// since argv holds them in the ANSI code page, which cannot carry every text.
+// since argv holds them in the ANSI code page, which cannot carry every text;
+// and, as Windows programs do, an unquoted file argument with * or ? is
+// replaced by the names it matches (command_line.h). On POSIX the shell has
+// done that already.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // Standard output writes bytes as they are (no "\r\n" for "\n" on Windows),

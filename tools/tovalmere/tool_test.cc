@@ -815,5 +815,189 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
   }
 }
 
+// A command line the tool cannot use is said in its own words: what is
+// unknown or left over, and which command it was given to.
+TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  const std::string commands = "the commands are merge, add, renum, jimm, dump, check and sort\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{}, "tovalmere: no command given; " + commands},
+      {{"bogus"}, "tovalmere: bogus: no such command; " + commands},
+      {{"bogus", "dump", h}, "tovalmere: bogus: no such command; " + commands},
+      {{"-x", "dump", h}, "tovalmere: -x: no such option; " + commands},
+      {{"dump", h, "extra"}, "tovalmere: extra: argument not expected by dump\n"},
+      {{"merge", "a", "b", "c", "d"}, "tovalmere: c d: arguments not expected by merge\n"},
+      {{"check", "--nope", h}, "tovalmere: --nope: no such option of check\n"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(2, run.status) << Describe(c.args, run);
+    EXPECT_EQ("", run.out) << Describe(c.args, run);
+    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err) << Describe(c.args, run);
+  }
+}
+
+// Over several files, check ends with a line that counts how they fared.
+TEST_F(ToolTest, CheckSumsUpSeveralFiles) {
+  const std::string good = WriteHistory("1", History({{1, kDay, u"fine"}}));
+  const std::string unordered =
+      WriteHistory("2", History({{2, kDay, u"a"}, {2, kDay - 1, u"b"}}));
+  const std::string not_history = WriteHistory("5", "plain text");
+  const std::string missing = dir_.File("6");
+  const struct {
+    std::vector<std::string> paths;
+    int status;
+    std::string last;  // the summary, or the report's last line without one
+  } kCases[] = {
+      {{good}, 0, "  result:        ok\n"},
+      {{good, good}, 0, "\n2 files checked: 2 ok\n"},
+      {{unordered, good}, 1, "\n2 files checked: 1 ok, 1 with a problem\n"},
+      {{good, missing, unordered, not_history}, 1,
+       "\n4 files checked: 1 ok, 2 with problems, 1 could not be read\n"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), c.paths.begin(), c.paths.end());
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(c.status, run.status) << Describe(args, run);
+    ASSERT_GE(run.out.size(), c.last.size()) << Describe(args, run);
+    EXPECT_EQ(c.last, run.out.substr(run.out.size() - c.last.size())) << Describe(args, run);
+    // One empty line between reports, also where a file gave none.
+    EXPECT_FALSE(Contains(run.out, "\n\n\n")) << Describe(args, run);
+  }
+  const std::vector<std::string> args = {"check", missing, missing};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ("2 files checked: 2 could not be read\n", run.out) << Describe(args, run);
+}
+
+// A sender who is neither the contact nor the history's owner is most
+// likely a mistyped number: the message is stored, with a warning.
+TEST_F(ToolTest, AddWarnsOfASenderWhoIsNeitherContactNorOwner) {
+  const std::string with_owner =
+      History({{kContact, kDay, u"hi"}, {kOwner, kDay + kMinute, u"hello"}});
+  const std::string warning = "tovalmere: warning: sender 555 is neither the contact (123) "
+                              "nor the history's owner (987654)\n";
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: no history yet
+    std::string from;
+    std::string err;
+  } kCases[] = {
+      {"123", with_owner, "555", warning},
+      {"123", with_owner, "123", ""},
+      {"123", with_owner, "987654", ""},
+      {"123", History({{kContact, kDay, u"hi"}}), "555", ""},  // 555 may be the owner
+      {"123", "", "555", ""},
+      {"notes", with_owner, "555", ""},  // no contact number to go by
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    const std::string h = dir.File(c.name);
+    if (!c.bytes.empty()) test::WriteFile(h, c.bytes);
+    const std::vector<std::string> args = {"add", h, "--from", c.from, "--time", "39513",
+                                           "--text", "x"};
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(0, run.status) << Describe(args, run);
+    EXPECT_EQ(h + (c.bytes.empty() ? ": new history begun with the message\n"
+                                   : ": message added\n"),
+              run.out)
+        << Describe(args, run);
+    EXPECT_EQ(c.err, run.err) << Describe(args, run);
+  }
+}
+
+// Renumbering into a number that has no history yet makes that history of
+// the first one's messages, renumbered as a merge into it would.
+TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
+  const std::string a_bytes =
+      History({{111, kDay, u"from 111"}, {kOwner, kDay + kMinute, u"to 111"}});
+  const std::string a = WriteHistory("111", a_bytes);
+  const std::string folder = dir_.SubDir("new");
+  const std::string b = folder + "222";
+  std::vector<std::string> args = {"renum", a, b};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(a + ": copied into the new history " + b +
+                ", its contact's messages now under number 222\n",
+            run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(a_bytes, test::ReadFile(a));
+  EXPECT_EQ(std::vector<std::string>({"222"}), test::NamesIn(folder));
+  args = {"dump", b};
+  EXPECT_EQ("2008-03-05 12:00:00 in  222 [1/4] from 111\n"
+            "2008-03-05 12:01:00 out 987654 [1/4] to 111\n",
+            Tool(args).out);
+
+  // Nothing is made where it cannot be done whole.
+  const std::string no_events = WriteHistory("333", test::Le32(-1));
+  const std::string nowhere = dir_.path() + "nowhere" + test::Sep();
+  const struct {
+    std::string a, b, err;
+  } kCases[] = {
+      {a, nowhere + "444", "tovalmere: " + nowhere + ": no such folder\n"},
+      {no_events, folder + "444", "tovalmere: " + no_events + ": holds no message to make " +
+                                      folder + "444 of; nothing changed\n"},
+  };
+  for (const auto& c : kCases) {
+    args = {"renum", c.a, c.b};
+    run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ(c.err, run.err) << Describe(args, run);
+    EXPECT_FALSE(test::FileExists(c.b)) << c.b;
+  }
+  if (!test::ReadOnlyIsIgnoredByHost(dir_)) {
+    // The merge cannot open a read-only first file: the new one goes again.
+    test::MakeReadOnly(a);
+    args = {"renum", a, folder + "555"};
+    run = Tool(args);
+    test::MakeWritable(a);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_EQ(std::vector<std::string>({"222"}), test::NamesIn(folder));
+  }
+}
+
+// Windows leaves the wildcards of a command line to the program, which
+// expands those in its file arguments; a POSIX shell has expanded them
+// before the tool starts, so there a pattern that reaches it is a name.
+TEST_F(ToolTest, WildcardsInFileArguments) {
+  for (const char* name : {"10", "11", "2"}) WriteHistory(name, History({{7, kDay, u"x"}}));
+  const std::string star = dir_.File("1*");
+  const std::string one = dir_.File("?0");
+  if (star.find_first_of(" \t\"") != std::string::npos) {
+    GTEST_SKIP() << "the test folder's path would be quoted: " << star;
+  }
+  std::vector<std::string> args = {"check", one, star};
+  ToolRun run = Tool(args);
+#ifdef _WIN32
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  for (const char* name : {"10", "11"}) {
+    EXPECT_TRUE(Contains(run.out, dir_.File(name) + "\n")) << name << "\n" << Describe(args, run);
+  }
+  EXPECT_FALSE(Contains(run.out, dir_.File("2") + "\n")) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "\n3 files checked: 3 ok\n")) << Describe(args, run);
+
+  // A pattern that matches nothing is passed on as typed, and an option's
+  // value is no file argument.
+  args = {"check", dir_.File("9*")};
+  run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ(0u, run.err.find("tovalmere: " + dir_.File("9*") + ": ")) << Describe(args, run);
+  args = {"add", dir_.File("5"), "--from", "5", "--time", "1", "--text", star};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  args = {"dump", "--format", "json", dir_.File("5")};
+  run = Tool(args);
+  EXPECT_EQ(star, nlohmann::json::parse(run.out).at(0)["text"]) << Describe(args, run);
+#else
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ("tovalmere: " + one + ": no such file\ntovalmere: " + star + ": no such file\n",
+            run.err);
+#endif
+}
+
 }  // namespace
 }  // namespace tovalmere

@@ -1,103 +1,35 @@
 // Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
+//
+// `tovalmere check HISTORY...`: a report on each history and whatever is
+// wrong with it.
 
-#include "commands.h"
-
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "command_util.h"
-#include "console.h"
+#include "commands/commands.h"
 #include "history/hist_event.h"
-#include "piece_reader.h"
-#include "ole_date.h"
+#include "history_survey.h"
+#include "options.h"
+#include "codepage/codepage.h"
 #include "state_guess.h"
 
 namespace tovalmere {
 
 namespace {
 
-using Type = HistoryPiece::Type;
-
-// Collects the texts of a history for the state guess, from its start.
-StateGuess GuessState(BufferedReader* file, int codepage) {
-  StateGuesser guesser(codepage);
-  file->Seek(0);
-  PieceReader reader(file);
-  HistoryPiece piece;
-  while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes && reader.Next(&piece)) {
-    if (piece.type == Type::kEvent) guesser.AddText(piece.event.SenderUin, piece.text);
-  }
-  file->Seek(0);
-  return guesser.Best();
-}
-
-}  // namespace
-
-void PrintError(Console* console, const std::string& what, const std::string& why) {
-  *console->err << "tovalmere: " << (what.empty() ? "" : what + ": ") << why << '\n';
-}
-
-bool ParseStateChoice(const std::string& text, StateChoice* choice) {
-  if (text == "auto") {
-    choice->automatic = true;
-    return true;
-  }
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
-  if (digits.empty() || digits.size() > 3 ||
-      digits.find_first_not_of(allowed) != std::string::npos) {
-    return false;
-  }
-  const long v = std::strtol(digits.c_str(), nullptr, hex ? 16 : 10);
-  if (v > 255) return false;
-  choice->automatic = false;
-  choice->value = static_cast<uint8_t>(v);
-  return true;
-}
-
-int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
-  std::unique_ptr<BufferedReader> file;
-  int32_t kind = 0;
-  int64_t size = 0;
-  if (!OpenForReading(fs, options.path, console, &file, &kind, &size)) return kExitFailed;
-  const std::string not_history = NotHistoryText(kind, size);
-  if (!not_history.empty()) {
-    PrintError(console, options.path, not_history);
-    return kExitFailed;
-  }
-  if (kind == kKindProtected) {
-    PrintError(console, options.path, "protected history: its content cannot be read");
-    return kExitFailed;
-  }
-
-  DumpContext context;
-  context.has_contact = ContactOfPath(options.path, fs->Separator(), &context.contact);
-  context.codepage = options.codepage;
-  context.state = options.state.value;
-  if (options.state.automatic) {
-    const StateGuess guess = GuessState(file.get(), options.codepage);
-    *console->err << "tovalmere: " << options.path << ": " << DescribeGuess(guess) << '\n';
-    context.state = guess.state;
-  }
-
-  std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
-  writer->Begin();
-  PieceReader reader(file.get());
-  HistoryPiece piece;
-  while (reader.Next(&piece)) writer->Write(MakeDumpRecord(piece, context));
-  writer->End();
-  console->out->flush();
-  if (!file->status().ok()) {
-    PrintError(console, options.path, "reading failed: " + file->status().ToString());
-    return kExitFailed;
-  }
-  return kExitOk;
-}
-
-namespace {
+struct CheckOptions {
+  std::vector<std::string> paths;
+  int codepage = kAnsiCodePage;
+  bool state_given = false;  // report how the texts read
+  StateChoice state;
+};
 
 void Line(Console* console, const char* key, const std::string& value) {
   std::string label = std::string(key) + ":";
@@ -105,24 +37,29 @@ void Line(Console* console, const char* key, const std::string& value) {
   *console->out << "  " << label << value << '\n';
 }
 
-// Checks one file; false when it has a problem.
-bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& options,
-              Console* console) {
+enum class Outcome { kOk, kProblem, kNotRead };
+
+// Checks one file. Reports after the first are set apart by an empty line;
+// *reported tells whether one came before.
+Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& options,
+                 Console* console, bool* reported) {
   std::unique_ptr<BufferedReader> file;
   int32_t kind = 0;
   int64_t size = 0;
-  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return false;
+  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return Outcome::kNotRead;
+  if (*reported) *console->out << '\n';
+  *reported = true;
   *console->out << path << '\n';
   const std::string not_history = NotHistoryText(kind, size);
   if (!not_history.empty()) {
     Line(console, "kind", not_history);
     Line(console, "result", "problem: not a history file");
-    return false;
+    return Outcome::kProblem;
   }
   if (kind == kKindProtected) {
     Line(console, "kind", "protected history (not read beyond its first four bytes)");
     Line(console, "result", "ok");
-    return true;
+    return Outcome::kOk;
   }
 
   int32_t contact = 0;
@@ -134,7 +71,7 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   if (!read.ok()) {
     PrintError(console, path, "reading failed: " + read.ToString());
     Line(console, "result", "problem: reading failed");
-    return false;
+    return Outcome::kProblem;
   }
 
   Line(console, "kind", "ordinary history");
@@ -179,19 +116,60 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
   if (f.damaged_bytes > 0) add("damaged");
   if (f.cut_short) add("cut short");
   Line(console, "result", problems.empty() ? "ok" : "problem: " + problems);
-  return problems.empty();
+  return problems.empty() ? Outcome::kOk : Outcome::kProblem;
+}
+
+struct Tally {
+  int64_t ok = 0, problem = 0, not_read = 0;
+
+  void Add(Outcome outcome) {
+    ++(outcome == Outcome::kOk ? ok : outcome == Outcome::kProblem ? problem : not_read);
+  }
+  int64_t files() const { return ok + problem + not_read; }
+
+  // "3 files checked: 1 ok, 1 with a problem, 1 could not be read", with
+  // the counts that are not 0.
+  std::string Summary() const {
+    std::string line = Plural(files(), "file", "files") + " checked";
+    const char* sep = ": ";
+    auto part = [&line, &sep](const std::string& text) {
+      line += sep + text;
+      sep = ", ";
+    };
+    if (ok > 0) part(std::to_string(ok) + " ok");
+    if (problem > 0) part(Plural(problem, "with a problem", "with problems"));
+    if (not_read > 0) part(std::to_string(not_read) + " could not be read");
+    return line;
+  }
+};
+
+int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
+  Tally tally;
+  bool reported = false;
+  for (const std::string& path : options.paths) {
+    tally.Add(CheckOne(fs, path, options, console, &reported));
+    console->out->flush();
+  }
+  if (tally.files() > 1) {
+    if (reported) *console->out << '\n';
+    *console->out << tally.Summary() << '\n';
+  }
+  return tally.ok == tally.files() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
 
-int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
-  bool all_ok = true;
-  for (size_t i = 0; i < options.paths.size(); ++i) {
-    if (i > 0) *console->out << '\n';
-    if (!CheckOne(fs, options.paths[i], options, console)) all_ok = false;
-    console->out->flush();
-  }
-  return all_ok ? kExitOk : kExitFailed;
+CommandRun AddCheckCommand(CLI::App* command) {
+  DescribeCommand(command, "report on histories and their problems",
+                  "Reports each history's kind, events, owner number, first and last time, "
+                  "order breaks, damaged bytes and a cut-short tail; over several files a "
+                  "last line counts how they fared. The exit status is 1 when any file has "
+                  "a problem.");
+  auto o = std::make_shared<CheckOptions>();
+  command->add_option("HISTORY", o->paths, "history files")->required();
+  AddCodePageOption(command, &o->codepage);
+  AddStateOption(command, &o->state, &o->state_given);
+  return RunWith(o, RunCheck);
 }
 
 }  // namespace tovalmere

@@ -1,0 +1,158 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// `tovalmere add HISTORY --from UIN --time TIME --text TEXT`: one message
+// stored at its place in time order, as the AddMessage export stores it.
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "command_util.h"
+#include "commands/commands.h"
+#include "console.h"
+#include "history/hist_event.h"
+#include "history_survey.h"
+#include "history_text.h"
+#include "ole_date.h"
+#include "ops/add_message.h"
+#include "options.h"
+#include "codepage/codepage.h"
+
+namespace tovalmere {
+
+namespace {
+
+struct AddOptions {
+  std::string path;
+  int32_t sender = 0;
+  double time = 0;   // OLE Automation date
+  std::string text;  // UTF-8
+  int event_class = 1;
+  int codepage = kAnsiCodePage;
+};
+
+// The text in the code page, with a warning for what it cannot keep; false
+// when the text is no UTF-8.
+bool StoredText(const AddOptions& o, Console* console, std::string* bytes) {
+  size_t lossy = 0;
+  if (!TextToCodePage(o.text, o.codepage, bytes, &lossy)) {
+    PrintError(console, "", "the text is not UTF-8");
+    return false;
+  }
+  if (lossy > 0) {
+    PrintWarning(console,
+                 Plural(static_cast<int64_t>(lossy), "character", "characters") +
+                     " of the text cannot be kept in code page " +
+                     std::to_string(o.codepage == kAnsiCodePage ? SystemAnsiCodePage()
+                                                                : o.codepage) +
+                     " and " + (lossy == 1 ? "is" : "are") + " stored as the nearest or '?'");
+  }
+  if (bytes->size() > static_cast<size_t>(kMaxTextLen)) {
+    PrintWarning(console, "the text is " + std::to_string(bytes->size()) +
+                              " bytes long; only its first " + std::to_string(kMaxTextLen) +
+                              " are stored");
+  }
+  return true;
+}
+
+// A message in a contact's history is either from the contact or from the
+// owner; any other sender is most likely a mistyped number. Unless the
+// history shows its owner, any sender but the contact may be it.
+void WarnOfStranger(FileSystem* fs, const AddOptions& o, BufferedReader* file, Console* console) {
+  int32_t contact = 0, owner = 0;
+  if (!ContactOfPath(o.path, fs->Separator(), &contact) || o.sender == contact ||
+      !FindOwner(file, contact, &owner) || o.sender == owner) {
+    return;
+  }
+  PrintWarning(console, "sender " + UinText(o.sender) + " is neither the contact (" +
+                            UinText(contact) + ") nor the history's owner (" +
+                            UinText(owner) + ")");
+}
+
+int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
+  std::string bytes;
+  if (!StoredText(o, console, &bytes)) return kExitUsage;
+
+  // What the history is beforehand: AddMessage answers alike for some
+  // cases that people want told apart.
+  const std::string native = NativePath(o.path);
+  int32_t kind = 0;
+  int64_t size = 0;
+  if (!fs->Exists(native)) {
+    if (!CanBeMade(fs, o.path, console)) return kExitFailed;
+  } else {
+    std::unique_ptr<BufferedReader> file;
+    if (!OpenForReading(fs, o.path, console, &file, &kind, &size)) return kExitFailed;
+    if (kind == kKindOrdinary) WarnOfStranger(fs, o, file.get(), console);
+  }
+
+  NewMessage message;
+  message.event_class = static_cast<uint8_t>(o.event_class);
+  message.sender_uin = o.sender;
+  message.time = o.time;
+  message.text = bytes;
+  AddMessageResult result;
+  AddMessage(fs, native, message, &result);
+  switch (result.outcome) {
+    case AddMessageResult::kProtected:
+      PrintError(console, o.path, "protected history: left as it was, nothing added");
+      return kExitFailed;
+    case AddMessageResult::kStored:
+      *console->out << o.path << ": message added\n";
+      return kExitOk;
+    case AddMessageResult::kBegun:
+      *console->out << o.path << ": new history begun with the message\n";
+      return kExitOk;
+    case AddMessageResult::kNotHistory: {
+      const std::string why = NotHistoryText(kind, size);
+      PrintError(console, o.path,
+                 why.empty() ? "cannot be opened for writing (read-only?); nothing added" : why);
+      return kExitFailed;
+    }
+    default:
+      PrintError(console, o.path, "the message could not be stored; the file is as it was");
+      return kExitFailed;
+  }
+}
+
+}  // namespace
+
+CommandRun AddAddCommand(CLI::App* command) {
+  DescribeCommand(command, "add one message to a history",
+                  "Adds one message to a history at its place in time order; a missing "
+                  "history is begun with it. A sender who is neither the contact nor the "
+                  "history's owner gets a warning, and the message is stored all the same.");
+  auto o = std::make_shared<AddOptions>();
+  command->add_option("HISTORY", o->path, "the history file (named by the contact's number)")
+      ->required();
+  AddUinOption(command, "--from", &o->sender,
+               "the sender's number: the contact's for an incoming message, the owner's for "
+               "an outgoing one")
+      ->required();
+  double* time = &o->time;
+  AddCheckedOption(
+      command, "--time", "TIME",
+      "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), or a day "
+      "number (days since 1899-12-30)",
+      [](const std::string& value) -> std::string {
+        double t;
+        return ParseOleDate(value, &t) ? std::string()
+                                       : "bad time \"" + value +
+                                             "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
+      },
+      [time](const std::string& value) { ParseOleDate(value, time); })
+      ->required();
+  command->add_option("--text", o->text, "the message, in UTF-8; stored in the code page")
+      ->type_name("TEXT")
+      ->required();
+  command->add_option("--class", o->event_class, "the event class, 0 to 255 (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 255));
+  AddCodePageOption(command, &o->codepage);
+  return RunWith(o, RunAdd);
+}
+
+}  // namespace tovalmere

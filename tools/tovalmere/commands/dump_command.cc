@@ -1,0 +1,101 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// `tovalmere dump HISTORY`: every piece of a history, in one of three forms.
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "command_util.h"
+#include "commands/commands.h"
+#include "dump_writer.h"
+#include "piece_reader.h"
+#include "options.h"
+#include "codepage/codepage.h"
+#include "state_guess.h"
+
+namespace tovalmere {
+
+namespace {
+
+struct DumpOptions {
+  std::string path;  // UTF-8, as typed
+  std::string format = "text";
+  int codepage = kAnsiCodePage;
+  StateChoice state;
+  bool state_given = false;
+};
+
+DumpFormat FormatNamed(const std::string& name) {
+  return name == "json" ? DumpFormat::kJson : name == "csv" ? DumpFormat::kCsv : DumpFormat::kText;
+}
+
+// Collects the texts of a history for the state guess, from its start.
+StateGuess GuessState(BufferedReader* file, int codepage) {
+  StateGuesser guesser(codepage);
+  file->Seek(0);
+  PieceReader reader(file);
+  HistoryPiece piece;
+  while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes && reader.Next(&piece)) {
+    if (piece.type == HistoryPiece::Type::kEvent) {
+      guesser.AddText(piece.event.SenderUin, piece.text);
+    }
+  }
+  file->Seek(0);
+  return guesser.Best();
+}
+
+int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
+  std::unique_ptr<BufferedReader> file;
+  if (!OpenOrdinaryHistory(fs, options.path,
+                           {"", "protected history: its content cannot be read"}, console,
+                           &file)) {
+    return kExitFailed;
+  }
+
+  DumpContext context;
+  context.has_contact = ContactOfPath(options.path, fs->Separator(), &context.contact);
+  context.codepage = options.codepage;
+  context.state = options.state.value;
+  if (options.state.automatic) {
+    const StateGuess guess = GuessState(file.get(), options.codepage);
+    *console->err << "tovalmere: " << options.path << ": " << DescribeGuess(guess) << '\n';
+    context.state = guess.state;
+  }
+
+  std::unique_ptr<DumpWriter> writer = NewDumpWriter(FormatNamed(options.format), console->out);
+  writer->Begin();
+  PieceReader reader(file.get());
+  HistoryPiece piece;
+  while (reader.Next(&piece)) writer->Write(MakeDumpRecord(piece, context));
+  writer->End();
+  console->out->flush();
+  if (!file->status().ok()) {
+    PrintError(console, options.path, "reading failed: " + file->status().ToString());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+CommandRun AddDumpCommand(CLI::App* command) {
+  DescribeCommand(command, "show every event of a history",
+                  "Shows every event of a history: time, direction, sender, class, message "
+                  "type and text. Damaged stretches and a cut-short tail are shown too. JSON "
+                  "and CSV give one record per piece of the file with the same fields for "
+                  "every record.");
+  auto o = std::make_shared<DumpOptions>();
+  command->add_option("HISTORY", o->path, "the history file")->required();
+  command->add_option("--format", o->format, "text (default), json or csv")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
+  AddCodePageOption(command, &o->codepage);
+  AddStateOption(command, &o->state, &o->state_given);
+  return RunWith(o, RunDump);
+}
+
+}  // namespace tovalmere

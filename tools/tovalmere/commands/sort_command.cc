@@ -1,0 +1,113 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// `tovalmere sort HISTORY`: a history rewritten in time order, with a line
+// on what the rewrite changed.
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "command_util.h"
+#include "commands/commands.h"
+#include "console.h"
+#include "history/rewrite.h"
+#include "history_survey.h"
+
+namespace tovalmere {
+
+namespace {
+
+// How many events the rewrite gave a time they did not have: it mends a
+// lone event out of place that way rather than moving it.
+size_t NewTimes(const Survey& before, const Survey& after) {
+  std::vector<double> old_times = before.times, new_times = after.times;
+  std::sort(old_times.begin(), old_times.end());
+  std::sort(new_times.begin(), new_times.end());
+  std::vector<double> changed;
+  std::set_difference(new_times.begin(), new_times.end(), old_times.begin(), old_times.end(),
+                      std::back_inserter(changed));
+  return changed.size();
+}
+
+struct SortOptions {
+  std::string path;
+};
+
+int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
+  const std::string& path = o.path;
+  std::unique_ptr<BufferedReader> file;
+  if (!OpenOrdinaryHistory(fs, path, {"", "protected history: left as it is"}, console,
+                           &file)) {
+    return kExitFailed;
+  }
+  Survey before;
+  Status s = SurveyHistory(file.get(), false, 0, nullptr, &before, true);
+  file.reset();
+  if (!s.ok()) {
+    PrintError(console, path, "reading failed: " + s.ToString());
+    return kExitFailed;
+  }
+  if (before.order_breaks == 0 && before.damaged_bytes == 0 && !before.cut_short) {
+    *console->out << path << ": " << Plural(before.events, "event", "events")
+                  << ", already in time order; left as it was\n";
+    return kExitOk;
+  }
+
+  s = RewriteHistoryInOrder(fs, NativePath(path));
+  if (!s.ok()) {
+    PrintError(console, path, "could not be rewritten (" + s.ToString() + "); it is as it was");
+    return kExitFailed;
+  }
+
+  Survey after;
+  int32_t kind = 0;
+  int64_t size = 0;
+  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return kExitFailed;
+  s = SurveyHistory(file.get(), false, 0, nullptr, &after, true);
+  const size_t changed = NewTimes(before, after);
+  std::ostringstream line;
+  line << path << ": " << Plural(after.events, "event", "events") << " rewritten in time order";
+  if (before.order_breaks > 0) line << " (order breaks: " << before.order_breaks << ")";
+  if (changed > 0) {
+    line << "; " << Plural(static_cast<int64_t>(changed), "event was", "events were")
+         << " given a new time between " << (changed == 1 ? "its" : "their") << " neighbours";
+  }
+  if (before.damaged_bytes > 0) {
+    line << "; " << Plural(before.damaged_bytes, "damaged byte", "damaged bytes") << " left out";
+  }
+  if (before.cut_short) {
+    line << "; the cut-short record at the end (" << before.tail.length << " bytes) left out";
+  }
+  *console->out << line.str() << '\n';
+  if (!s.ok() || after.order_breaks > 0) {
+    PrintError(console, path,
+               !s.ok() ? "reading the result failed: " + s.ToString()
+                       : "still out of time order after the rewrite: " +
+                             std::to_string(after.order_breaks) +
+                             " order breaks (untimed events count with their fitted "
+                             "times, and a time that is no number with none)");
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+CommandRun AddSortCommand(CLI::App* command) {
+  DescribeCommand(command, "rewrite a history in time order",
+                  "Rewrites a history in time order. An event alone out of place is given a "
+                  "time between its neighbours; damaged bytes and a cut-short tail are left "
+                  "out. A history already in order is left as it is.");
+  auto o = std::make_shared<SortOptions>();
+  command->add_option("HISTORY", o->path, "the history file")->required();
+  return RunWith(o, RunSort);
+}
+
+}  // namespace tovalmere
