@@ -100,6 +100,11 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   const bool merged =
       result.outcome == RenumResult::kMerged || result.outcome == RenumResult::kOtherKind;
   if (new_b && !merged) fs->Remove(native_b);
+  // The four bytes the new history was begun with are no message: their
+  // backup goes.
+  for (const Backup& b : result.backups) {
+    if (new_b && merged && b.path == native_b) fs->Remove(b.backup);
+  }
   switch (result.outcome) {
     case RenumResult::kMerged:
     case RenumResult::kOtherKind:
