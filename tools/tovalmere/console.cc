@@ -18,6 +18,8 @@
 #include "utf8.h"
 #else
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <cstdio>
@@ -139,7 +141,11 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-void SetUpStandardStreams() {}
+void SetUpStandardStreams() {
+  // A reader that goes away (a closed pipe) makes writes fail, which the
+  // tool reports, instead of ending it without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -6,6 +6,7 @@
 // do, and looks at its standard output, standard error and exit status. In
 // the Windows build this is tovalmere.exe, run under Wine.
 
+#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -631,7 +632,8 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   args = {"sort", h};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n",
+  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n" +
+                h + ": the old file was kept as " + h + ".bak: 4 bytes of damage were left out\n",
             run.out);
   args = {"dump", h};
   run = Tool(args);
@@ -650,7 +652,9 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   EXPECT_EQ(mended + ": 2 events rewritten in time order (order breaks: 1); 1 event was given a "
-                     "new time between its neighbours\n",
+                     "new time between its neighbours\n" +
+                mended + ": the old file was kept as " + mended +
+                ".bak: 1 event was given a new time to put the history in order\n",
             run.out);
   args = {"dump", mended};
   EXPECT_EQ("2008-03-05 11:00:00 in  8 [1/4] late\n"
@@ -667,6 +671,54 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
     EXPECT_EQ(0u, run.err.find("tovalmere: " + bad.first + bad.second)) << Describe(args, run);
   }
 }
+
+TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
+  // A history with damage in it: adding a message leaves the damage out,
+  // keeps the old file and says so; check names the stretch beforehand.
+  const std::string one = History({{kContact, kDay, u"one"}});
+  const std::string h = WriteHistory("123", one + "JUNK" + History({{kContact, kDay + 1, u"two"}}));
+  std::vector<std::string> args = {"check", h};
+  ToolRun run = Tool(args);
+  EXPECT_NE(std::string::npos,
+            run.out.find("  left out:      4 at " + std::to_string(one.size()) +
+                         " (a change keeps them in a backup)\n"))
+      << Describe(args, run);
+  const std::string old = test::ReadFile(h);
+  args = {"add", h, "--from", std::to_string(kContact), "--time", "2008-03-07 12:00", "--text",
+          "three"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": message added\n" + h + ": the old file was kept as " + h +
+                ".bak: 4 bytes of damage were left out\n",
+            run.out);
+  EXPECT_EQ(old, test::ReadFile(h + ".bak"));
+
+  // The backup's messages go back in; the history as it was is kept too.
+  const std::string now = test::ReadFile(h);
+  args = {"restore", h + ".bak"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": 0 messages of " + h + ".bak merged back in (2 already there); the file as " +
+                "it was is kept as " + h + ".bak1\n",
+            run.out);
+  EXPECT_EQ(now, test::ReadFile(h + ".bak1"));
+  EXPECT_EQ(old, test::ReadFile(h + ".bak"));
+  args = {"restore", h};
+  EXPECT_EQ(2, Tool(args).status) << "no backup's name";
+}
+
+#ifndef _WIN32
+TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  for (const char* format : {"text", "json", "csv"}) {
+    const std::string line = std::string("'") + TOVALMERE_TOOL_PATH + "' dump '" + h +
+                             "' --format " + format + " >/dev/full 2>/dev/null";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << line;
+    EXPECT_EQ(1, WEXITSTATUS(status)) << line;
+  }
+}
+#endif
 
 TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
   const std::string a_bytes =
@@ -819,7 +871,7 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
 // unknown or left over, and which command it was given to.
 TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
-  const std::string commands = "the commands are merge, add, renum, jimm, dump, check and sort\n";
+  const std::string commands = "the commands are merge, add, renum, jimm, dump, check, sort and restore\n";
   const struct {
     std::vector<std::string> args;
     std::string err;

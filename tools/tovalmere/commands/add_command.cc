@@ -102,6 +102,7 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
       return kExitFailed;
     case AddMessageResult::kStored:
       *console->out << o.path << ": message added\n";
+      PrintBackups(console, result.backups);
       return kExitOk;
     case AddMessageResult::kBegun:
       *console->out << o.path << ": new history begun with the message\n";

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -102,8 +103,13 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   if (new_b && !merged) fs->Remove(native_b);
   // The four bytes the new history was begun with are no message: their
   // backup goes.
+  std::vector<Backup> kept;
   for (const Backup& b : result.backups) {
-    if (new_b && merged && b.path == native_b) fs->Remove(b.backup);
+    if (new_b && merged && b.path == native_b) {
+      fs->Remove(b.backup);
+    } else {
+      kept.push_back(b);
+    }
   }
   switch (result.outcome) {
     case RenumResult::kMerged:
@@ -111,6 +117,7 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
       *console->out << o.file_a << (new_b ? ": copied into the new history " : ": merged into ")
                     << o.file_b << ", its contact's messages now under number "
                     << UinText(contact_b) << '\n';
+      PrintBackups(console, kept);
       return kExitOk;
     case RenumResult::kNoFile:
       PrintError(console, o.file_a + ", " + o.file_b,

@@ -60,7 +60,8 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
     return kExitOk;
   }
 
-  s = RewriteHistoryInOrder(fs, NativePath(path));
+  RewriteResult rewrite;
+  s = RewriteHistoryInOrder(fs, NativePath(path), &rewrite);
   if (!s.ok()) {
     PrintError(console, path, "could not be rewritten (" + s.ToString() + "); it is as it was");
     return kExitFailed;
@@ -86,6 +87,7 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
     line << "; the cut-short record at the end (" << before.tail.length << " bytes) left out";
   }
   *console->out << line.str() << '\n';
+  PrintBackups(console, rewrite.backups);
   if (!s.ok() || after.order_breaks > 0) {
     PrintError(console, path,
                !s.ok() ? "reading the result failed: " + s.ToString()
