@@ -745,8 +745,8 @@ TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
     std::string err;
   } kCases[] = {
       {{"renum", dir_.File("404"), b}, 1, "tovalmere: " + dir_.File("404") + ": no such file\n"},
-      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is no contact number\n"},
-      {{"renum", a, a}, 2, "tovalmere: " + a + ": is both files"},
+      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is not a contact number\n"},
+      {{"renum", a, a}, 2, "tovalmere: " + a + ": FILE_A and FILE_B are the same file"},
       {{"renum", a}, 2, "tovalmere: FILE_B is required"},
   };
   const std::string b_bytes = test::ReadFile(b);
@@ -991,8 +991,8 @@ TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
     std::string a, b, err;
   } kCases[] = {
       {a, nowhere + "444", "tovalmere: " + nowhere + ": no such folder\n"},
-      {no_events, folder + "444", "tovalmere: " + no_events + ": holds no message to make " +
-                                      folder + "444 of; nothing changed\n"},
+      {no_events, folder + "444", "tovalmere: " + no_events + ": has no message to copy into " +
+                                      folder + "444; nothing changed\n"},
   };
   for (const auto& c : kCases) {
     args = {"renum", c.a, c.b};
@@ -1049,6 +1049,40 @@ TEST_F(ToolTest, WildcardsInFileArguments) {
   EXPECT_EQ("tovalmere: " + one + ": no such file\ntovalmere: " + star + ": no such file\n",
             run.err);
 #endif
+}
+
+// A value an option refuses is named with what the option takes.
+TEST_F(ToolTest, RefusedValuesAreSaidPlainly) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class", "256"},
+       "tovalmere: --class: a number from 0 to 255, not 256\n"},
+      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class", "0x7"},
+       "tovalmere: --class: a number from 0 to 255, not 0x7\n"},
+      {{"dump", "--format", "xml", h}, "tovalmere: --format: text, json or csv, not xml\n"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(2, run.status) << Describe(c.args, run);
+    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err) << Describe(c.args, run);
+  }
+}
+
+// Numbers are decimal: a leading 0 makes none of them octal.
+TEST_F(ToolTest, NumbersWithLeadingZerosAreDecimal) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"Привет", 1251}}));
+  std::vector<std::string> args = {"add", h, "--from", "123", "--time", "39513", "--text", "x",
+                                   "--class", "010"};
+  ASSERT_EQ(0, Tool(args).status);
+  args = {"dump", "--codepage", "01251", h};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  123 [1/4] Привет\n"
+            "2008-03-06 00:00:00 in  123 [10/4] x\n",
+            run.out)
+      << Describe(args, run);
 }
 
 }  // namespace

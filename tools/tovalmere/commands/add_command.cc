@@ -13,6 +13,7 @@
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
+#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history_survey.h"
 #include "history_text.h"
@@ -33,6 +34,15 @@ struct AddOptions {
   int event_class = 1;
   int codepage = kAnsiCodePage;
 };
+
+// An event class: 0 to 255, in decimal.
+bool ParseClass(const std::string& text, int* event_class) {
+  if (text.empty() || text.size() > 3 || !IsAllDigits(text)) return false;
+  const int v = std::stoi(text);
+  if (v > 255) return false;
+  *event_class = v;
+  return true;
+}
 
 // The text in the code page, with a warning for what it cannot keep; false
 // when the text is no UTF-8.
@@ -149,9 +159,14 @@ CommandRun AddAddCommand(CLI::App* command) {
   command->add_option("--text", o->text, "the message, in UTF-8; stored in the code page")
       ->type_name("TEXT")
       ->required();
-  command->add_option("--class", o->event_class, "the event class, 0 to 255 (default 1)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 255));
+  int* event_class = &o->event_class;
+  AddCheckedOption(
+      command, "--class", "N", "the event class, 0 to 255 (default 1)",
+      [](const std::string& value) {
+        int probe;
+        return ParseClass(value, &probe) ? std::string() : "a number from 0 to 255, not " + value;
+      },
+      [event_class](const std::string& value) { ParseClass(value, event_class); });
   AddCodePageOption(command, &o->codepage);
   return RunWith(o, RunAdd);
 }

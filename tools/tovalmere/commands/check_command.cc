@@ -76,7 +76,7 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
 
   Line(console, "kind", "ordinary history");
   Line(console, "events", std::to_string(f.events));
-  Line(console, "owner", !has_contact    ? "unknown (the file name is no contact number)"
+  Line(console, "owner", !has_contact    ? "unknown (the file name is not a contact number)"
                          : f.owner_known ? std::to_string(f.owner)
                                          : "none (no outgoing event)");
   Line(console, "first time", f.events > 0 ? TimeText(f.first_time) : "none");

@@ -63,12 +63,12 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
                                       std::make_pair(&o.file_b, &contact_b)}) {
     if (!ContactOfPath(*path, fs->Separator(), contact)) {
       // The events are given the number the name holds: no name, no number.
-      PrintError(console, *path, "the file name is no contact number");
+      PrintError(console, *path, "the file name is not a contact number");
       return kExitUsage;
     }
   }
   if (NativePath(o.file_a) == NativePath(o.file_b)) {
-    PrintError(console, o.file_a, "is both files; name two different ones");
+    PrintError(console, o.file_a, "FILE_A and FILE_B are the same file; name two different files");
     return kExitUsage;
   }
   const std::string native_b = NativePath(o.file_b);
@@ -78,7 +78,7 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   if (!OpenOrdinaryHistory(fs, o.file_a, refusal, console, &file)) return kExitFailed;
   if (new_b && !HasEvent(file.get())) {
     // The merge would leave an empty file, which is no history.
-    PrintError(console, o.file_a, "holds no message to make " + o.file_b + " of; nothing changed");
+    PrintError(console, o.file_a, "has no message to copy into " + o.file_b + "; nothing changed");
     return kExitFailed;
   }
   file.reset();
@@ -121,7 +121,8 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
       return kExitOk;
     case RenumResult::kNoFile:
       PrintError(console, o.file_a + ", " + o.file_b,
-                 "cannot both be opened for reading and writing (read-only?); nothing changed");
+                 "one of them cannot be opened for reading and writing (is it read-only?); "
+                 "nothing changed");
       return kExitFailed;
     case RenumResult::kOutOfOrder:
       PrintError(console, o.file_b,

@@ -94,7 +94,7 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
                        : "still out of time order after the rewrite: " +
                              std::to_string(after.order_breaks) +
                              " order breaks (untimed events count with their fitted "
-                             "times, and a time that is no number with none)");
+                             "times; events whose time is not a number are not counted)");
     return kExitFailed;
   }
   return kExitOk;
