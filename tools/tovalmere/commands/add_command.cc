@@ -13,7 +13,7 @@
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
-#include "history/file_util.h"
+#include "util/text.h"
 #include "history/hist_event.h"
 #include "history_survey.h"
 #include "history_text.h"
