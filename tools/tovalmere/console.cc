@@ -7,7 +7,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <algorithm>
