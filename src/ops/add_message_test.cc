@@ -371,7 +371,9 @@ void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string
   ASSERT_TRUE(new_content == test::ReadFile(path));
   const int steps = fs.steps();
   EXPECT_GT(fs.steps(Step::kWrite), 0);
-  EXPECT_EQ(1, fs.steps(Step::kReplace));
+  std::string log;
+  for (const std::string& line : fs.log()) log += line + "\n";
+  EXPECT_EQ(1, fs.steps(Step::kReplace)) << log;
 
   int n = 1;
   for (;; ++n) {
