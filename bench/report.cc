@@ -135,7 +135,9 @@ std::string ResultTable(const Suite& suite, const std::string& heading, bool* al
       verdict = met ? "met" : "MISSED";
       *all_met = *all_met && met;
     }
-    rows.push_back({c.id, c.subject.title, Milliseconds(a), c.reference.title, Milliseconds(b),
+    std::string title = c.subject.title;
+    if (c.repetitions > 0) title += " [median of " + std::to_string(c.subject_seconds.size()) + "]";
+    rows.push_back({c.id, title, Milliseconds(a), c.reference.title, Milliseconds(b),
                     Format("%.2f", ratio), limit, verdict});
   }
   std::string out = heading + Columns(rows);

@@ -32,6 +32,7 @@ struct Comparison {
   Task reference;
   double limit = 0;  // subject / reference at most this; 0: shown only
   std::string limit_text;
+  int repetitions = 0;  // 0: --repetitions; fewer for a long workload
   bool warmed = false;
   bool timed_out = false;  // one run took longer than the program allows
   std::vector<double> subject_seconds;

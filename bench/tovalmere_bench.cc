@@ -15,6 +15,7 @@
 // goes to stderr. --scale shrinks (or grows) all data for a quick look; the
 // limits hold at scale 1.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -198,7 +199,7 @@ int Main(int argc, char** argv) {
                                  [p](benchmark::State& st) { RunComparison(st, p); })
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(o.repetitions)
+        ->Repetitions(c.repetitions > 0 ? std::min(c.repetitions, o.repetitions) : o.repetitions)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);

@@ -82,8 +82,9 @@ Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::stri
   return t;
 }
 
-void RestoreFolder(const std::string& pristine, const std::string& work) {
-  MirrorFolder(pristine, work);
+void RestoreFolder(const std::string& pristine, const std::string& work,
+                   bool keep_times = false) {
+  MirrorFolder(pristine, work, keep_times);
   SyncAll();
 }
 
@@ -183,6 +184,39 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   m.limit_bytes = 1 << 20;
   m.limit_text = "growth < 1 MiB";
   suite->memory.push_back(std::move(m));
+}
+
+// The cost of a Splicing call grows with its contacts alone: the same
+// contacts in one call and in parts of a twentieth cost the same.
+void AddManyContacts(const Layout& layout, const DataSizes& sizes, Suite* suite) {
+  const int all = sizes.many_contacts / kManyParts * kManyParts;
+  const int part = all / kManyParts;
+  const std::string work = layout.Work("many");
+  Comparison c;
+  c.id = "1b";
+  c.subject.title = "Splicing of " + std::to_string(all) + " small contacts (half new)";
+  // The other half is in the target already, with the same bytes and stamp.
+  c.subject.prepare = [layout, work] { RestoreFolder(layout.Many("target"), work, true); };
+  c.subject.run = [layout, work, part] {
+    RunSplicing(layout.Many("source"), work, (part + 1) / 2 * kManyParts, part / 2 * kManyParts);
+  };
+  c.reference.title = std::to_string(kManyParts) + " times " + std::to_string(part);
+  c.reference.prepare = [layout, work] {
+    for (int i = 0; i < kManyParts; ++i) {
+      const std::string p = "-" + std::to_string(i);
+      MirrorFolder(layout.Many("target" + p), work + p, true);
+    }
+    SyncAll();
+  };
+  c.reference.run = [layout, work, part] {
+    for (int i = 0; i < kManyParts; ++i) {
+      const std::string p = "-" + std::to_string(i);
+      RunSplicing(layout.Many("source" + p), work + p, (part + 1) / 2, part / 2);
+    }
+  };
+  c.limit = 1.3;
+  c.repetitions = 3;  // 10,000 synced copies a run
+  suite->comparisons.push_back(std::move(c));
 }
 
 void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
@@ -359,6 +393,7 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
 Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts) {
   Suite suite;
   AddSplicing(layout, sizes, &suite);
+  AddManyContacts(layout, sizes, &suite);
   AddAddMessage(layout, facts, &suite);
   AddMerges(layout, sizes, &suite);
   AddRewrite(layout, sizes, &suite);
