@@ -68,6 +68,10 @@ struct Layout {
   std::string RewriteHistory() const {
     return root + "/rewrite/" + std::to_string(kRewriteContact);
   }
+  // The same with a quarter of the events.
+  std::string RewriteQuarter() const {
+    return root + "/rewrite-quarter/" + std::to_string(kRewriteContact);
+  }
   // part: "source", "target", or either with "-0" to "-19" for a part.
   std::string Many(const std::string& part) const { return root + "/many/" + part; }
   std::string JimmFolder() const { return root + "/jimm"; }

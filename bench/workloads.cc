@@ -320,15 +320,35 @@ void AddRewrite(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   const std::string folder = layout.Work("rewrite");
   const std::string name = Name(pristine);
   const std::string path = folder + "/" + name;
+  const std::string title = "RewriteHistoryInOrder, " +
+                            std::to_string(sizes.rewrite_events / 1000) +
+                            "k events in random order";
   Comparison c;
   c.id = "4";
-  c.subject.title = "RewriteHistoryInOrder, " + std::to_string(sizes.rewrite_events / 1000) +
-                    "k events in random order";
+  c.subject.title = title;
   c.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
   c.subject.run = [path] { RunRewrite(path); };
   c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-4"), true);
   c.limit = 4;
   suite->comparisons.push_back(std::move(c));
+  {
+    // The rewrite grows linearly with the file: one whose cost grows as
+    // its square (a pass over the file for every output window, say) shows
+    // here first.
+    const std::string quarter = layout.RewriteQuarter();
+    const std::string work = layout.Work("rewrite-quarter");
+    Comparison q;
+    q.id = "4x";
+    q.subject.title = title;
+    q.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
+    q.subject.run = [path] { RunRewrite(path); };
+    q.reference.title = "the same, " + std::to_string(sizes.rewrite_events / 4000) + "k events";
+    q.reference.prepare = [quarter, work, name] { RestoreFile(quarter, work, name); };
+    q.reference.run = [work, name] { RunRewrite(work + "/" + name); };
+    q.limit = 4.8;
+    q.limit_text = "4 x the events";
+    suite->comparisons.push_back(std::move(q));
+  }
 
   MemoryCheck m;
   m.id = "M4";
