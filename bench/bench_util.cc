@@ -162,6 +162,13 @@ void CopyFileBlocks(const std::string& from, const std::string& to, bool sync,
   if (::close(out) < 0) Fatal(Errno("close " + to));
 }
 
+void SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fatal(Errno("open " + path));
+  if (::fsync(fd) < 0) Fatal(Errno("fsync " + path));
+  ::close(fd);
+}
+
 void MirrorFolder(const std::string& from, const std::string& to, bool keep_times) {
   RemoveTree(to);
   MakeFolders(to);

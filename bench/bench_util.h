@@ -51,6 +51,8 @@ std::string ReadWholeFile(const std::string& path);
 // the last-write time of from.
 void CopyFileBlocks(const std::string& from, const std::string& to, bool sync,
                     bool keep_time = false);
+// Flushes the file at path to the disk (fsync).
+void SyncFile(const std::string& path);
 // Makes to (created when missing) hold a copy of every file of from, and
 // nothing else.
 void MirrorFolder(const std::string& from, const std::string& to, bool keep_times = false);
