@@ -137,7 +137,8 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-void CopyFileBlocks(const std::string& from, const std::string& to, bool sync) {
+void CopyFileBlocks(const std::string& from, const std::string& to, bool sync,
+                    bool keep_time) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) Fatal(Errno("open " + from));
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -151,15 +152,28 @@ void CopyFileBlocks(const std::string& from, const std::string& to, bool sync) {
     WriteAll(out, block, static_cast<size_t>(r), to);
   }
   if (sync && ::fsync(out) < 0) Fatal(Errno("fsync " + to));
+  if (keep_time) {
+    struct stat st;
+    if (::fstat(in, &st) < 0) Fatal(Errno("stat " + from));
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out, times) < 0) Fatal(Errno("futimens " + to));
+  }
   ::close(in);
   if (::close(out) < 0) Fatal(Errno("close " + to));
 }
 
-void MirrorFolder(const std::string& from, const std::string& to) {
+void SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fatal(Errno("open " + path));
+  if (::fsync(fd) < 0) Fatal(Errno("fsync " + path));
+  ::close(fd);
+}
+
+void MirrorFolder(const std::string& from, const std::string& to, bool keep_times) {
   RemoveTree(to);
   MakeFolders(to);
   for (const std::string& name : FilesIn(from)) {
-    CopyFileBlocks(from + "/" + name, to + "/" + name, false);
+    CopyFileBlocks(from + "/" + name, to + "/" + name, false, keep_times);
   }
 }
 

@@ -47,11 +47,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
 
 // Copies from to to with reads and writes of 1 MiB; with sync the copy is
-// flushed to the disk (fsync) before it is closed.
-void CopyFileBlocks(const std::string& from, const std::string& to, bool sync);
+// flushed to the disk (fsync) before it is closed, with keep_time it gets
+// the last-write time of from.
+void CopyFileBlocks(const std::string& from, const std::string& to, bool sync,
+                    bool keep_time = false);
+// Flushes the file at path to the disk (fsync).
+void SyncFile(const std::string& path);
 // Makes to (created when missing) hold a copy of every file of from, and
 // nothing else.
-void MirrorFolder(const std::string& from, const std::string& to);
+void MirrorFolder(const std::string& from, const std::string& to, bool keep_times = false);
 // Writes every dirty page of the system out, so that what one step left in
 // the page cache is not written back during the next one's timing.
 void SyncAll();

@@ -26,6 +26,7 @@ struct DataSizes {
   explicit DataSizes(double scale);
   double scale;
   int contacts;                 // per account folder
+  int many_contacts;            // small ones, in one folder and in kManyParts
   int64_t account_bytes;        // per account folder (workload and memory 10x)
   int64_t small_account_bytes;  // per account folder (memory 1x)
   int64_t add_bytes;            // the history AddMessage inserts into
@@ -47,6 +48,8 @@ constexpr int32_t kMergeContact = 500;
 constexpr int32_t kRewriteContact = 900;
 constexpr int32_t kDamagedContact = 77;
 constexpr int32_t kJimmOwner = 424242;
+constexpr int kManyParts = 20;
+inline int32_t ManyContact(int k) { return 20000000 + k * 7919; }
 
 // Where each data set lies under the data folder.
 struct Layout {
@@ -65,6 +68,12 @@ struct Layout {
   std::string RewriteHistory() const {
     return root + "/rewrite/" + std::to_string(kRewriteContact);
   }
+  // The same with a quarter of the events.
+  std::string RewriteQuarter() const {
+    return root + "/rewrite-quarter/" + std::to_string(kRewriteContact);
+  }
+  // part: "source", "target", or either with "-0" to "-19" for a part.
+  std::string Many(const std::string& part) const { return root + "/many/" + part; }
   std::string JimmFolder() const { return root + "/jimm"; }
   std::string DamagedHistory() const {
     return root + "/damaged/" + std::to_string(kDamagedContact);

@@ -113,7 +113,14 @@ double Median(std::vector<double> values) {
 std::string ResultTable(const Suite& suite, const std::string& heading, bool* all_met) {
   *all_met = true;
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"#", "operation", "median", "reference", "median", "ratio", "limit", ""});
+  rows.push_back({"#", "operation", "median", "reference", "median", "ratio", "limit", "",
+                  "page-cache copy", "durable once"});
+  // A copy's median and the operation's ratio to it.
+  auto against = [](const std::vector<double>& seconds, double a) -> std::string {
+    if (seconds.empty()) return "-";
+    const double m = Median(seconds);
+    return Milliseconds(m) + " (" + Format("%.2f", a / m) + ")";
+  };
   for (const Comparison& c : suite.comparisons) {
     if (c.timed_out) {
       rows.push_back({c.id, c.subject.title, Format("> %.0f s", g_run_limit_seconds),
@@ -135,8 +142,11 @@ std::string ResultTable(const Suite& suite, const std::string& heading, bool* al
       verdict = met ? "met" : "MISSED";
       *all_met = *all_met && met;
     }
-    rows.push_back({c.id, c.subject.title, Milliseconds(a), c.reference.title, Milliseconds(b),
-                    Format("%.2f", ratio), limit, verdict});
+    std::string title = c.subject.title;
+    if (c.repetitions > 0) title += " [median of " + std::to_string(c.subject_seconds.size()) + "]";
+    rows.push_back({c.id, title, Milliseconds(a), c.reference.title, Milliseconds(b),
+                    Format("%.2f", ratio), limit, verdict, against(c.page_copy_seconds, a),
+                    against(c.durable_once_seconds, a)});
   }
   std::string out = heading + Columns(rows);
 

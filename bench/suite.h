@@ -30,12 +30,19 @@ struct Comparison {
   std::string id;   // "1", "3a", ...
   Task subject;
   Task reference;
+  // Shown beside the reference, without a limit: the same copy of the
+  // inputs left in the page cache, and made durable once at the end.
+  Task page_copy;
+  Task durable_once;
   double limit = 0;  // subject / reference at most this; 0: shown only
   std::string limit_text;
+  int repetitions = 0;  // 0: --repetitions; fewer for a long workload
   bool warmed = false;
   bool timed_out = false;  // one run took longer than the program allows
   std::vector<double> subject_seconds;
   std::vector<double> reference_seconds;
+  std::vector<double> page_copy_seconds;
+  std::vector<double> durable_once_seconds;
 };
 
 // Peak resident memory of one operation, run alone in a child process of

@@ -15,6 +15,7 @@
 // goes to stderr. --scale shrinks (or grows) all data for a quick look; the
 // limits hold at scale 1.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -110,7 +111,8 @@ void RunComparison(benchmark::State& state, Comparison* c) {
   if (!c->warmed) {
     // Once untimed, in a child that is stopped when it takes too long (then
     // this comparison is skipped); the page cache it warms is the system's.
-    for (const Task* t : {&c->subject, &c->reference}) {
+    for (const Task* t : {&c->subject, &c->reference, &c->page_copy, &c->durable_once}) {
+      if (!t->run) continue;
       t->prepare();
       if (!RunForkedWithin(t->run, g_run_limit_seconds)) {
         c->timed_out = true;
@@ -131,6 +133,9 @@ void RunComparison(benchmark::State& state, Comparison* c) {
     }
     c->subject_seconds.push_back(a);
     c->reference_seconds.push_back(b);
+    // The copies only set the scene: timed after both.
+    if (c->page_copy.run) c->page_copy_seconds.push_back(timed(c->page_copy));
+    if (c->durable_once.run) c->durable_once_seconds.push_back(timed(c->durable_once));
     state.SetIterationTime(a);
     state.counters["reference_ms"] = b * 1e3;
     state.counters["ratio"] = a / b;
@@ -198,7 +203,7 @@ int Main(int argc, char** argv) {
                                  [p](benchmark::State& st) { RunComparison(st, p); })
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(o.repetitions)
+        ->Repetitions(c.repetitions > 0 ? std::min(c.repetitions, o.repetitions) : o.repetitions)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);

@@ -54,18 +54,26 @@ enum class Output {
              // system frees the old blocks in both
 };
 
+// When the copy makes its files durable.
+enum class Sync {
+  kNone,      // left in the page cache
+  kEachFile,  // each file flushed (fsync) before it is closed, as the
+              // library does with every file it writes
+  kOnce,      // all flushed once, after the last one is written
+};
+
 // The reference: every input copied, in 1 MiB blocks, to a file of its
-// own; with durable, each copy is flushed to the disk before it is closed,
-// as the library does with every file it writes.
+// own, made durable as sync says.
 Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::string& out,
-            bool durable, const std::vector<std::string>& replaced_inputs = {}) {
+            Sync sync, const std::vector<std::string>& replaced_inputs = {}) {
   std::vector<std::pair<std::string, Output>> all;
   for (const std::string& p : inputs) all.emplace_back(p, kind);
   for (const std::string& p : replaced_inputs) all.emplace_back(p, Output::kReplace);
   std::vector<std::string> paths;
   for (const auto& a : all) paths.push_back(a.first);
   Task t;
-  t.title = std::string(durable ? "copy+fsync" : "copy") + " of " + Megabytes(BytesOf(paths));
+  t.title = std::string(sync == Sync::kEachFile ? "copy+fsync" : "copy") + " of " +
+            Megabytes(BytesOf(paths));
   if (all.size() > 1) t.title += " (" + std::to_string(all.size()) + " files)";
   t.prepare = [all, out] {
     MakeFolders(out);
@@ -74,16 +82,33 @@ Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::stri
     }
     SyncAll();
   };
-  t.run = [paths, out, durable] {
+  t.run = [paths, out, sync] {
     for (size_t i = 0; i < paths.size(); ++i) {
-      CopyFileBlocks(paths[i], out + "/" + std::to_string(i), durable);
+      CopyFileBlocks(paths[i], out + "/" + std::to_string(i), sync == Sync::kEachFile);
+    }
+    if (sync == Sync::kOnce) {
+      for (size_t i = 0; i < paths.size(); ++i) SyncFile(out + "/" + std::to_string(i));
     }
   };
   return t;
 }
 
-void RestoreFolder(const std::string& pristine, const std::string& work) {
-  MirrorFolder(pristine, work);
+Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::string& out,
+            bool durable, const std::vector<std::string>& replaced_inputs = {}) {
+  return CopyOf(inputs, kind, out, durable ? Sync::kEachFile : Sync::kNone, replaced_inputs);
+}
+
+// The two copies every workload is shown against besides its reference:
+// the copy left in the page cache, and the copy made durable once.
+void AddCopies(Comparison* c, const std::vector<std::string>& inputs, Output kind,
+               const std::string& out, const std::vector<std::string>& replaced_inputs = {}) {
+  c->page_copy = CopyOf(inputs, kind, out + "-page", Sync::kNone, replaced_inputs);
+  c->durable_once = CopyOf(inputs, kind, out + "-once", Sync::kOnce, replaced_inputs);
+}
+
+void RestoreFolder(const std::string& pristine, const std::string& work,
+                   bool keep_times = false) {
+  MirrorFolder(pristine, work, keep_times);
   SyncAll();
 }
 
@@ -167,6 +192,7 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   // target's over old ones (as merged contacts do).
   c.reference =
       CopyOf(PathsIn(source), Output::kNew, layout.Work("copy-1"), true, PathsIn(target));
+  AddCopies(&c, PathsIn(source), Output::kNew, layout.Work("copy-1"), PathsIn(target));
   c.limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 
@@ -183,6 +209,40 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   m.limit_bytes = 1 << 20;
   m.limit_text = "growth < 1 MiB";
   suite->memory.push_back(std::move(m));
+}
+
+// The cost of a Splicing call grows with its contacts alone: the same
+// contacts in one call and in parts of a twentieth cost the same.
+void AddManyContacts(const Layout& layout, const DataSizes& sizes, Suite* suite) {
+  const int all = sizes.many_contacts / kManyParts * kManyParts;
+  const int part = all / kManyParts;
+  const std::string work = layout.Work("many");
+  Comparison c;
+  c.id = "1b";
+  c.subject.title = "Splicing of " + std::to_string(all) + " small contacts (half new)";
+  // The other half is in the target already, with the same bytes and stamp.
+  c.subject.prepare = [layout, work] { RestoreFolder(layout.Many("target"), work, true); };
+  c.subject.run = [layout, work, part] {
+    RunSplicing(layout.Many("source"), work, (part + 1) / 2 * kManyParts, part / 2 * kManyParts);
+  };
+  c.reference.title = std::to_string(kManyParts) + " times " + std::to_string(part);
+  c.reference.prepare = [layout, work] {
+    for (int i = 0; i < kManyParts; ++i) {
+      const std::string p = "-" + std::to_string(i);
+      MirrorFolder(layout.Many("target" + p), work + p, true);
+    }
+    SyncAll();
+  };
+  c.reference.run = [layout, work, part] {
+    for (int i = 0; i < kManyParts; ++i) {
+      const std::string p = "-" + std::to_string(i);
+      RunSplicing(layout.Many("source" + p), work + p, (part + 1) / 2, part / 2);
+    }
+  };
+  AddCopies(&c, PathsIn(layout.Many("source")), Output::kNew, layout.Work("copy-1b"));
+  c.limit = 1.3;
+  c.repetitions = 3;  // 10,000 synced copies a run
+  suite->comparisons.push_back(std::move(c));
 }
 
 void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
@@ -207,6 +267,7 @@ void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
     if (result.outcome != AddMessageResult::kStored) Fatal("AddMessage: " + s.ToString());
   };
   c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-2"), true);
+  AddCopies(&c, {pristine}, Output::kReplace, layout.Work("copy-2"));
   c.limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 }
@@ -227,12 +288,20 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   const std::string n2 = std::to_string(2 * sizes.merge_events / 1000) + "k";
   const std::string run = std::to_string(sizes.untimed_run / 1000) + "k";
   const std::string files = " events per file";
+  const std::string file = "/" + std::to_string(kMergeContact);
+  // The copies of the larger pair's two files.
+  auto copies = [&layout, &file](Comparison* c, const std::string& kind) {
+    const std::string pair = layout.MergePair(kind, "2n");
+    AddCopies(c, {pair + "/source" + file}, Output::kNew, layout.Work("copy-3"),
+              {pair + "/target" + file});
+  };
   {
     Comparison c;
     c.id = "3a";
     c.subject = MergeTask(layout, "run", "2n",
                           "merge, " + n2 + files + ", " + run + " untimed in a row");
     c.reference = MergeTask(layout, "ordinary", "2n", "the same, all ordinary");
+    copies(&c, "run");
     c.limit = 2;
     suite->comparisons.push_back(std::move(c));
   }
@@ -241,6 +310,7 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
     c.id = "3b";
     c.subject = MergeTask(layout, "ordinary", "2n", "merge, " + n2 + files + ", ordinary");
     c.reference = MergeTask(layout, "ordinary", "n", "merge, " + n + files);
+    copies(&c, "ordinary");
     c.limit = 2.4;
     c.limit_text = "2 + 20 %";
     suite->comparisons.push_back(std::move(c));
@@ -250,18 +320,20 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
     c.id = "3c";
     c.subject = MergeTask(layout, "untimed", "2n", "merge, " + n2 + files + ", all untimed");
     c.reference = MergeTask(layout, "untimed", "n", "merge, " + n + files);
+    copies(&c, "untimed");
     c.limit = 2.4;
     c.limit_text = "2 + 20 %";
     suite->comparisons.push_back(std::move(c));
   }
   {
     const std::string pair = layout.MergePair("ordinary", "2n");
-    const std::string file = "/" + std::to_string(kMergeContact);
     Comparison c;
     c.id = "3i";
     c.subject = MergeTask(layout, "ordinary", "2n", "merge, " + n2 + files + ", ordinary");
     c.reference = CopyOf({pair + "/source" + file}, Output::kNew, layout.Work("copy-3i"), true,
                          {pair + "/target" + file});
+    AddCopies(&c, {pair + "/source" + file}, Output::kNew, layout.Work("copy-3i"),
+              {pair + "/target" + file});
     suite->comparisons.push_back(std::move(c));
   }
   const std::string small = std::to_string(sizes.small_merge_events / 1000) + "k";
@@ -286,15 +358,37 @@ void AddRewrite(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   const std::string folder = layout.Work("rewrite");
   const std::string name = Name(pristine);
   const std::string path = folder + "/" + name;
+  const std::string title = "RewriteHistoryInOrder, " +
+                            std::to_string(sizes.rewrite_events / 1000) +
+                            "k events in random order";
   Comparison c;
   c.id = "4";
-  c.subject.title = "RewriteHistoryInOrder, " + std::to_string(sizes.rewrite_events / 1000) +
-                    "k events in random order";
+  c.subject.title = title;
   c.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
   c.subject.run = [path] { RunRewrite(path); };
   c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-4"), true);
+  AddCopies(&c, {pristine}, Output::kReplace, layout.Work("copy-4"));
   c.limit = 4;
   suite->comparisons.push_back(std::move(c));
+  {
+    // The rewrite grows linearly with the file: one whose cost grows as
+    // its square (a pass over the file for every output window, say) shows
+    // here first.
+    const std::string quarter = layout.RewriteQuarter();
+    const std::string work = layout.Work("rewrite-quarter");
+    Comparison q;
+    q.id = "4x";
+    q.subject.title = title;
+    q.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
+    q.subject.run = [path] { RunRewrite(path); };
+    q.reference.title = "the same, " + std::to_string(sizes.rewrite_events / 4000) + "k events";
+    q.reference.prepare = [quarter, work, name] { RestoreFile(quarter, work, name); };
+    q.reference.run = [work, name] { RunRewrite(work + "/" + name); };
+    AddCopies(&q, {pristine}, Output::kReplace, layout.Work("copy-4"));
+    q.limit = 4.8;
+    q.limit_text = "4 x the events";
+    suite->comparisons.push_back(std::move(q));
+  }
 
   MemoryCheck m;
   m.id = "M4";
@@ -327,6 +421,7 @@ void AddJimm(const Layout& layout, Suite* suite) {
     if (converted != files) Fatal("JimmToQuarn:\n" + JimmReport(result).substr(0, 2000));
   };
   c.reference = CopyOf(inputs, Output::kNew, layout.Work("copy-5"), true);
+  AddCopies(&c, inputs, Output::kNew, layout.Work("copy-5"));
   c.limit = 3;
   suite->comparisons.push_back(std::move(c));
 }
@@ -350,6 +445,7 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
   };
   // Reading makes nothing durable, so neither does its copy.
   c.reference = CopyOf({path}, Output::kNew, layout.Work("copy-6"), false);
+  AddCopies(&c, {path}, Output::kNew, layout.Work("copy-6"));
   c.limit = 3;
   suite->comparisons.push_back(std::move(c));
 }
@@ -359,6 +455,7 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
 Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts) {
   Suite suite;
   AddSplicing(layout, sizes, &suite);
+  AddManyContacts(layout, sizes, &suite);
   AddAddMessage(layout, facts, &suite);
   AddMerges(layout, sizes, &suite);
   AddRewrite(layout, sizes, &suite);

@@ -24,7 +24,9 @@ namespace {
 
 // The index grows by this many entries at a time.
 constexpr int32_t kIndexStep = 1000;
-constexpr int64_t kWindowBytes = 8 << 20;
+// The output is put in order a region at a time; the buffer that does it
+// is twice this (and an event).
+constexpr int64_t kRegionBytes = 4 << 20;
 
 // Indexes the complete events from the start of the file; the first one that
 // is not complete, and everything after it, is left out.
@@ -182,6 +184,142 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
 
 namespace {
 
+
+// Where the events go in the output, in the index's order: each entry's Len
+// becomes its offset there (unsigned: files may pass 2 GiB by an event).
+// Returns the output's size.
+int64_t PlaceEvents(std::vector<TEventRef>* refs) {
+  int64_t at = 0;
+  for (TEventRef& r : *refs) {
+    const int64_t len = r.Len;
+    r.Len = static_cast<int32_t>(static_cast<uint32_t>(at));
+    at += len;
+  }
+  return at;
+}
+
+int64_t OutputOffset(const TEventRef& r) { return static_cast<uint32_t>(r.Len); }
+
+Status Changed(const std::string& path) {
+  return Status::IOError(path, "changed while it was put in order");
+}
+
+// Copies the events into out in the index's order, with the index's times.
+// An index in random order would cost a seek per event, or a pass over the
+// file per output window; instead the output is cut into regions of
+// kRegionBytes, and
+// - the input is read once from start to end, each event appended to the
+//   part of the output its region takes (the regions' tails are gathered
+//   in memory, a share of kGatherBytes each);
+// - each region is then read back, its events put in their order in
+//   memory, and written over itself.
+// So every input byte is read once and every output byte written twice,
+// whatever the order. The index is reordered: by file offset for the first
+// step, by output offset for the second.
+Status CopyInOrder(BufferedReader* history, const std::string& path,
+                   std::vector<TEventRef>* index, BufferedWriter* out) {
+  std::vector<TEventRef>& refs = *index;
+  if (refs.empty()) return Status::OK();
+  const int64_t total = PlaceEvents(&refs);
+  // Region k holds the events whose output offset is in [k, k + 1) times
+  // kRegionBytes; its part of the output begins where its first one does.
+  std::vector<int64_t> region_start;
+  for (const TEventRef& r : refs) {
+    while (static_cast<int64_t>(region_start.size()) * kRegionBytes <= OutputOffset(r)) {
+      region_start.push_back(OutputOffset(r));
+    }
+  }
+  const size_t regions = region_start.size();
+  region_start.push_back(total);
+  auto region_of = [](int64_t offset) { return static_cast<size_t>(offset / kRegionBytes); };
+
+  // One buffer for both steps: the tails while the input is read, the
+  // region read back and the region in order after.
+  const size_t room = static_cast<size_t>(kRegionBytes) + kEventHeadSize + kMaxTextLen;
+  std::vector<char> buffer(2 * room);
+  const size_t share = buffer.size() / regions;
+  std::vector<int64_t> written(region_start.begin(), region_start.end() - 1);
+  std::vector<size_t> held(regions, 0);
+  auto flush = [&](size_t k) {
+    out->WriteAt(written[k], buffer.data() + k * share, held[k]);
+    written[k] += static_cast<int64_t>(held[k]);
+    held[k] = 0;
+  };
+
+  std::sort(refs.begin(), refs.end(),
+            [](const TEventRef& a, const TEventRef& b) { return a.Pos < b.Pos; });
+  EventReader reader(history, EventReader::Options());
+  reader.Restart(refs[0].Pos);
+  Event e;
+  for (const TEventRef& r : refs) {
+    // The same bytes as in the first pass give the same events; anything
+    // else means the file changed under us or a read failed.
+    if (!reader.Next(&e) || e.read_from != r.Pos) {
+      Status s = history->status();
+      KeepFirstError(&s, Changed(path));
+      return s.AtStep(Status::Step::kRead);
+    }
+    const size_t k = region_of(OutputOffset(r));
+    const size_t len = static_cast<size_t>(e.length());
+    if (written[k] + static_cast<int64_t>(held[k] + len) > region_start[k + 1]) {
+      return Changed(path).AtStep(Status::Step::kRead);
+    }
+    e.head.Time = r.Time;
+    if (held[k] + len > share) flush(k);
+    if (len > share) {
+      out->WriteAt(written[k], &e.head, kEventHeadSize);
+      out->WriteAt(written[k] + kEventHeadSize, e.text->Bytes, e.head.TextLen);
+      written[k] += static_cast<int64_t>(len);
+      continue;
+    }
+    char* tail = buffer.data() + k * share + held[k];
+    std::memcpy(tail, &e.head, kEventHeadSize);
+    std::memcpy(tail + kEventHeadSize, e.text->Bytes, e.head.TextLen);
+    held[k] += len;
+  }
+  for (size_t k = 0; k < regions; ++k) flush(k);
+  if (!out->status().ok()) return out->status();
+
+  std::sort(refs.begin(), refs.end(), [](const TEventRef& a, const TEventRef& b) {
+    return OutputOffset(a) < OutputOffset(b);
+  });
+  // A region's events in the order they were appended: by file offset.
+  struct Piece { int32_t pos; uint32_t offset; uint32_t len; };
+  std::vector<Piece> pieces;
+  char* const back = buffer.data();
+  char* const ordered = buffer.data() + room;
+  size_t i = 0;
+  for (size_t k = 0; k < regions; ++k) {
+    const int64_t begin = region_start[k], end = region_start[k + 1];
+    pieces.clear();
+    for (; i < refs.size() && OutputOffset(refs[i]) < end; ++i) {
+      const int64_t next = i + 1 < refs.size() ? OutputOffset(refs[i + 1]) : total;
+      pieces.push_back({refs[i].Pos, static_cast<uint32_t>(OutputOffset(refs[i]) - begin),
+                        static_cast<uint32_t>(next - OutputOffset(refs[i]))});
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.pos < b.pos; });
+    const size_t bytes = static_cast<size_t>(end - begin);
+    if (!out->ReadAt(begin, back, bytes)) {
+      Status s = out->status();
+      KeepFirstError(&s, Status::IOError(path, "its working file reads back short"));
+      return s.AtStep(Status::Step::kRead);
+    }
+    size_t at = 0;
+    for (const Piece& p : pieces) {
+      THistEvent head;
+      std::memcpy(&head, back + at, kEventHeadSize);
+      if (kEventHeadSize + static_cast<size_t>(head.TextLen) != p.len) {
+        return Changed(path).AtStep(Status::Step::kRead);
+      }
+      std::memcpy(ordered + p.offset, back + at, p.len);
+      at += p.len;
+    }
+    out->WriteAt(begin, ordered, bytes);
+  }
+  return out->status();
+}
+
 Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* result) {
   *result = RewriteResult();
   FileIdentity read;
@@ -206,45 +344,8 @@ Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* resul
   WorkingFile out(fs, path, kRewriteSuffix);
   s = out.Create();
   if (!s.ok()) return s;
-  EventReader copier(&history, EventReader::Options());
-  Event e;
-  // The output is gathered a window at a time: the window's events are read
-  // in file order, so that an index in random order costs a pass over the
-  // file per window instead of a seek per event.
-  struct Piece { int32_t pos; int32_t offset; int32_t len; double time; };
-  std::vector<Piece> pieces;
-  std::vector<char> window;
-  // A window holds at least one event, so may pass kWindowBytes by one.
-  window.reserve(kWindowBytes + kEventHeadSize + kMaxTextLen);
-  pieces.reserve(static_cast<size_t>(kWindowBytes / kEventHeadSize) + 1);
-  size_t i = 0;
-  while (i < refs.size()) {
-    size_t j = i;
-    int64_t bytes = 0;
-    pieces.clear();
-    while (j < refs.size() && (j == i || bytes + refs[j].Len <= kWindowBytes)) {
-      pieces.push_back({refs[j].Pos, static_cast<int32_t>(bytes), refs[j].Len, refs[j].Time});
-      bytes += refs[j].Len;
-      ++j;
-    }
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.pos < b.pos; });
-    window.resize(static_cast<size_t>(bytes));
-    for (const Piece& p : pieces) {
-      copier.Restart(p.pos);
-      // The same bytes as in the first pass give the same event; anything
-      // else means the file changed under us or a read failed.
-      if (!copier.Next(&e) || e.length() != p.len) {
-        KeepFirstError(&s, history.status());
-        KeepFirstError(&s, Status::IOError(path, "changed while it was put in order"));
-        return s.AtStep(Status::Step::kRead);
-      }
-      e.head.Time = p.time;
-      std::memcpy(window.data() + p.offset, &e.head, kEventHeadSize);
-      std::memcpy(window.data() + p.offset + kEventHeadSize, e.text->Bytes, e.head.TextLen);
-    }
-    out.file()->Append(window.data(), window.size());
-    i = j;
-  }
+  s = CopyInOrder(&history, path, &refs, out.file());
+  if (!s.ok()) return s;
   s = history.Close();
   if (!s.ok()) return s;
   ReplaceOptions replace;

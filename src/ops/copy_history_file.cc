@@ -21,34 +21,33 @@ namespace {
 
 // The reference file of the folder: the first entry a byte can be read from,
 // if its first int32 is -1. Sets *found to false where there is none.
-Status FindReferenceFile(FileSystem* fs, const std::string& folder, std::string* reference,
-                         bool* found) {
+Status FindReferenceFile(FileSystem* fs, const std::string& folder, FolderListing* listing,
+                         std::string* reference, bool* found) {
   *found = false;
-  std::vector<std::string> names;
-  Status s = fs->List(folder, &names);
+  Status s = listing->Load(fs, folder);
   if (!s.ok()) return s;
-  for (const std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;
+  listing->ForEach([&](const std::string& name) {
+    if (name.empty() || name[0] == '.') return false;
     // A working file left by a crash may be cut short, or hold another
     // account's copy: it tells nothing of this folder's owner.
-    if (IsWorkingFileName(name)) continue;
+    if (IsWorkingFileName(name)) return false;
     std::unique_ptr<RawFile> file;
     if (!fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite, &file).ok()) {
-      continue;  // a subfolder, a locked or read-only file
+      return false;  // a subfolder, a locked or read-only file
     }
     char head[4];
     size_t got = 0;
     bool read = file->Read(head, sizeof head, &got).ok();
     file->Close();
-    if (!read || got == 0) continue;
+    if (!read || got == 0) return false;
     int32_t kind = 0;
     if (got == sizeof head) std::memcpy(&kind, head, sizeof kind);
     if (got == sizeof head && kind == kKindOrdinary) {
       *reference = folder + name;
       *found = true;
     }
-    return Status::OK();
-  }
+    return true;
+  });
   return Status::OK();
 }
 
@@ -142,7 +141,8 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
 
 
 Status CopyOnce(FileSystem* fs, const std::string& source_path,
-                const std::string& target_folder, CopyResult* result) {
+                const std::string& target_folder, FolderListing* listing,
+                CopyResult* result) {
   *result = CopyResult();
   const std::string name = LastPathPart(source_path, fs->Separator());
   const std::string target = target_folder + name;
@@ -155,7 +155,7 @@ Status CopyOnce(FileSystem* fs, const std::string& source_path,
   }
   std::string reference;
   bool have_reference = false;
-  Status s = FindReferenceFile(fs, target_folder, &reference, &have_reference);
+  Status s = FindReferenceFile(fs, target_folder, listing, &reference, &have_reference);
   if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
   if (!have_reference) return ByteCopy(fs, source_path, target, there, &result->backups);
 
@@ -175,13 +175,29 @@ Status CopyOnce(FileSystem* fs, const std::string& source_path,
 }  // namespace
 
 Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
-                       const std::string& target_folder, CopyResult* result) {
+                       const std::string& target_folder, CopyResult* result,
+                       FolderListing* target_listing) {
+  FolderListing own;
+  FolderListing* listing = target_listing != nullptr ? target_listing : &own;
   Status s;
   for (int attempt = 0;; ++attempt) {
-    s = CopyOnce(fs, source_path, target_folder, result);
+    s = CopyOnce(fs, source_path, target_folder, listing, result);
+    // What a failed step left in the folder is not known.
+    if (!s.ok()) listing->Forget();
     if (!s.IsChanged() || attempt == kMaxRestarts) break;
   }
+  if (s.ok()) {
+    listing->Add(LastPathPart(source_path, fs->Separator()));
+    AddBackups(fs, target_folder, result->backups, listing);
+  }
   return s;
+}
+
+void AddBackups(FileSystem* fs, const std::string& folder, const std::vector<Backup>& backups,
+                FolderListing* listing) {
+  for (const Backup& b : backups) {
+    if (FolderOfPath(fs, b.backup) == folder) listing->Add(LastPathPart(b.backup, fs->Separator()));
+  }
 }
 
 }  // namespace tovalmere

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "history/replacement.h"
+#include "ops/folder_listing.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {
@@ -37,12 +38,21 @@ namespace tovalmere {
 // in one step: on failure the target folder is as it was, and the Status
 // says what failed. Should another program begin a history under the name
 // meanwhile, the copy starts again, and then fails on that history.
+//
+// target_listing, where given, is the target folder's listing, loaded at
+// its first use and told of the files the copy makes, for a caller that
+// copies many files into the folder; without it the folder is listed anew.
 struct CopyResult {
   bool renumbered = false;  // an event was given a new number
   std::vector<Backup> backups;
 };
 Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
-                       const std::string& target_folder, CopyResult* result);
+                       const std::string& target_folder, CopyResult* result,
+                       FolderListing* target_listing = nullptr);
+
+// Tells listing, the listing of folder, of the backups made there.
+void AddBackups(FileSystem* fs, const std::string& folder, const std::vector<Backup>& backups,
+                FolderListing* listing);
 
 }  // namespace tovalmere
 

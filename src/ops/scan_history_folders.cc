@@ -5,7 +5,11 @@
 #include "ops/scan_history_folders.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "history/file_util.h"
 #include "history/hist_event.h"
@@ -50,20 +54,51 @@ bool IsHistoryEntry(FileSystem* fs, const std::string& folder, const std::string
   return LookAt(fs, folder, name, size) == Entry::kHistory;
 }
 
-// Links row `added` into the tree under row 0.
-void Insert(std::vector<HistFileArr>* list, int added) {
-  std::vector<HistFileArr>& rows = *list;
-  int at = 0;
-  for (;;) {
-    int32_t& child = CompareNames(rows[added].FileName, rows[at].FileName) > 0
-                         ? rows[at].RightChild : rows[at].LeftChild;
-    if (child <= 0) {
-      child = added;
-      return;
+// The name tree of the list, grown in listing order: each row is linked
+// under row 0 where a walk down the tree would put it. The walk is a list
+// on a sorted listing, so the place is found from the rows in name order
+// instead: a new row hangs right of the row before it, or else left of the
+// row after it, whichever has that child free. Equal names walk left, so a
+// newer row orders before older rows of its name.
+class NameTree {
+ public:
+  explicit NameTree(std::vector<HistFileArr>* rows) : rows_(*rows), order_(Before{rows}) {}
+
+  void Add(int row) {
+    auto next = order_.lower_bound(row);
+    if (!order_.empty()) {
+      int32_t* child = nullptr;
+      if (next != order_.begin()) {
+        int32_t& right = rows_[*std::prev(next)].RightChild;
+        if (right <= 0) child = &right;
+      }
+      if (child == nullptr) child = &rows_[*next].LeftChild;
+      *child = row;
     }
-    at = child;
+    order_.insert(next, row);
+    lookup_.emplace(rows_[row].FileName, row);  // the walk meets the oldest row of a name first
   }
-}
+
+  // The row a walk down the tree finds for name; -1 none.
+  int Find(const std::string& name) const {
+    auto it = lookup_.find(name);
+    return it == lookup_.end() ? -1 : it->second;
+  }
+
+ private:
+  // Rows by name, newer before older among equal names. Rows are named by
+  // number: the list moves as it grows.
+  struct Before {
+    const std::vector<HistFileArr>* rows;
+    bool operator()(int a, int b) const {
+      const int c = CompareNames((*rows)[a].FileName, (*rows)[b].FileName);
+      return c != 0 ? c < 0 : a > b;
+    }
+  };
+  std::vector<HistFileArr>& rows_;
+  std::set<int, Before> order_;
+  std::unordered_map<std::string, int> lookup_;
+};
 
 }  // namespace
 
@@ -85,6 +120,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
   list->clear();
   if (passed) passed->clear();
   std::vector<std::string> names;
+  NameTree tree(list);
   Status s = fs->List(source_folder, &names);
   if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kList);
   for (const std::string& name : names) {
@@ -111,7 +147,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
     row.FileSize = size;
     row.FileStamp = GetFileDosTime(fs, source_folder + name);
     list->push_back(row);
-    if (list->size() > 1) Insert(list, static_cast<int>(list->size() - 1));
+    tree.Add(static_cast<int>(list->size() - 1));
   }
   if (!list->empty()) {
     s = fs->List(target_folder, &names);
@@ -123,7 +159,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
     for (const std::string& name : names) {
       int32_t size = 0;
       if (!IsHistoryEntry(fs, target_folder, name, &size)) continue;
-      int row = FindHistFile(*list, name);
+      int row = tree.Find(name);
       if (row < 0) continue;
       HistFileArr& r = (*list)[row];
       r.Presence = kPresentInBoth;

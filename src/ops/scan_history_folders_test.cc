@@ -82,6 +82,10 @@ TEST(ScanHistoryFoldersTest, NameTreeFindsEveryRowByByteOrder) {
     if (list[i].RightChild > 0) {
       EXPECT_GT(list[list[i].RightChild].FileName, list[i].FileName);
     }
+    // Digit names list in byte order, and a walk down the tree hangs each
+    // row right of the one before.
+    EXPECT_EQ(0, list[i].LeftChild);
+    EXPECT_EQ(i + 1 < list.size() ? static_cast<int32_t>(i + 1) : 0, list[i].RightChild);
   }
   EXPECT_EQ(-1, FindHistFile(list, "1000000"));
 }

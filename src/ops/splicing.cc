@@ -66,14 +66,15 @@ void Fail(const Status& s, ContactOutcome* c) {
 // One contact of the list; info is the call's pair info (see below).
 ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
                              const std::string& target_folder, const HistFileArr& row,
-                             THistPairInfo* info) {
+                             THistPairInfo* info, FolderListing* target_listing) {
   const std::string source = source_folder + row.FileName;
   const std::string target = target_folder + row.FileName;
   ContactOutcome c;
   c.name = row.FileName;
   if (row.Presence != kPresentInBoth) {
     CopyResult copy;
-    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &copy);
+    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &copy,
+                               target_listing);
     c.backups = copy.backups;
     if (!s.ok()) {
       Fail(s, &c);
@@ -101,6 +102,12 @@ ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
   }
   MergeOutcome m = MergeUntilOrdered(fs, source, target, info);
   c.backups = m.backups;
+  // The later copies look for their reference file among these names.
+  if (m.kind == MergeOutcome::kMerged) {
+    AddBackups(fs, target_folder, m.backups, target_listing);
+  } else {
+    target_listing->Forget();
+  }
   switch (m.kind) {
     case MergeOutcome::kMerged:
       c.kind = ContactOutcome::kMerged;
@@ -192,6 +199,8 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   // One pair info for the whole call: the flags of one contact's probe stay
   // until the next probe, the counts are set by every merge.
   THistPairInfo info = {};
+  // The target folder is listed once for all copies.
+  FolderListing target_listing;
   const size_t total = list.size() + passed.size();
   result->contacts.reserve(total);
   auto done = [&] {
@@ -208,7 +217,8 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   };
   for (size_t i = 0; i < list.size(); ++i) {
     passed_before(i);
-    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder, list[i], &info));
+    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder, list[i], &info,
+                                             &target_listing));
     done();
   }
   passed_before(list.size());

@@ -203,6 +203,33 @@ TEST_F(SplicingTest, AFirstTargetEntryThatIsNoHistoryMeansAByteCopy) {
   EXPECT_EQ(history, test::ReadFile(dst_ + "9"));
 }
 
+// The reference file is looked for among the target's entries as they are
+// at each copy, those copied before it in the same call included.
+TEST_F(SplicingTest, AContactCopiedEarlierInTheCallIsTheReferenceOfTheNextOnes) {
+  test::WriteFile(dst_ + "0readme", "notes");  // no reference as the call begins
+  const std::string first = test::HistoryBytes({Msg(42, 50, "ref"), Msg(kNewOwner, 51, "x")});
+  test::WriteFile(src_ + "0042", first);  // lists before "0readme"
+  test::WriteFile(src_ + "9", test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out")}));
+  ASSERT_EQ(kSplicingOk, Run());
+  EXPECT_EQ("0042 - copied\r\n9 - copied with change uin\r\n\r\n", report_);
+  EXPECT_EQ(first, test::ReadFile(dst_ + "0042"));
+  EXPECT_EQ(test::HistoryBytes({Msg(9, 100, "in"), Msg(kNewOwner, 101, "out")}),
+            test::ReadFile(dst_ + "9"));
+}
+
+TEST_F(SplicingTest, AProtectedContactCopiedEarlierInTheCallLeavesNoReference) {
+  test::WriteFile(dst_ + "5", test::HistoryBytes({Msg(kNewOwner, 50, "ref"), Msg(5, 51, "x")}));
+  const std::string secret = test::Le32(-3) + "secret";
+  test::WriteFile(src_ + "1", secret);
+  const std::string history = test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out")});
+  test::WriteFile(src_ + "3", history);
+  ASSERT_EQ(kSplicingOk, Run());
+  // "1" now lists first, and is no ordinary history: "3" is copied as it is.
+  EXPECT_EQ("1 - copied\r\n3 - copied\r\n\r\n", report_);
+  EXPECT_EQ(secret, test::ReadFile(dst_ + "1"));
+  EXPECT_EQ(history, test::ReadFile(dst_ + "3"));
+}
+
 TEST_F(SplicingTest, AContactThatCannotBeWrittenKeepsItsTargetAndIsReported) {
   const std::string before = test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 41, "y")});
   test::WriteFile(src_ + "7", test::HistoryBytes({Msg(7, 10, "a")}));

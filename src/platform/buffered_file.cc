@@ -158,6 +158,32 @@ bool BufferedWriter::WriteThrough(const char* src, size_t n) {
   return status_.ok();
 }
 
+void BufferedWriter::WriteAt(int64_t offset, const void* src, size_t n) {
+  if (!raw_ || !WriteBuffer() || n == 0) return;
+  Status s = raw_->Seek(static_cast<uint64_t>(offset));
+  if (s.ok()) s = raw_->Write(static_cast<const char*>(src), n);
+  if (!s.ok()) {
+    Fail(s);
+    return;
+  }
+  written_ = std::max(written_, offset + static_cast<int64_t>(n));
+}
+
+bool BufferedWriter::ReadAt(int64_t offset, void* dst, size_t n) {
+  if (!raw_ || !WriteBuffer()) return false;
+  Status s = raw_->Seek(static_cast<uint64_t>(offset));
+  char* out = static_cast<char*>(dst);
+  size_t done = 0;
+  while (s.ok() && done < n) {
+    size_t got = 0;
+    s = raw_->Read(out + done, n - done, &got);
+    if (got == 0) break;
+    done += got;
+  }
+  if (!s.ok()) Fail(s);
+  return status_.ok() && done == n;
+}
+
 void BufferedWriter::AppendSlow(const void* src, size_t n) {
   if (!raw_ || !status_.ok() || n == 0) return;
   const char* in = static_cast<const char*>(src);

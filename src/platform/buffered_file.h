@@ -132,6 +132,14 @@ class BufferedWriter {
   // those that reached the system.
   int64_t Size() const { return written_ + static_cast<int64_t>(len_); }
 
+  // Writes n bytes at offset, past what is buffered, without buffering them;
+  // for a caller that lays the file out in pieces, and appends nothing
+  // after.
+  void WriteAt(int64_t offset, const void* src, size_t n);
+  // Reads n bytes at offset of what was written; false when fewer came or
+  // the file had a failure.
+  bool ReadAt(int64_t offset, void* dst, size_t n);
+
   // Writes the buffered bytes out and makes them durable (fsync /
   // FlushFileBuffers). Returns status().
   Status Flush();

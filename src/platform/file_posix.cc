@@ -23,6 +23,7 @@
 
 #include "platform/dos_time.h"
 #include "platform/file_system.h"
+#include "platform/listing_order.h"
 
 namespace tovalmere {
 
@@ -316,25 +317,6 @@ std::string ParentFolder(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-// The order in which NTFS lists a folder: "." and ".." first, then names
-// compared with ASCII letters as upper case, ties broken by the bytes.
-bool ListedBefore(const std::string& a, const std::string& b) {
-  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
-  int ra = rank(a), rb = rank(b);
-  if (ra != rb || ra < 2) return ra < rb;
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 'a' + 'A');
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 'a' + 'A');
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  // Unsigned byte order, as std::string compares through char_traits<char>.
-  return a < b;
 }
 
 // flock on the folder's descriptor; closing it releases the lock.
