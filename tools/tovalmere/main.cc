@@ -16,8 +16,10 @@
 #include <CLI/CLI.hpp>
 
 #include "codepage/codepage.h"
+#include "codepage_choice.h"
 #include "commands.h"
 #include "console.h"
+#include "export/export_command.h"
 #include "ole_date.h"
 
 namespace tovalmere {
@@ -43,6 +45,26 @@ CLI::Option* AddCodePage(CLI::App* app, int* codepage) {
               return "code page " + value + " is not supported (874, 1250 to 1258)";
             }
             return std::string();
+          },
+          ""));
+}
+
+// --codepage N|auto, for the commands that read stored texts.
+CLI::Option* AddCodePageChoice(CLI::App* app, CodePageChoice* choice) {
+  return app
+      ->add_option_function<std::string>(
+          "--codepage",
+          [choice](const std::string& value) {
+            std::string why;
+            ParseCodePageChoice(value, choice, &why);
+          },
+          CodePageHelp() + "; auto tells it from the texts")
+      ->type_name("N|auto")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            CodePageChoice probe;
+            std::string why;
+            return ParseCodePageChoice(value, &probe, &why) ? std::string() : why;
           },
           ""));
 }
@@ -76,6 +98,18 @@ CLI::Validator UinCheck() {
                                      : "a number from 0 to 4294967295, not " + value;
       },
       "");
+}
+
+CLI::Option* AddContact(CLI::App* app, bool* given, int32_t* contact) {
+  return app
+      ->add_option_function<std::string>(
+          "--contact",
+          [given, contact](const std::string& value) {
+            *given = ParseUin(value, contact);
+          },
+          "only the history of this contact")
+      ->type_name("N")
+      ->check(UinCheck());
 }
 
 constexpr const char* kExitStatusHelp =
@@ -201,6 +235,19 @@ int Main(const std::vector<std::string>& args) {
                  "Rewrites a history in time order. An event alone out of place is given a time between its neighbours; damaged bytes and a cut-short tail are left out. A history already in order is left as it is.");
   sort_cmd->add_option("HISTORY", sort_path, "the history file")->required();
 
+  ExportOptions export_options;
+  export_options.tool_version = TOVALMERE_VERSION;
+  std::string export_format = "sqlite";
+  CLI::App* export_cmd = Subcommand(&app, "export", "export an account's histories for other programs",
+                 "Exports every history of the account folder FOLDER (or one contact's) into OUT, texts unscrambled and in UTF-8: sqlite makes one SQLite database with a full-text index (docs/export.md gives its schema), json and csv a folder with one file per contact holding what dump writes. Exporting again into the same OUT brings it up to date. OUT must be new, empty, or an earlier export of the same format; damaged stretches are exported marked as such.");
+  export_cmd->add_option("FOLDER", export_options.folder, "the account's history folder")->required();
+  export_cmd->add_option("OUT", export_options.out, "the database file (sqlite) or folder (the others)")->required();
+  export_cmd->add_option("--format", export_format, "sqlite (default), html, json or csv")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"sqlite", "html", "json", "csv"}));
+  AddContact(export_cmd, &export_options.has_contact, &export_options.contact);
+  AddCodePageChoice(export_cmd, &export_options.codepage);
+
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
   try {
@@ -215,6 +262,10 @@ int Main(const std::vector<std::string>& args) {
   }
 
   if (merge_cmd->parsed()) return RunMerge(fs, merge_source, merge_target, &console);
+  if (export_cmd->parsed()) {
+    ParseExportFormat(export_format, &export_options.format);
+    return RunExport(fs, export_options, &console);
+  }
   if (dump_cmd->parsed()) {
     dump.format = dump_format == "json"  ? DumpFormat::kJson
                   : dump_format == "csv" ? DumpFormat::kCsv
