@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "console.h"
 #include "export/export_command.h"
+#include "search/search_command.h"
 #include "ole_date.h"
 
 namespace tovalmere {
@@ -248,6 +249,23 @@ int Main(const std::vector<std::string>& args) {
   AddContact(export_cmd, &export_options.has_contact, &export_options.contact);
   AddCodePageChoice(export_cmd, &export_options.codepage);
 
+  SearchOptions search_options;
+  std::vector<std::string> search_args;
+  std::string search_format = "text";
+  CLI::App* search_cmd = Subcommand(&app, "search", "find messages in an account's histories",
+                 "Finds the messages of every history of FOLDER that hold all the words of QUERY, as whole words and with case folded (Latin, Greek, Cyrillic); \"quoted words\" are a phrase, word* a prefix. With --regex QUERY is a regular expression (ECMAScript) instead. Prints contact, time, direction and text with the matches marked: in colour on a terminal, between [[ and ]] otherwise. With --db, an exported database (export --format sqlite) is searched through its full-text index instead: give QUERY alone.");
+  search_cmd->add_option("FOLDER QUERY", search_args, "the account's history folder and the query")
+      ->required()
+      ->expected(1, 2);
+  search_cmd->add_flag("--regex", search_options.regex, "QUERY is a regular expression");
+  search_cmd->add_option("--db", search_options.db, "an exported database to search instead")
+      ->type_name("FILE");
+  search_cmd->add_option("--format", search_format, "text (default) or json")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json"}));
+  AddContact(search_cmd, &search_options.has_contact, &search_options.contact);
+  AddCodePageChoice(search_cmd, &search_options.codepage);
+
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
   try {
@@ -262,6 +280,20 @@ int Main(const std::vector<std::string>& args) {
   }
 
   if (merge_cmd->parsed()) return RunMerge(fs, merge_source, merge_target, &console);
+  if (search_cmd->parsed()) {
+    const size_t want = search_options.db.empty() ? 2 : 1;
+    if (search_args.size() != want) {
+      std::cerr << "tovalmere: search: "
+                << (want == 2 ? "give FOLDER and QUERY" : "with --db, give QUERY alone")
+                << "\nRun 'tovalmere search --help' for usage.\n";
+      return kExitUsage;
+    }
+    if (want == 2) search_options.folder = search_args[0];
+    search_options.query = search_args.back();
+    search_options.format = search_format == "json" ? HitFormat::kJson : HitFormat::kText;
+    search_options.colour = StdoutTakesColour();
+    return RunSearch(fs, search_options, &console);
+  }
   if (export_cmd->parsed()) {
     ParseExportFormat(export_format, &export_options.format);
     return RunExport(fs, export_options, &console);

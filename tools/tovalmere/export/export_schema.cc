@@ -50,7 +50,7 @@ CREATE TABLE messages(
 );
 CREATE VIRTUAL TABLE messages_fts USING fts5(
   text, content='messages', content_rowid='id',
-  tokenize='unicode61 remove_diacritics 0'
+  tokenize='unicode61 remove_diacritics 0 categories ''L* N* Co M*'''
 );
 )sql";
 
