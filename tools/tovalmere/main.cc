@@ -21,6 +21,7 @@
 #include "console.h"
 #include "export/export_command.h"
 #include "search/search_command.h"
+#include "stats/stats_command.h"
 #include "ole_date.h"
 
 namespace tovalmere {
@@ -266,6 +267,18 @@ int Main(const std::vector<std::string>& args) {
   AddContact(search_cmd, &search_options.has_contact, &search_options.contact);
   AddCodePageChoice(search_cmd, &search_options.codepage);
 
+  StatsOptions stats_options;
+  std::string stats_format = "text";
+  CLI::App* stats_cmd = Subcommand(&app, "stats", "count an account's messages per contact and month",
+                 "Counts, for every history of FOLDER and every month, the messages in and out, their text bytes as stored, and the first and last message; an untimed message counts in the month of its fitted time. --svg draws the account's messages a month as a chart, a self-contained SVG file.");
+  stats_cmd->add_option("FOLDER", stats_options.folder, "the account's history folder")->required();
+  stats_cmd->add_option("--format", stats_format, "text (default), json or csv")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
+  stats_cmd->add_option("--svg", stats_options.svg, "also draw the activity chart into FILE")
+      ->type_name("FILE");
+  AddContact(stats_cmd, &stats_options.has_contact, &stats_options.contact);
+
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
   try {
@@ -293,6 +306,12 @@ int Main(const std::vector<std::string>& args) {
     search_options.format = search_format == "json" ? HitFormat::kJson : HitFormat::kText;
     search_options.colour = StdoutTakesColour();
     return RunSearch(fs, search_options, &console);
+  }
+  if (stats_cmd->parsed()) {
+    stats_options.format = stats_format == "json"  ? StatsFormat::kJson
+                           : stats_format == "csv" ? StatsFormat::kCsv
+                                                   : StatsFormat::kText;
+    return RunStats(fs, stats_options, &console);
   }
   if (export_cmd->parsed()) {
     ParseExportFormat(export_format, &export_options.format);
