@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codepage_guess.h"
+#include "commands.h"
 #include "history_walk.h"
 #include "codepage/codepage.h"
 

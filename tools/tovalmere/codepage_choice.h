@@ -11,13 +11,15 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_CODEPAGE_CHOICE_H_
 #define TOVALMERE_TOOLS_TOVALMERE_CODEPAGE_CHOICE_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "commands.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {
+
+struct Console;
 
 struct CodePageChoice {
   enum class Mode { kSystem, kNamed, kAuto };

@@ -75,13 +75,19 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
 
   DumpContext context;
   context.has_contact = ContactOfPath(options.path, fs->Separator(), &context.contact);
-  context.codepage = options.codepage;
   context.state = options.state.value;
   if (options.state.automatic) {
-    const StateGuess guess = GuessState(file.get(), options.codepage);
+    // The state's score needs a code page; the one named, else the system's.
+    const int scoring = options.codepage.mode == CodePageChoice::Mode::kNamed
+                            ? options.codepage.codepage
+                            : SystemAnsiCodePage();
+    const StateGuess guess = GuessState(file.get(), scoring);
     *console->err << "tovalmere: " << options.path << ": " << DescribeGuess(guess) << '\n';
     context.state = guess.state;
   }
+  context.codepage = ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
+                                     context.state, options.path, console);
+  file->Seek(0);
 
   std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
   writer->Begin();
@@ -127,7 +133,12 @@ bool CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& optio
 
   int32_t contact = 0;
   const bool has_contact = ContactOfPath(path, fs->Separator(), &contact);
-  StateGuesser guesser(options.codepage);
+  // Texts are read only to judge a state.
+  const int codepage =
+      options.state_given ? ResolveCodePage(fs, options.codepage, {NativePath(path)},
+                                            options.state.value, path, console)
+                          : SystemAnsiCodePage();
+  StateGuesser guesser(codepage);
   Survey f;
   const Status read = SurveyHistory(file.get(), has_contact, contact,
                                     options.state_given ? &guesser : nullptr, &f);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "codepage_choice.h"
 #include "dump_writer.h"
 #include "history/scramble.h"
 #include "platform/file_system.h"
@@ -47,14 +48,14 @@ bool ParseStateChoice(const std::string& text, StateChoice* choice);
 struct DumpOptions {
   std::string path;  // UTF-8, as typed
   DumpFormat format = DumpFormat::kText;
-  int codepage = kAnsiCodePage;
+  CodePageChoice codepage;
   StateChoice state;
 };
 int RunDump(FileSystem* fs, const DumpOptions& options, Console* console);
 
 struct CheckOptions {
   std::vector<std::string> paths;
-  int codepage = kAnsiCodePage;
+  CodePageChoice codepage;
   bool state_given = false;  // report how the texts read
   StateChoice state;
 };
@@ -71,7 +72,10 @@ struct AddOptions {
   double time = 0;  // OLE Automation date
   std::string text;  // UTF-8
   uint8_t event_class = 1;
-  int codepage = kAnsiCodePage;
+  // auto: the code page the history's texts are in.
+  CodePageChoice codepage;
+  // Store characters the code page cannot hold as its nearest or '?'.
+  bool lossy = false;
 };
 int RunAdd(FileSystem* fs, const AddOptions& options, Console* console);
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "codepage_choice.h"
 #include "command_util.h"
 #include "commands.h"
 #include "console.h"
@@ -25,6 +26,7 @@
 #include "ops/splicing.h"
 #include "exports/outcomes.h"
 #include "util/text.h"
+#include "utf8.h"
 
 namespace tovalmere {
 
@@ -57,15 +59,38 @@ bool ParseUin(const std::string& text, int32_t* uin) {
 int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
   std::string bytes;
   size_t lossy = 0;
-  if (!TextToCodePage(o.text, o.codepage, &bytes, &lossy)) {
+  std::u16string units;
+  if (!Utf8ToUtf16(o.text, &units)) {
     PrintError(console, "", "the text is not UTF-8");
     return kExitUsage;
   }
+  // auto reads the code page from the history's own texts.
+  std::vector<std::string> existing;
+  if (fs->Exists(NativePath(o.path))) existing.push_back(NativePath(o.path));
+  const int codepage =
+      ResolveCodePage(fs, o.codepage, existing, kScrambleInitialState, o.path, console);
+  TextToCodePage(o.text, codepage, &bytes, &lossy);
   if (lossy > 0) {
-    *console->err << "tovalmere: warning: " << Plural(static_cast<int64_t>(lossy), "character", "characters")
-                  << " of the text cannot be kept in code page "
-                  << (o.codepage == kAnsiCodePage ? SystemAnsiCodePage() : o.codepage)
-                  << " and " << (lossy == 1 ? "is" : "are") << " stored as the nearest or '?'\n";
+    const std::string what = Plural(static_cast<int64_t>(lossy), "character", "characters") +
+                             " of the text " + (lossy == 1 ? "is" : "are") + " not in code page " +
+                             std::to_string(codepage);
+    if (!o.lossy) {
+      std::string holders;
+      for (int cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        std::string held;
+        size_t missing = 0;
+        if (TextToCodePage(o.text, cp, &held, &missing) && missing == 0) {
+          holders += (holders.empty() ? "" : ", ") + std::to_string(cp);
+        }
+      }
+      PrintError(console, o.path,
+                 what + " and would be stored as '?' or a look-alike; nothing added. " +
+                     (holders.empty() ? std::string("No code page holds the whole text")
+                                      : "Code page " + holders + " holds the whole text") +
+                     "; --lossy stores it as it comes out");
+      return kExitFailed;
+    }
+    *console->err << "tovalmere: warning: " << what << "; stored as the nearest or '?'\n";
   }
   if (bytes.size() > static_cast<size_t>(kMaxTextLen)) {
     *console->err << "tovalmere: warning: the text is " << bytes.size()

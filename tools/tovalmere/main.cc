@@ -194,7 +194,10 @@ int Main(const std::vector<std::string>& args) {
   add_cmd->add_option("--class", add_class, "the event class, 0 to 255 (default 1)")
       ->type_name("N")
       ->check(CLI::Range(0, 255));
-  AddCodePage(add_cmd, &add.codepage);
+  AddCodePageChoice(add_cmd, &add.codepage);
+  add_cmd->add_flag("--lossy", add.lossy,
+                    "store characters the code page cannot hold as its nearest or '?' "
+                    "instead of refusing the text");
 
   std::string renum_a, renum_b;
   CLI::App* renum_cmd = Subcommand(&app, "renum", "fold one contact's history into another's",
@@ -222,14 +225,14 @@ int Main(const std::vector<std::string>& args) {
   dump_cmd->add_option("--format", dump_format, "text (default), json or csv")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "json", "csv"}));
-  AddCodePage(dump_cmd, &dump.codepage);
+  AddCodePageChoice(dump_cmd, &dump.codepage);
   AddState(dump_cmd, &dump.state, &dump_state_given);
 
   CheckOptions check;
   CLI::App* check_cmd = Subcommand(&app, "check", "report on histories and their problems",
                  "Reports each history's kind, events, owner number, first and last time, order breaks, damaged bytes and a cut-short tail. The exit status is 1 when any file has a problem.");
   check_cmd->add_option("HISTORY", check.paths, "history files")->required();
-  AddCodePage(check_cmd, &check.codepage);
+  AddCodePageChoice(check_cmd, &check.codepage);
   AddState(check_cmd, &check.state, &check.state_given);
 
   std::string sort_path;
@@ -255,9 +258,11 @@ int Main(const std::vector<std::string>& args) {
   std::string search_format = "text";
   CLI::App* search_cmd = Subcommand(&app, "search", "find messages in an account's histories",
                  "Finds the messages of every history of FOLDER that hold all the words of QUERY, as whole words and with case folded (Latin, Greek, Cyrillic); \"quoted words\" are a phrase, word* a prefix. With --regex QUERY is a regular expression (ECMAScript) instead. Prints contact, time, direction and text with the matches marked: in colour on a terminal, between [[ and ]] otherwise. With --db, an exported database (export --format sqlite) is searched through its full-text index instead: give QUERY alone.");
-  search_cmd->add_option("FOLDER QUERY", search_args, "the account's history folder and the query")
+  search_cmd->add_option("FOLDER QUERY", search_args,
+                         "the account's history folder and the query (its words may be "
+                         "given as separate arguments)")
       ->required()
-      ->expected(1, 2);
+      ->expected(1, -1);
   search_cmd->add_flag("--regex", search_options.regex, "QUERY is a regular expression");
   search_cmd->add_option("--db", search_options.db, "an exported database to search instead")
       ->type_name("FILE");
@@ -294,15 +299,16 @@ int Main(const std::vector<std::string>& args) {
 
   if (merge_cmd->parsed()) return RunMerge(fs, merge_source, merge_target, &console);
   if (search_cmd->parsed()) {
-    const size_t want = search_options.db.empty() ? 2 : 1;
-    if (search_args.size() != want) {
-      std::cerr << "tovalmere: search: "
-                << (want == 2 ? "give FOLDER and QUERY" : "with --db, give QUERY alone")
+    const size_t folder = search_options.db.empty() ? 1 : 0;
+    if (search_args.size() < folder + 1) {
+      std::cerr << "tovalmere: search: give FOLDER and QUERY, or --db FILE and QUERY"
                 << "\nRun 'tovalmere search --help' for usage.\n";
       return kExitUsage;
     }
-    if (want == 2) search_options.folder = search_args[0];
-    search_options.query = search_args.back();
+    if (folder == 1) search_options.folder = search_args[0];
+    for (size_t i = folder; i < search_args.size(); ++i) {
+      search_options.query += (i > folder ? " " : "") + search_args[i];
+    }
     search_options.format = search_format == "json" ? HitFormat::kJson : HitFormat::kText;
     search_options.colour = StdoutTakesColour();
     return RunSearch(fs, search_options, &console);

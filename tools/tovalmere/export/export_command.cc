@@ -167,7 +167,12 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   const Status finished = sink->Finish(s);
   console->out->flush();
   if (!s.ok() || !finished.ok()) {
-    PrintError(console, "", (s.ok() ? finished : s).ToString() +
+    const Status& failure = s.ok() ? finished : s;
+    std::string why = failure.ToString();
+    if (failure.IsNoSpace() && why.find("disk is full") == std::string::npos) {
+      why = "the disk is full: " + why;
+    }
+    PrintError(console, "", why +
                                 "; the export was stopped, and nothing half-written is left "
                                 "in " + o.out);
     return kExitFailed;

@@ -109,7 +109,7 @@ class SqliteSink final : public ExportSink {
     const std::string range =
         " FROM messages WHERE id BETWEEN " + std::to_string(first) + " AND " + std::to_string(last);
     s = db_.Exec("INSERT INTO messages_fts(messages_fts, rowid, text) SELECT 'delete', id, text" +
-                 range + " AND text IS NOT NULL");
+                 range);
     if (s.ok()) s = db_.Exec("DELETE" + range);
     return s;
   }
@@ -147,9 +147,14 @@ class SqliteSink final : public ExportSink {
     const int64_t id = db_.LastInsertRowid();
     if (first_row_ < 0) first_row_ = id;
     last_row_ = id;
-    if (!p.has_event) return Status::OK();
+    // Every row goes into the index, those without a text too: the index
+    // keeps a count per row and must agree with the table row for row.
     index_.BindInt(1, id);
-    index_.BindText(2, p.text);
+    if (p.has_event) {
+      index_.BindText(2, p.text);
+    } else {
+      index_.BindNull(2);
+    }
     return index_.Step();
   }
 

@@ -22,12 +22,24 @@ std::string Summary(int64_t hits, int64_t contacts) {
          std::to_string(contacts) + (contacts == 1 ? " contact" : " contacts");
 }
 
-int SearchDb(const SearchOptions& o, const TextQuery& query, Console* console) {
+int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
+             Console* console) {
+  if (!DatabaseSearchAvailable()) {
+    PrintError(console, "", SearchDatabase("", o.db, query, nullptr).ToString());
+    return kExitFailed;
+  }
+  // SQLite's own words for these are of little help.
+  const std::string native = NativePath(o.db);
+  std::vector<std::string> names;
+  if (!fs->Exists(native) || fs->List(native + fs->Separator(), &names).ok()) {
+    PrintError(console, o.db, fs->Exists(native) ? "is a folder, not a database" : "no such file");
+    return kExitFailed;
+  }
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
   int64_t contacts = 0;
   std::string last_file;
-  const Status s = SearchDatabase(NativePath(o.db), o.db, query, [&](const SearchHit& hit) {
+  const Status s = SearchDatabase(native, o.db, query, [&](const SearchHit& hit) {
     if (o.has_contact && hit.contact != o.contact) return;
     if (hit.file != last_file) ++contacts;
     last_file = hit.file;
@@ -52,7 +64,7 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
     PrintError(console, "", why);
     return kExitUsage;
   }
-  if (!o.db.empty()) return SearchDb(o, query, console);
+  if (!o.db.empty()) return SearchDb(fs, o, query, console);
 
   std::vector<AccountEntry> entries;
   Status s = ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
