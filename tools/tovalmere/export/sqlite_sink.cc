@@ -147,6 +147,8 @@ class SqliteSink final : public ExportSink {
     const int64_t id = db_.LastInsertRowid();
     if (first_row_ < 0) first_row_ = id;
     last_row_ = id;
+    // A new database builds its index in one pass at the end.
+    if (fresh_) return Status::OK();
     // Every row goes into the index, those without a text too: the index
     // keeps a count per row and must agree with the table row for row.
     index_.BindInt(1, id);
@@ -213,7 +215,10 @@ class SqliteSink final : public ExportSink {
     if (s.ok()) {
       s = SetMeta("source", target_.source);
       if (s.ok()) s = SetMeta("updated", LocalNow());
-      if (s.ok() && fresh_) s = db_.Exec(kExportIndexes);
+      if (s.ok() && fresh_) {
+        s = db_.Exec(std::string("INSERT INTO messages_fts(messages_fts) VALUES('rebuild');") +
+                     kExportIndexes);
+      }
     }
     insert_.Finalize();
     index_.Finalize();

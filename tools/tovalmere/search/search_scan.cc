@@ -172,7 +172,7 @@ void ScanAccount(FileSystem* fs, const std::vector<AccountEntry>& entries, const
   sh.finished.assign(entries.size(), false);
 
   int threads = options.threads;
-  if (threads <= 0) threads = std::min(8, static_cast<int>(std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
   threads = std::max(1, std::min(threads, static_cast<int>(entries.size())));
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(Worker, &sh);

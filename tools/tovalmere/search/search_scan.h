@@ -24,7 +24,7 @@ namespace tovalmere {
 
 struct ScanOptions {
   int codepage = 1252;
-  int threads = 0;  // 0: as many as the machine has cores, at most 8
+  int threads = 0;  // 0: as many as the machine has cores, at most 16
 };
 
 // What one history gave: its hits in file order, and how its reading went
