@@ -17,6 +17,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "export/export_html_command.h"
 #include "ole_date.h"
 #include "platform/codepage.h"
 
@@ -201,6 +202,25 @@ int Main(const std::vector<std::string>& args) {
                  "Rewrites a history in time order. An event alone out of place is given a time between its neighbours; damaged bytes and a cut-short tail are left out. A history already in order is left as it is.");
   sort_cmd->add_option("HISTORY", sort_path, "the history file")->required();
 
+  ExportHtmlOptions export_html;
+  std::string export_contact;
+  size_t export_page = 0;
+  CLI::App* export_html_cmd = Subcommand(&app, "export-html", "write a folder of histories as a web page",
+                 "Writes the histories of FOLDER as a static web site into the folder OUT: an index of the contacts with their counts and activity, pages per contact grouped by day (long histories by year or month), and a search box on every page. It opens from the disk in any browser, without a server or network. OUT appears only once complete; an earlier export there is replaced, anything else is left alone.");
+  export_html_cmd->add_option("FOLDER", export_html.folder, "the history folder")->required();
+  export_html_cmd->add_option("OUT", export_html.out, "the folder to write")->required();
+  export_html_cmd->add_option("--contact", export_contact, "only this contact's history")
+      ->type_name("UIN")
+      ->check(UinCheck());
+  export_html_cmd->add_option("--page-messages", export_page,
+                              "at most this many messages on one page (default 5000)")
+      ->type_name("N")
+      ->check(CLI::Range(size_t{1}, size_t{1000000}));
+  AddCodePage(export_html_cmd, &export_html.codepage);
+  StateChoice export_state;
+  bool export_state_given = false;
+  AddState(export_html_cmd, &export_state, &export_state_given);
+
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
   try {
@@ -215,6 +235,16 @@ int Main(const std::vector<std::string>& args) {
   }
 
   if (merge_cmd->parsed()) return RunMerge(fs, merge_source, merge_target, &console);
+  if (export_html_cmd->parsed()) {
+    export_html.one_contact = ParseUin(export_contact, &export_html.contact);
+    export_html.page_messages = export_page;
+    if (export_state.automatic) {
+      std::cerr << "tovalmere: export-html: --state takes a number here, not auto\n";
+      return kExitUsage;
+    }
+    export_html.state = export_state.value;
+    return RunExportHtml(fs, export_html, &console);
+  }
   if (dump_cmd->parsed()) {
     dump.format = dump_format == "json"  ? DumpFormat::kJson
                   : dump_format == "csv" ? DumpFormat::kCsv

@@ -1,0 +1,165 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "export/html/html_sink.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "export/html/contact_pages.h"
+#include "export/html/html_assets.h"
+#include "export/html/index_page.h"
+#include "export/html/search_index.h"
+#include "ole_date.h"
+
+namespace tovalmere {
+
+namespace {
+
+using Type = ExportMessage::Type;
+
+bool IsDate(double time) {
+  OleDateParts p;
+  return SplitOleDate(time, &p);
+}
+
+}  // namespace
+
+HtmlSink::HtmlSink(FileSystem* fs, const std::string& out, const HtmlExportOptions& options)
+    : folder_(fs, out), options_(options) {}
+
+Status HtmlSink::Open() {
+  Status s = folder_.Open();
+  if (s.ok()) s = folder_.MakeFolder("assets");
+  if (s.ok()) s = folder_.MakeFolder("contacts");
+  if (s.ok()) s = folder_.MakeFolder("search");
+  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
+  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
+  if (!s.ok()) folder_.Abandon();
+  return s;
+}
+
+Status HtmlSink::BeginContact(const ExportContact& contact) {
+  current_.Clear();
+  current_.summary.contact = contact;
+  in_contact_ = true;
+  has_last_key_ = false;
+  return Status::OK();
+}
+
+Status HtmlSink::Message(const ExportMessage& m) {
+  ContactSummary& s = current_.summary;
+  HistoryItem it;
+  it.type = m.type;
+  it.has_event = m.has_event;
+  it.offset = m.offset;
+  it.length = m.length;
+  if (m.type == Type::kDamaged) {
+    s.damaged_bytes += m.length;
+    ++s.damaged_stretches;
+  } else if (m.type == Type::kCutShort) {
+    s.cut_short = true;
+  }
+  if (m.has_event) {
+    it.dated = IsDate(m.order_time);
+    it.incoming = m.incoming;
+    it.untimed = m.untimed;
+    it.sender = m.sender;
+    it.text_length = m.text_length;
+    it.text_begin = current_.texts.size();
+    it.text_size = static_cast<uint32_t>(m.text.size());
+    current_.texts += m.text;
+  }
+  if (m.type == Type::kMessage) {
+    ++s.messages;
+    ++(m.incoming ? s.incoming : s.outgoing);
+    if (!m.incoming && !s.owner_known) {
+      s.owner_known = true;
+      s.owner = m.sender;
+    }
+    if (s.messages > 1 && m.order_time < last_file_time_) ++s.order_breaks;
+    last_file_time_ = m.order_time;
+  }
+  // Pieces without a date of their own stay behind the one before them.
+  if (it.has_event && it.dated) {
+    it.key = m.order_time;
+  } else {
+    it.key = has_last_key_ ? last_key_ : -std::numeric_limits<double>::infinity();
+  }
+  last_key_ = it.key;
+  has_last_key_ = true;
+  current_.items.push_back(it);
+  return Status::OK();
+}
+
+Status HtmlSink::EndContact() {
+  if (!in_contact_) return Status::Invalid("html export", "EndContact without BeginContact");
+  in_contact_ = false;
+  std::vector<HistoryItem>& items = current_.items;
+  std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
+    return a.key < b.key;
+  });
+  ContactSummary& s = current_.summary;
+  int32_t month = -1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    OleDateParts p;
+    if (items[i].has_event && items[i].dated && SplitOleDate(items[i].key, &p)) {
+      month = MonthKey(p.year, p.month);
+      if (items[i].type == Type::kMessage) {
+        if (!s.dated) s.first = items[i].key;
+        s.dated = true;
+        s.last = items[i].key;
+        ++s.months[month];
+      }
+    }
+    items[i].month = month;
+  }
+  Status st = WritePages();
+  contacts_.push_back(std::move(current_.summary));
+  current_.Clear();
+  if (!st.ok()) folder_.Abandon();
+  return st;
+}
+
+Status HtmlSink::WritePages() {
+  ContactSummary& s = current_.summary;
+  std::vector<int32_t> months(current_.items.size());
+  for (size_t i = 0; i < months.size(); ++i) months[i] = current_.items[i].month;
+  const std::vector<PlannedPage> plan = PlanPages(months, options_.page_messages);
+  const std::string& name = s.contact.file_name;
+  const bool single = plan.size() == 1;
+  for (const PlannedPage& p : plan) {
+    ContactSummary::Page page;
+    page.key = name + "-" + p.key;
+    page.label = p.label;
+    page.year = p.year;
+    page.file = single ? "contacts/" + name + ".html" : "contacts/" + name + "-" + p.key + ".html";
+    page.search = "search/" + page.key + ".js";
+    for (size_t i = p.begin; i < p.end; ++i) {
+      if (current_.items[i].type == Type::kMessage) ++page.messages;
+    }
+    s.pages.push_back(page);
+  }
+  s.overview = "contacts/" + name + ".html";
+  for (size_t i = 0; i < plan.size(); ++i) {
+    PageSearchIndex index;
+    const std::string html = ContactPage(current_, i, plan[i], options_.title, &index);
+    Status st = folder_.WriteFile(s.pages[i].file, html);
+    if (st.ok()) st = folder_.WriteFile(s.pages[i].search, index.ToScript(s.pages[i].key));
+    if (!st.ok()) return st;
+  }
+  if (!single) return folder_.WriteFile(s.overview, ContactOverview(current_, options_.title));
+  return Status::OK();
+}
+
+Status HtmlSink::Finish() {
+  if (in_contact_) return Status::Invalid("html export", "Finish inside a contact");
+  Status s = folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
+  if (s.ok()) s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+  if (s.ok()) s = folder_.Commit();
+  if (!s.ok()) folder_.Abandon();
+  return s;
+}
+
+}  // namespace tovalmere
