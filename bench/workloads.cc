@@ -349,6 +349,10 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
 
 }  // namespace
 
+Task DurableCopyOf(const std::vector<std::string>& inputs, const std::string& out) {
+  return CopyOf(inputs, Output::kNew, out, true);
+}
+
 Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts) {
   Suite suite;
   AddSplicing(layout, sizes, &suite);
@@ -357,6 +361,7 @@ Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& f
   AddRewrite(layout, sizes, &suite);
   AddJimm(layout, &suite);
   AddReading(layout, sizes, facts, &suite);
+  AddHtmlExport(layout, sizes, &suite);
   return suite;
 }
 

@@ -121,7 +121,7 @@ bool FormatOleDate(double time, std::string* out) {
 
 bool ParseOleDate(const std::string& text, double* time) {
   size_t pos = 0;
-  int y, mo, d, h, mi, s = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   const bool dated = TakeDigits(text, &pos, 4, &y) && TakeChar(text, &pos, '-') &&
                      TakeDigits(text, &pos, 2, &mo) && TakeChar(text, &pos, '-') &&
                      TakeDigits(text, &pos, 2, &d) && TakeChar(text, &pos, ' ') &&

@@ -5,12 +5,15 @@
 #include "export/export_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/history_reader.h"
-#include "history_text.h"
+#include "history/scramble.h"
+#include "platform/codepage_decode.h"
+#include "utf8.h"
 
 namespace tovalmere {
 
@@ -30,7 +33,49 @@ Type TypeOf(HistoryPiece::Type type) {
   return Type::kMessage;
 }
 
-void MakeMessage(const HistoryPiece& piece, int32_t contact, const ExportReadOptions& options,
+// Texts from the stored bytes to UTF-8. Each byte of a single-byte code
+// page stands for one character, whatever its neighbours, so the code
+// page's decoding is asked once per byte value and kept as a table; a
+// history's texts then cost one unscrambling and one lookup per byte.
+class TextDecoder {
+ public:
+  TextDecoder(int codepage, uint8_t state) : state_(state) {
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      std::u16string unit;
+      if (!ConvertFromCodePage(codepage, &byte, 1, &unit)) unit.assign(1, u'\uFFFD');
+      const std::string utf8 = Utf16ToUtf8(unit);
+      Utf8Of& t = table_[b];
+      t.size = static_cast<uint8_t>(utf8.size() < sizeof t.bytes ? utf8.size() : sizeof t.bytes);
+      for (size_t i = 0; i < t.size; ++i) t.bytes[i] = utf8[i];
+    }
+  }
+
+  void Decode(const std::string& stored, int32_t key, std::string* utf8) {
+    scratch_ = stored;
+    if (!scratch_.empty()) UnscrambleText(&scratch_[0], scratch_.size(), key, state_);
+    utf8->resize(scratch_.size() * sizeof(Utf8Of::bytes));
+    char* out = &(*utf8)[0];
+    char* const start = out;
+    for (unsigned char b : scratch_) {
+      std::memcpy(out, table_[b].bytes, sizeof(Utf8Of::bytes));
+      out += table_[b].size;
+    }
+    utf8->resize(static_cast<size_t>(out - start));
+  }
+
+ private:
+  // A code point of the Basic Multilingual Plane takes at most 3 bytes.
+  struct Utf8Of {
+    char bytes[4] = {};
+    uint8_t size = 0;
+  };
+  uint8_t state_;
+  Utf8Of table_[256];
+  std::string scratch_;
+};
+
+void MakeMessage(const HistoryPiece& piece, int32_t contact, TextDecoder* decoder,
                  ExportMessage* m) {
   m->type = TypeOf(piece.type);
   m->offset = piece.offset;
@@ -48,7 +93,7 @@ void MakeMessage(const HistoryPiece& piece, int32_t contact, const ExportReadOpt
   m->event_class = e.EventClass;
   m->msg_type = MsgTypeOf(e);
   m->text_length = e.TextLen;
-  ReadableText(piece.text, e.SenderUin, options.state, options.codepage, &m->text);
+  decoder->Decode(piece.text, e.SenderUin, &m->text);
 }
 
 }  // namespace
@@ -93,11 +138,12 @@ Status ExportOneHistory(FileSystem* fs, const std::string& path, const ExportHis
   s = sink->BeginContact(contact);
   if (!s.ok()) return s;
   if (kind == kKindOrdinary) {
+    TextDecoder decoder(options.codepage, options.state);
     HistoryReader reader(file.get());
     HistoryPiece piece;
     ExportMessage message;
     while (reader.Next(&piece)) {
-      MakeMessage(piece, history.contact, options, &message);
+      MakeMessage(piece, history.contact, &decoder, &message);
       s = sink->Message(message);
       if (!s.ok()) return s;
     }

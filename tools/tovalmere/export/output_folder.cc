@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "console.h"
+#include "export/sync_files.h"
 #include "platform/buffered_file.h"
 
 namespace tovalmere {
@@ -57,7 +58,8 @@ Status OutputFolder::Open() {
   }
   Status s = ClearLeftover(working_);
   if (!s.ok()) return s;
-  if (!fsys::create_directory(PathOf(working_), ec) || ec) {
+  // Missing folders above it are made too, as people expect of an output.
+  if (!fsys::create_directories(PathOf(working_), ec) || ec) {
     return Failure(working_, ec ? ec : std::make_error_code(std::errc::file_exists));
   }
   open_ = true;
@@ -76,12 +78,15 @@ Status OutputFolder::WriteFile(const std::string& relative, const std::string& b
   Status s = BufferedFile::Create(fs_, path, &file);
   if (!s.ok()) return s;
   file.Write(bytes.data(), bytes.size());
-  s = file.Flush();
-  KeepFirstError(&s, file.Close());
+  // Made durable all together before Commit (sync_files.h).
+  s = file.Close();
+  if (s.ok()) written_.push_back(path);
   return s;
 }
 
 Status OutputFolder::Commit() {
+  Status synced = SyncFiles(fs_, NativePath(working_), written_);
+  if (!synced.ok()) return synced;
   std::error_code ec;
   const std::string old = final_ + ".old";
   const bool replacing = fsys::exists(PathOf(final_), ec);

@@ -3,8 +3,8 @@
 // found in the LICENSE file.
 //
 // A folder of files made beside its final place and put there whole. The
-// files go into FINAL.tmp, each made durable as it is closed; Commit renames
-// the folder to FINAL. A folder under the final name is therefore always a
+// files go into FINAL.tmp; Commit makes them durable and renames the folder
+// to FINAL. A folder under the final name is therefore always a
 // complete export, and a failed or interrupted one leaves at most FINAL.tmp,
 // which the next run clears away.
 //
@@ -20,6 +20,7 @@
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_OUTPUT_FOLDER_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "util/status.h"
@@ -41,7 +42,7 @@ class OutputFolder {
   Status Open();
   // A subfolder of the working folder; relative uses '/'.
   Status MakeFolder(const std::string& relative);
-  // Writes a whole file and makes it durable.
+  // Writes a whole file (durable once Commit succeeds).
   Status WriteFile(const std::string& relative, const std::string& bytes);
   // Puts the working folder under the final name.
   Status Commit();
@@ -54,6 +55,7 @@ class OutputFolder {
   FileSystem* fs_;
   std::string final_;    // UTF-8
   std::string working_;  // UTF-8
+  std::vector<std::string> written_;  // native paths, for SyncFiles
   bool open_ = false;
   bool committed_ = false;
 };

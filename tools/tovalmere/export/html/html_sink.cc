@@ -96,11 +96,36 @@ Status HtmlSink::Message(const ExportMessage& m) {
 Status HtmlSink::EndContact() {
   if (!in_contact_) return Status::Invalid("html export", "EndContact without BeginContact");
   in_contact_ = false;
-  std::vector<HistoryItem>& items = current_.items;
+  const HtmlExportOptions options = options_;
+  pending_.emplace_back(std::function<Rendered()>(
+      [history = std::move(current_), options]() mutable {
+        return Render(std::move(history), options);
+      }));
+  current_.Clear();
+  return pending_.size() >= Background<Rendered>::Width() ? WriteOldest() : Status::OK();
+}
+
+Status HtmlSink::WriteOldest() {
+  Rendered r = pending_.front().Take();
+  pending_.pop_front();
+  for (const auto& f : r.files) {
+    Status s = folder_.WriteFile(f.first, f.second);
+    if (!s.ok()) {
+      folder_.Abandon();
+      return s;
+    }
+  }
+  contacts_.push_back(std::move(r.summary));
+  return Status::OK();
+}
+
+HtmlSink::Rendered HtmlSink::Render(ContactHistory history, const HtmlExportOptions& options) {
+  ContactHistory& h = history;
+  std::vector<HistoryItem>& items = h.items;
   std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
     return a.key < b.key;
   });
-  ContactSummary& s = current_.summary;
+  ContactSummary& s = h.summary;
   int32_t month = -1;
   for (size_t i = 0; i < items.size(); ++i) {
     OleDateParts p;
@@ -115,18 +140,9 @@ Status HtmlSink::EndContact() {
     }
     items[i].month = month;
   }
-  Status st = WritePages();
-  contacts_.push_back(std::move(current_.summary));
-  current_.Clear();
-  if (!st.ok()) folder_.Abandon();
-  return st;
-}
-
-Status HtmlSink::WritePages() {
-  ContactSummary& s = current_.summary;
-  std::vector<int32_t> months(current_.items.size());
-  for (size_t i = 0; i < months.size(); ++i) months[i] = current_.items[i].month;
-  const std::vector<PlannedPage> plan = PlanPages(months, options_.page_messages);
+  std::vector<int32_t> months(h.items.size());
+  for (size_t i = 0; i < months.size(); ++i) months[i] = h.items[i].month;
+  const std::vector<PlannedPage> plan = PlanPages(months, options.page_messages);
   const std::string& name = s.contact.file_name;
   const bool single = plan.size() == 1;
   for (const PlannedPage& p : plan) {
@@ -137,24 +153,28 @@ Status HtmlSink::WritePages() {
     page.file = single ? "contacts/" + name + ".html" : "contacts/" + name + "-" + p.key + ".html";
     page.search = "search/" + page.key + ".js";
     for (size_t i = p.begin; i < p.end; ++i) {
-      if (current_.items[i].type == Type::kMessage) ++page.messages;
+      if (h.items[i].type == Type::kMessage) ++page.messages;
     }
     s.pages.push_back(page);
   }
   s.overview = "contacts/" + name + ".html";
+  Rendered r;
   for (size_t i = 0; i < plan.size(); ++i) {
     PageSearchIndex index;
-    const std::string html = ContactPage(current_, i, plan[i], options_.title, &index);
-    Status st = folder_.WriteFile(s.pages[i].file, html);
-    if (st.ok()) st = folder_.WriteFile(s.pages[i].search, index.ToScript(s.pages[i].key));
-    if (!st.ok()) return st;
+    r.files.emplace_back(s.pages[i].file, ContactPage(h, i, plan[i], options.title, &index));
+    r.files.emplace_back(s.pages[i].search, index.ToScript(s.pages[i].key));
   }
-  if (!single) return folder_.WriteFile(s.overview, ContactOverview(current_, options_.title));
-  return Status::OK();
+  if (!single) r.files.emplace_back(s.overview, ContactOverview(h, options.title));
+  r.summary = std::move(s);
+  return r;
 }
 
 Status HtmlSink::Finish() {
   if (in_contact_) return Status::Invalid("html export", "Finish inside a contact");
+  while (!pending_.empty()) {
+    Status s = WriteOldest();
+    if (!s.ok()) return s;
+  }
   Status s = folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
   if (s.ok()) s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
   if (s.ok()) s = folder_.Commit();

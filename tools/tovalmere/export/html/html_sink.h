@@ -13,19 +13,24 @@
 //   assets/tovalmere.css, assets/tovalmere.js
 //
 // A contact's pieces are kept until EndContact, then put in time order and
-// written out page by page; the index at Finish. The folder appears under
-// its final name only then (output_folder.h).
+// made into pages in the background (a few contacts at once where there are
+// threads, while the next ones are read); the pages are written in contact
+// order from the calling thread, the index at Finish. The folder appears
+// under its final name only then (output_folder.h).
 //
 // Not thread safe.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/export_sink.h"
+#include "export/html/background.h"
 #include "export/html/contact_history.h"
 #include "export/output_folder.h"
 #include "platform/file_system.h"
@@ -51,7 +56,14 @@ class HtmlSink final : public ExportSink {
   Status Finish() override;
 
  private:
-  Status WritePages();
+  // A contact's pages, made but not written yet.
+  struct Rendered {
+    ContactSummary summary;
+    std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+  };
+  static Rendered Render(ContactHistory history, const HtmlExportOptions& options);
+  // Writes the oldest contact made in the background.
+  Status WriteOldest();
 
   OutputFolder folder_;
   HtmlExportOptions options_;
@@ -60,6 +72,7 @@ class HtmlSink final : public ExportSink {
   double last_key_ = 0;       // of the previous piece, in file order
   bool has_last_key_ = false;
   double last_file_time_ = 0;  // for counting order breaks
+  std::deque<Background<Rendered>> pending_;
   std::vector<ContactSummary> contacts_;
 };
 

@@ -50,7 +50,18 @@ void ForEachWord(std::string_view utf8, Visit visit) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     const unsigned char b = static_cast<unsigned char>(utf8[pos]);
-    const uint32_t c = b < 0x80 ? (++pos, b) : NextCodePoint(utf8, &pos);
+    if (b < 0x80) {  // most text: no decoding, no call
+      ++pos;
+      const unsigned char lower = b | 0x20;
+      if ((b >= '0' && b <= '9') || (lower >= 'a' && lower <= 'z')) {
+        if (chars < kMaxWordChars) word.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? lower : b));
+        ++chars;
+      } else {
+        flush();
+      }
+      continue;
+    }
+    const uint32_t c = NextCodePoint(utf8, &pos);
     if (!IsWordCodePoint(c)) {
       flush();
       continue;
