@@ -35,7 +35,7 @@ std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last, 
   }
   // Bars of whole units; a long history makes a wider picture that the page
   // scales down, not bars thinner than a pixel.
-  const double bar = axis ? std::max(2.0, std::min(40.0, 960.0 / months)) : 160.0 / months;
+  const double bar = axis ? std::max(2.0, 960.0 / months) : 160.0 / months;
   const double width = bar * months;
   const double plot = axis ? 120 : 24;
   const double height = plot + (axis ? 18 : 0);

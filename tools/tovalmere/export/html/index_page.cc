@@ -42,8 +42,9 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts, const std::st
          (contacts.size() == 1 ? " contact, " : " contacts, ") + std::to_string(messages) +
          (messages == 1 ? " message" : " messages");
   if (!all.empty()) {
-    out += ", " + std::to_string(all.begin()->first / 12) + " to " +
-           std::to_string(all.rbegin()->first / 12);
+    const int from = all.begin()->first / 12, to = all.rbegin()->first / 12;
+    out += from == to ? " in " + std::to_string(from)
+                      : ", " + std::to_string(from) + " to " + std::to_string(to);
   }
   out += ".</p>\n";
   const int32_t first = all.empty() ? 0 : all.begin()->first;
