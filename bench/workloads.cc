@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "history/event_io.h"
+#include "exports/outcomes.h"
+#include "history/event_reader.h"
 #include "history/probe.h"
 #include "history/rewrite.h"
 #include "jimm/jimm_to_quarn.h"
@@ -100,15 +101,15 @@ std::string Name(const std::string& path) { return path.substr(path.rfind('/') +
 
 void RunSplicing(const std::string& source, const std::string& target, int want_copied,
                  int want_merged) {
-  std::string report;
-  SplicingCounts counts;
-  const uint8_t r = Splicing(Fs(), source + "/", target + "/", &report, &counts);
+  SplicingResult result;
+  const Status s = Splicing(Fs(), source + "/", target + "/", &result);
+  const SplicingCounts& counts = result.counts;
   // A pair may look identical (same size and stamp) and be passed over.
-  if (r != kSplicingOk || counts.failed != 0 || counts.copied != want_copied ||
-      counts.merged + counts.identical != want_merged) {
-    Fatal("Splicing gave " + std::to_string(r) + ", " + std::to_string(counts.copied) +
-          " copied, " + std::to_string(counts.merged) + " merged, " +
-          std::to_string(counts.failed) + " failed:\n" + report.substr(0, 2000));
+  if (!s.ok() || result.outcome != SplicingResult::kDone || counts.failed != 0 ||
+      counts.copied != want_copied || counts.merged + counts.identical != want_merged) {
+    Fatal("Splicing: " + s.ToString() + ", " + std::to_string(counts.copied) + " copied, " +
+          std::to_string(counts.merged) + " merged, " + std::to_string(counts.failed) +
+          " failed:\n" + SplicingReport(result).substr(0, 2000));
   }
 }
 
@@ -136,10 +137,10 @@ int64_t ReadAllEvents(const std::string& path) {
   BufferedFile file;
   Status s = BufferedFile::OpenExisting(Fs(), path, &file);
   if (!s.ok()) Fatal(s.ToString());
-  THistEvent event;
-  std::unique_ptr<THistText> text(new THistText);
+  EventReader reader(&file, EventReader::Options());
+  Event event;
   int64_t events = 0;
-  while (IsCompleteRead(ReadEvent(&file, &event, text.get()), event)) ++events;
+  while (reader.Next(&event)) ++events;
   if (!file.Close().ok()) Fatal("read of " + path + " failed");
   return events;
 }
@@ -197,8 +198,13 @@ void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
   c.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
   c.subject.run = [path, time] {
     const std::string text = "A message of about the length that most messages have, or so.";
-    const uint8_t r = AddMessage(Fs(), path, 1, kAddContact, time, text);
-    if (r != kAddOk) Fatal("AddMessage gave " + std::to_string(r));
+    NewMessage message;
+    message.sender_uin = kAddContact;
+    message.time = time;
+    message.text = text;
+    AddMessageResult result;
+    const Status s = AddMessage(Fs(), path, message, &result);
+    if (result.outcome != AddMessageResult::kStored) Fatal("AddMessage: " + s.ToString());
   };
   c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-2"), true);
   c.limit = 1.5;
@@ -312,12 +318,13 @@ void AddJimm(const Layout& layout, Suite* suite) {
                     Megabytes(BytesOf(inputs));
   c.subject.prepare = [pristine, work] { RestoreFolder(pristine, work); };
   c.subject.run = [work, files] {
-    const std::string report = JimmToQuarn(Fs(), kJimmOwner, work + "/", 1251);
+    JimmResult result;
+    ConvertJimmFolder(Fs(), kJimmOwner, work + "/", 1251, &result);
     size_t converted = 0;
-    for (size_t at = 0; (at = report.find(" - convert in ", at)) != std::string::npos; ++at) {
-      ++converted;
+    for (const JimmFileOutcome& file : result.files) {
+      if (file.kind == JimmFileOutcome::kConverted) ++converted;
     }
-    if (converted != files) Fatal("JimmToQuarn:\n" + report.substr(0, 2000));
+    if (converted != files) Fatal("JimmToQuarn:\n" + JimmReport(result).substr(0, 2000));
   };
   c.reference = CopyOf(inputs, Output::kNew, layout.Work("copy-5"), true);
   c.limit = 3;

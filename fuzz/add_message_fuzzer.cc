@@ -21,6 +21,7 @@
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "ops/add_message.h"
+#include "testing/host_calls.h"
 
 using namespace tovalmere;
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::CompleteEvents(path, &old_events));
   }
 
-  const uint8_t result = AddMessage(fuzz::Fs(), path, event_class, sender, time, text);
+  const uint8_t result = test::HostAddMessage(fuzz::Fs(), path, event_class, sender, time, text);
 
   FUZZ_CHECK(fuzz::Names(folder) == std::vector<std::string>{"123"});
   std::string new_bytes;

@@ -14,7 +14,7 @@
 #include <random>
 #include <sstream>
 
-#include "history/event_io.h"
+#include "history/event_reader.h"
 #include "platform/buffered_file.h"
 
 namespace stdfs = std::filesystem;
@@ -103,11 +103,11 @@ bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
   events->clear();
   BufferedFile file;
   if (!BufferedFile::OpenExisting(Fs(), path, &file).ok()) return false;
-  std::unique_ptr<THistText> text(new THistText);
-  THistEvent head;
-  for (;;) {
-    int32_t got = ReadEvent(&file, &head, text.get());
-    if (!IsCompleteRead(got, head)) break;
+  EventReader reader(&file, EventReader::Options());
+  tovalmere::Event read;
+  while (reader.Next(&read)) {
+    const THistEvent& head = read.head;
+    const THistText* text = read.text;
     Event e;
     e.event_class = head.EventClass;
     e.sender = head.SenderUin;

@@ -21,9 +21,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_env.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "jimm/jimm_to_quarn.h"
+#include "testing/host_calls.h"
+#include "util/text.h"
 
 using namespace tovalmere;
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool had_history = (flags & 4) && !contact_text.empty();
   if (had_history) fuzz::PutFile(folder + contact_text, old_history);
 
-  const std::string report = JimmToQuarn(fuzz::Fs(), owner, folder, codepage);
+  const std::string report = test::HostJimm(fuzz::Fs(), owner, folder, codepage);
 
   std::string bytes;
   FUZZ_CHECK(fuzz::GetFile(folder + name, &bytes) && bytes == jimm_bytes);

@@ -28,6 +28,7 @@
 #include "history/probe.h"
 #include "ops/merge_until_ordered.h"
 #include "ops/renum.h"
+#include "testing/host_calls.h"
 #include "tovalmere.h"
 
 using namespace tovalmere;
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   THistPairInfo info{};
   bool merged = false;
   if (renum) {
-    uint8_t r = RenumberContact(fuzz::Fs(), source, target);
+    uint8_t r = test::HostRenum(fuzz::Fs(), source, target);
     if (old_source.size() < 4 || old_target.size() < 4) {
       FUZZ_CHECK(r == TOVALMERE_RENUM_NO_FILE);
     } else if (!both_ordinary) {

@@ -31,7 +31,7 @@ bool SomeWholeRecordFrom(const std::string& path, int32_t sender) {
   BufferedFile file;
   FUZZ_CHECK(BufferedFile::OpenExisting(fuzz::Fs(), path, &file).ok());
   THistEvent e;
-  while (ReadEventPlain(&file, &e, nullptr) == PlainRead::kWhole) {
+  while (ReadEventPlain(&file, &e, nullptr).complete()) {
     if (e.SenderUin == sender) return true;
   }
   return false;

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_env.h"
 #include "history/event_io.h"
+#include "history/event_reader.h"
 #include "history/fit_event_time.h"
 #include "platform/buffered_file.h"
 
@@ -28,37 +29,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<THistText> text(new THistText);
   THistEvent event;
 
-  // Event by event, as AddMessage and the merge read.
-  int64_t prev_start = -1;
-  double prev_time = 0;
-  for (;;) {
-    const int64_t before = file.Position();
-    int64_t start = -1;
-    int32_t got = ReadEvent(&file, &event, text.get(), &start);
-    FUZZ_CHECK(got >= 0);
-    FUZZ_CHECK(start >= before && start <= file_size);
-    FUZZ_CHECK(file.Position() <= file_size);
-    if (!IsCompleteRead(got, event)) break;
-    FUZZ_CHECK(event.Marker == kMarker);
-    FUZZ_CHECK(start + got == file.Position());
-    FUZZ_CHECK(file.Position() > before);
-    if (MsgTypeOf(event) == kMsgUntimed) {
-      const int64_t at = file.Position();
-      event.Time = FitEventTime(&file, prev_start, event.Time, prev_time);
-      FUZZ_CHECK(file.Position() == at);
+  // Event by event, as every operation reads: events and left-out
+  // stretches follow each other without gap or overlap to the end of the
+  // file, and fitting never moves the reader.
+  struct Cover : Reporter {
+    void LeftOutBytes(const LeftOut& l) override {
+      FUZZ_CHECK(l.offset == at && l.length > 0);
+      // Trailing bytes may only be followed by a cut-short record, and that
+      // by nothing.
+      FUZZ_CHECK(!cut_short && !(trailing && l.kind != LeftOut::kCutShort));
+      at += l.length;
+      trailing = trailing || l.kind == LeftOut::kTrailing;
+      cut_short = l.kind == LeftOut::kCutShort;
+      ended = l.kind != LeftOut::kDamage;
     }
-    prev_start = start;
-    prev_time = event.Time;
+    int64_t at = 0;
+    bool ended = false;
+    bool trailing = false;
+    bool cut_short = false;
+  } cover;
+  EventReader::Options options;
+  options.fit_untimed = true;
+  options.reporter = &cover;
+  EventReader reader(&file, options);
+  Event e;
+  while (reader.Next(&e)) {
+    FUZZ_CHECK(!cover.ended);
+    FUZZ_CHECK(e.offset == cover.at && e.offset >= e.read_from);
+    FUZZ_CHECK(e.head.Marker == kMarker && TextLenInRange(e.head.TextLen));
+    FUZZ_CHECK(e.offset + e.length() == file.Position());
+    FUZZ_CHECK(e.fitted == (MsgTypeOf(e.head) == kMsgUntimed));
+    cover.at += e.length();
   }
-  FUZZ_CHECK(file.status().ok());
+  FUZZ_CHECK(reader.status().ok());
+  FUZZ_CHECK(cover.at == file_size);
 
   // Plain reads, as the probe scans: no resynchronisation, and each whole
   // record moves the position by exactly its length.
   file.Seek(0);
   for (;;) {
     const int64_t before = file.Position();
-    PlainRead r = ReadEventPlain(&file, &event, text.get());
-    if (r != PlainRead::kWhole) break;
+    RecordRead::Kind r = ReadEventPlain(&file, &event, text.get()).kind;
+    if (r != RecordRead::kWhole) break;
     FUZZ_CHECK(TextLenInRange(event.TextLen));
     FUZZ_CHECK(file.Position() == before + 37 + event.TextLen);
     FUZZ_CHECK(file.Position() <= file_size);
@@ -67,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.Seek(0);
   for (;;) {
     const int64_t before = file.Position();
-    PlainRead r = ReadEventPlain(&file, &event, nullptr);
-    if (r != PlainRead::kWhole) break;
+    RecordRead::Kind r = ReadEventPlain(&file, &event, nullptr).kind;
+    if (r != RecordRead::kWhole) break;
     FUZZ_CHECK(file.Position() == before + 37 + event.TextLen);
     FUZZ_CHECK(file.Position() <= file_size);
   }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "exports/outcomes.h"
 #include "history/hist_event.h"
 #include "ops/add_message.h"
 #include "platform/file_system.h"
@@ -36,13 +37,17 @@ TOVALMERE_EXPORT uint8_t TOVALMERE_CALL AddMessage(const char* HistoryPath,
                                                    uint32_t /*Unused*/) {
   try {
     if (HistoryPath == nullptr) return TOVALMERE_ADD_FAILED;
-    std::string text;
+    tovalmere::NewMessage message;
+    message.event_class = static_cast<uint8_t>(EventClass & 0xFF);
+    message.sender_uin = SenderUin;
+    message.time = Time;
     if (Text != nullptr) {
-      text.assign(Text, BoundedLength(Text, static_cast<size_t>(tovalmere::kMaxTextLen)));
+      message.text.assign(Text,
+                          BoundedLength(Text, static_cast<size_t>(tovalmere::kMaxTextLen)));
     }
-    return tovalmere::AddMessage(tovalmere::DefaultFileSystem(), HistoryPath,
-                                 static_cast<uint8_t>(EventClass & 0xFF), SenderUin,
-                                 Time, text);
+    tovalmere::AddMessageResult result;
+    tovalmere::AddMessage(tovalmere::DefaultFileSystem(), HistoryPath, message, &result);
+    return tovalmere::AddMessageCode(result);
   } catch (...) {
     return TOVALMERE_ADD_FAILED;
   }

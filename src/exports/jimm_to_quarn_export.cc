@@ -7,8 +7,9 @@
 #include <string>
 
 #include "exports/frame.h"
+#include "exports/outcomes.h"
 #include "jimm/jimm_to_quarn.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
 
@@ -18,16 +19,22 @@ TOVALMERE_EXPORT void TOVALMERE_CALL JimmToQuarn(int32_t OwnerUin,
                                                  const uint8_t* JimmFolder,
                                                  char* Buffer, uint32_t Capacity,
                                                  uint16_t* ReportLen) {
+  tovalmere::JimmResult result;
   std::string report;
   try {
     tovalmere::FileSystem* fs = tovalmere::DefaultFileSystem();
     std::string folder = tovalmere::TakeLengthPrefixed(JimmFolder);
     tovalmere::EndWithSeparator(&folder, fs->Separator());
-    tovalmere::ConvertJimmFolder(fs, OwnerUin, folder, tovalmere::kAnsiCodePage,
-                                 &report);
+    tovalmere::ConvertJimmFolder(fs, OwnerUin, folder, tovalmere::kAnsiCodePage, &result);
+    report = tovalmere::JimmReport(result);
   } catch (...) {
     // Out of memory: the caller still gets the lines of the files converted
-    // so far.
+    // so far, if there is room for them.
+    try {
+      report = tovalmere::JimmReport(result);
+    } catch (...) {
+      report.clear();
+    }
   }
   tovalmere::HandBackReport(report, Buffer, Capacity, ReportLen);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exports/frame.h"
+#include "exports/outcomes.h"
 #include "ops/renum.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
@@ -23,7 +24,9 @@ TOVALMERE_EXPORT uint8_t TOVALMERE_CALL ReNum(const uint8_t* FileA, const uint8_
     // Full paths, used as they are: no separator is added.
     const std::string file_a = tovalmere::TakeLengthPrefixed(FileA);
     const std::string file_b = tovalmere::TakeLengthPrefixed(FileB);
-    return tovalmere::RenumberContact(tovalmere::DefaultFileSystem(), file_a, file_b);
+    tovalmere::RenumResult result;
+    tovalmere::RenumberContact(tovalmere::DefaultFileSystem(), file_a, file_b, &result);
+    return tovalmere::RenumCode(result);
   } catch (...) {
     return TOVALMERE_RENUM_NOT_WRITTEN;
   }

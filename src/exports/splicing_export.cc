@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exports/frame.h"
+#include "exports/outcomes.h"
 #include "ops/splicing.h"
 #include "platform/file_system.h"
 #include "tovalmere.h"
@@ -23,14 +24,15 @@ extern "C" TOVALMERE_EXPORT uint8_t TOVALMERE_CALL Splicing(
     std::string fourth = TakeLengthPrefixed(Unused4);
     EndWithSeparator(&source, fs->Separator());
     EndWithSeparator(&target, fs->Separator());
-    std::string report;
-    uint8_t result = tovalmere::Splicing(fs, source, target, &report);
-    if (result != kSplicingNoSource && result != kSplicingNoTarget) {
-      HandBackReport(report, Buffer, Capacity, ReportLen);
+    SplicingResult result;
+    tovalmere::Splicing(fs, source, target, &result);
+    if (result.outcome != SplicingResult::kNoSource &&
+        result.outcome != SplicingResult::kNoTarget) {
+      HandBackReport(SplicingReport(result), Buffer, Capacity, ReportLen);
     }
-    return result;
+    return SplicingCode(result);
   } catch (...) {
     // Only an allocation can fail here; nothing was handed back.
-    return kSplicingNoSource;
+    return TOVALMERE_SPLICING_NO_SOURCE;
   }
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "history/scramble.h"
+
 namespace tovalmere {
 
 THistEvent NewEvent(uint8_t event_class, int32_t sender, double time,
@@ -72,9 +74,9 @@ int64_t NextRecordStart(BufferedFile* file, int64_t from) {
 
 }  // namespace
 
-int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
-                  int64_t* record_start) {
+RecordRead ReadEvent(BufferedFile* file, THistEvent* event, THistText* text) {
   std::memset(event, 0, sizeof *event);
+  RecordRead r;
   int64_t start = file->Position();
   size_t n = file->Read(event, kEventHeadSize);
   while (!IsRecordStart(*event) && !file->AtEnd() && file->status().ok()) {
@@ -84,15 +86,21 @@ int32_t ReadEvent(BufferedFile* file, THistEvent* event, THistText* text,
     std::memset(event, 0, sizeof *event);
     n = file->Read(event, kEventHeadSize);
   }
-  if (record_start) *record_start = start;
+  r.start = start;
   if (n < kEventHeadSize) {
     // A cut-short fixed part is never an event; its text is not read.
-    return event->Marker == kMarker ? static_cast<int32_t>(n) : 0;
+    if (event->Marker == kMarker) {
+      r.kind = RecordRead::kPartHead;
+      r.bytes = static_cast<int32_t>(n);
+    }
+    return r;
   }
-  if (!IsRecordStart(*event)) return 0;
+  if (!IsRecordStart(*event)) return r;
   size_t m = 0;
   if (event->TextLen > 0) m = file->Read(text->Bytes, static_cast<size_t>(event->TextLen));
-  return static_cast<int32_t>(n + m);
+  r.bytes = static_cast<int32_t>(n + m);
+  r.kind = m == static_cast<size_t>(event->TextLen) ? RecordRead::kWhole : RecordRead::kHead;
+  return r;
 }
 
 void WriteEvent(BufferedFile* file, const THistEvent& event, const THistText& text) {
@@ -102,21 +110,47 @@ void WriteEvent(BufferedFile* file, const THistEvent& event, const THistText& te
   }
 }
 
-PlainRead ReadEventPlain(BufferedFile* file, THistEvent* event, THistText* text) {
+void ChangeSender(THistEvent* event, THistText* text, int32_t new_sender) {
+  const size_t len = static_cast<size_t>(event->TextLen);
+  UnscrambleText(text->Bytes, len, event->SenderUin);
+  ScrambleText(text->Bytes, len, new_sender);
+  event->SenderUin = new_sender;
+}
+
+RecordRead ReadEventPlain(BufferedFile* file, THistEvent* event, THistText* text) {
   std::memset(event, 0, sizeof *event);
-  if (file->Read(event, kEventHeadSize) < kEventHeadSize) return PlainRead::kShort;
-  if (!TextLenInRange(event->TextLen)) return PlainRead::kHead;
-  if (event->TextLen == 0) return PlainRead::kWhole;
-  size_t len = static_cast<size_t>(event->TextLen);
+  RecordRead r;
+  r.start = file->Position();
+  const size_t n = file->Read(event, kEventHeadSize);
+  r.bytes = static_cast<int32_t>(n);
+  if (n < kEventHeadSize) {
+    r.kind = RecordRead::kPartHead;
+    return r;
+  }
+  r.kind = RecordRead::kHead;
+  if (!TextLenInRange(event->TextLen)) return r;
+  const size_t len = static_cast<size_t>(event->TextLen);
+  if (len == 0) {
+    r.kind = RecordRead::kWhole;
+    return r;
+  }
   if (text != nullptr) {
-    return file->Read(text->Bytes, len) == len ? PlainRead::kWhole : PlainRead::kHead;
+    const size_t m = file->Read(text->Bytes, len);
+    r.bytes += static_cast<int32_t>(m);
+    if (m == len) r.kind = RecordRead::kWhole;
+    return r;
   }
   if (file->Size() - file->Position() < event->TextLen) {
+    r.bytes += static_cast<int32_t>(file->Size() - file->Position());
     file->Seek(file->Size());
-    return PlainRead::kHead;
+    return r;
   }
   file->Seek(file->Position() + event->TextLen);
-  return file->status().ok() ? PlainRead::kWhole : PlainRead::kHead;
+  if (file->status().ok()) {
+    r.kind = RecordRead::kWhole;
+    r.bytes += event->TextLen;
+  }
+  return r;
 }
 
 }  // namespace tovalmere

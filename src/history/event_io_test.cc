@@ -24,8 +24,11 @@ class EventIoTest : public ::testing::Test {
     test::WriteFile(path_, bytes);
     ASSERT_TRUE(BufferedFile::OpenExisting(DefaultFileSystem(), path_, &file_).ok());
   }
+  // The bytes the read delivered.
   int32_t Read(int64_t* start = nullptr) {
-    return ReadEvent(&file_, &event_, &text_, start);
+    last_ = ReadEvent(&file_, &event_, &text_);
+    if (start) *start = last_.start;
+    return last_.bytes;
   }
 
   test::TempDir dir_;
@@ -33,6 +36,7 @@ class EventIoTest : public ::testing::Test {
   BufferedFile file_;
   THistEvent event_;
   THistText text_;
+  RecordRead last_;
 };
 
 TEST_F(EventIoTest, NewEventHasTheDocumentedBytes) {
@@ -179,7 +183,7 @@ TEST_F(EventIoTest, IncompleteRecordsAreNeverComplete) {
     Open(c.bytes);
     int32_t got = Read();
     EXPECT_EQ(c.want, got);
-    EXPECT_FALSE(IsCompleteRead(got, event_));
+    EXPECT_FALSE(last_.complete());
     file_.Close();
   }
 }
@@ -205,9 +209,9 @@ TEST_F(EventIoTest, WriteEventWritesHeadAndText) {
 TEST_F(EventIoTest, PlainReadTellsWholeFromCutShort) {
   std::string rec = test::RecordBytes({1, 9, 50.0, 4, "hello"});
   Open(rec + rec.substr(0, 40) );
-  EXPECT_EQ(PlainRead::kWhole, ReadEventPlain(&file_, &event_, nullptr));
-  EXPECT_EQ(PlainRead::kHead, ReadEventPlain(&file_, &event_, &text_));
-  EXPECT_EQ(PlainRead::kShort, ReadEventPlain(&file_, &event_, nullptr));
+  EXPECT_EQ(RecordRead::kWhole, ReadEventPlain(&file_, &event_, nullptr).kind);
+  EXPECT_EQ(RecordRead::kHead, ReadEventPlain(&file_, &event_, &text_).kind);
+  EXPECT_EQ(RecordRead::kPartHead, ReadEventPlain(&file_, &event_, nullptr).kind);
 }
 
 }  // namespace

@@ -57,13 +57,13 @@ class FitScan {
     int64_t end = from;
     for (;;) {
       end = file->Position();
-      PlainRead r = ReadEventPlain(file, &e, no_text);
-      if (r == PlainRead::kShort) {
+      RecordRead::Kind r = ReadEventPlain(file, &e, no_text).kind;
+      if (r == RecordRead::kPartHead) {
         end_short = true;
         break;
       }
       hi = e.Time;
-      if (r != PlainRead::kWhole || MsgTypeOf(e) != kMsgUntimed) break;
+      if (r != RecordRead::kWhole || MsgTypeOf(e) != kMsgUntimed) break;
     }
     if (cache != nullptr && file->status().ok()) {
       cache->file_ = file;
@@ -95,11 +95,11 @@ double Fit(BufferedFile* file, int64_t prev_pos, double t, double prev_time,
     }
   } else {
     file->Seek(prev_pos);
-    PlainRead r = ReadEventPlain(file, &e, nullptr);
-    if (r == PlainRead::kShort) return t;
+    RecordRead::Kind r = ReadEventPlain(file, &e, nullptr).kind;
+    if (r == RecordRead::kPartHead) return t;
     lo = MsgTypeOf(e) == kMsgUntimed ? prev_time : e.Time;
     hi = e.Time;
-    if (r == PlainRead::kWhole) hi = FitScan::Scan(file, cache, file->Position(), hi);
+    if (r == RecordRead::kWhole) hi = FitScan::Scan(file, cache, file->Position(), hi);
   }
   if (!std::isfinite(t) || !std::isfinite(lo) || !std::isfinite(hi)) return t;
 

@@ -118,10 +118,10 @@ double FitByFullScan(BufferedFile* file, int64_t prev_pos, double t, double prev
   THistEvent e;
   auto scan = [&](double* hi) {
     for (;;) {
-      PlainRead r = ReadEventPlain(file, &e, nullptr);
-      if (r == PlainRead::kShort) return;
+      RecordRead::Kind r = ReadEventPlain(file, &e, nullptr).kind;
+      if (r == RecordRead::kPartHead) return;
       *hi = e.Time;
-      if (r != PlainRead::kWhole || MsgTypeOf(e) != kMsgUntimed) return;
+      if (r != RecordRead::kWhole || MsgTypeOf(e) != kMsgUntimed) return;
     }
   };
   auto fit = [&]() -> double {
@@ -137,11 +137,11 @@ double FitByFullScan(BufferedFile* file, int64_t prev_pos, double t, double prev
       }
     } else {
       file->Seek(prev_pos);
-      PlainRead r = ReadEventPlain(file, &e, nullptr);
-      if (r == PlainRead::kShort) return t;
+      RecordRead::Kind r = ReadEventPlain(file, &e, nullptr).kind;
+      if (r == RecordRead::kPartHead) return t;
       lo = MsgTypeOf(e) == kMsgUntimed ? prev_time : e.Time;
       hi = e.Time;
-      if (r == PlainRead::kWhole) scan(&hi);
+      if (r == RecordRead::kWhole) scan(&hi);
     }
     if (!std::isfinite(t) || !std::isfinite(lo) || !std::isfinite(hi)) return t;
     if (lo <= t && t <= hi) return t;
@@ -241,8 +241,9 @@ TEST(FitEventTimeTest, TheCacheGivesTheTimesOfAFullScanBitForBit) {
     std::vector<int64_t> starts;
     for (;;) {
       THistEvent e;
-      int64_t start = 0;
-      if (!IsCompleteRead(ReadEvent(&file, &e, text.get(), &start), e)) break;
+      const RecordRead r = ReadEvent(&file, &e, text.get());
+      if (!r.complete()) break;
+      const int64_t start = r.start;
       starts.push_back(start);
       if (MsgTypeOf(e) == kMsgUntimed) {
         const double want = FitByFullScan(&file, prev_start, e.Time, prev_time);

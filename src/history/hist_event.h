@@ -15,15 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "history/history_files.h"
+
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "THistEvent is read and written as it lies in memory: little-endian hosts only"
 #endif
 
 namespace tovalmere {
-
-// Kinds of file, the first int32 of a file.
-constexpr int32_t kKindOrdinary = -1;
-constexpr int32_t kKindProtected = -3;
 
 constexpr int32_t kMarker = -1;
 constexpr size_t kEventHeadSize = 37;

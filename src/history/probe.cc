@@ -5,9 +5,9 @@
 #include "history/probe.h"
 
 #include "history/event_io.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "platform/buffered_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -18,11 +18,12 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
   const int32_t contact = TextToInt(LastPathPart(path, fs->Separator()));
   BufferedFile file;
   Status s = BufferedFile::OpenExisting(fs, path, &file);
-  if (!s.ok()) return s;
+  if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   int32_t first = 0;
   if (file.Read(&first, sizeof first) < sizeof first) {
     s = file.Close();
-    return s.ok() ? Status::Invalid(path, "shorter than four bytes") : s;
+    return (s.ok() ? Status::Invalid(path, "shorter than four bytes") : s)
+        .AtStep(Status::Step::kCheck);
   }
   *kind = first;
   // A protected history is never read beyond its kind.
@@ -30,7 +31,7 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
     file.Seek(0);
     THistEvent e;
     // Records back to back, texts skipped: only a record read whole counts.
-    while (ReadEventPlain(&file, &e, nullptr) == PlainRead::kWhole) {
+    while (ReadEventPlain(&file, &e, nullptr).complete()) {
       if (e.SenderUin != contact) {
         *owner_uin = e.SenderUin;
         break;
@@ -39,13 +40,14 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
   }
   s = file.Close();
   if (!s.ok()) *owner_uin = 0;
-  return s;
+  return s.AtStep(Status::Step::kRead);
 }
 
 Status ProbeHistoryPair(FileSystem* fs, const std::string& a, const std::string& b,
                         THistPairInfo* info) {
-  Status s = ProbeHistoryFile(fs, a, &info->KindA, &info->OwnerUinA);
-  KeepFirstError(&s, ProbeHistoryFile(fs, b, &info->KindB, &info->OwnerUinB));
+  Status s = ProbeHistoryFile(fs, a, &info->KindA, &info->OwnerUinA).OnSide(Status::Side::kSource);
+  KeepFirstError(&s, ProbeHistoryFile(fs, b, &info->KindB, &info->OwnerUinB)
+                         .OnSide(Status::Side::kTarget));
   info->OwnersDiffer = info->OwnerUinA != 0 && info->OwnerUinB != 0 &&
                        info->OwnerUinA != info->OwnerUinB;
   return s;

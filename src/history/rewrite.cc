@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "history/event_io.h"
+#include "history/event_reader.h"
 #include "history/hist_event.h"
 #include "history/working_file.h"
 #include "platform/buffered_file.h"
@@ -30,8 +30,8 @@ constexpr int64_t kWindowBytes = 8 << 20;
 // is not complete, and everything after it, is left out.
 Status IndexEvents(BufferedFile* file, const std::string& path,
                    std::vector<TEventRef>* refs) {
-  THistEvent e;
-  std::unique_ptr<THistText> text(new THistText);
+  EventReader reader(file, EventReader::Options());
+  Event e;
   int32_t n = 0;
   // Room for as many events as the file can hold, so that the index is
   // never copied while it grows: only the part written to takes memory.
@@ -48,12 +48,11 @@ Status IndexEvents(BufferedFile* file, const std::string& path,
     if (file->Position() > std::numeric_limits<int32_t>::max()) {
       return Status::Invalid(path, "file too large to be put in order");
     }
+    if (!reader.Next(&e)) break;
     TEventRef& ref = (*refs)[static_cast<size_t>(n)];
-    ref.Pos = static_cast<int32_t>(file->Position());
-    int32_t got = ReadEvent(file, &e, text.get());
-    ref.Time = e.Time;
-    ref.Len = got;
-    if (!IsCompleteRead(got, e)) break;
+    ref.Pos = static_cast<int32_t>(e.read_from);
+    ref.Time = e.head.Time;
+    ref.Len = static_cast<int32_t>(e.length());
     ++n;
   }
   refs->resize(static_cast<size_t>(n));
@@ -134,18 +133,18 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
 Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
   BufferedFile history;
   Status s = BufferedFile::OpenExisting(fs, path, &history);
-  if (!s.ok()) return s;
+  if (!s.ok()) return s.AtStep(Status::Step::kOpen);
 
   std::vector<TEventRef> refs;
   s = IndexEvents(&history, path, &refs);
   if (!s.ok()) return s;
   if (!RepairLocally(&refs)) SortByTime(&refs);
 
-  WorkingFile out(fs, path, ".ttt");
+  WorkingFile out(fs, path, kRewriteSuffix);
   s = out.Create();
   if (!s.ok()) return s;
-  THistEvent e;
-  std::unique_ptr<THistText> text(new THistText);
+  EventReader copier(&history, EventReader::Options());
+  Event e;
   // The output is gathered a window at a time: the window's events are read
   // in file order, so that an index in random order costs a pass over the
   // file per window instead of a seek per event.
@@ -168,18 +167,17 @@ Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path) {
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.pos < b.pos; });
     window.resize(static_cast<size_t>(bytes));
     for (const Piece& p : pieces) {
-      history.Seek(p.pos);
-      int32_t got = ReadEvent(&history, &e, text.get());
+      copier.Restart(p.pos);
       // The same bytes as in the first pass give the same event; anything
       // else means the file changed under us or a read failed.
-      if (!IsCompleteRead(got, e) || got != p.len) {
+      if (!copier.Next(&e) || e.length() != p.len) {
         KeepFirstError(&s, history.status());
         KeepFirstError(&s, Status::IOError(path, "changed while it was put in order"));
-        return s;
+        return s.AtStep(Status::Step::kRead);
       }
-      e.Time = p.time;
-      std::memcpy(window.data() + p.offset, &e, kEventHeadSize);
-      std::memcpy(window.data() + p.offset + kEventHeadSize, text->Bytes, e.TextLen);
+      e.head.Time = p.time;
+      std::memcpy(window.data() + p.offset, &e.head, kEventHeadSize);
+      std::memcpy(window.data() + p.offset + kEventHeadSize, e.text->Bytes, e.head.TextLen);
     }
     out.file()->Write(window.data(), window.size());
     i = j;

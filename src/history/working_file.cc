@@ -9,20 +9,25 @@ namespace tovalmere {
 Status WorkingFile::Create() {
   Status s = BufferedFile::Create(fs_, path_, &file_);
   created_ = s.ok();
-  return s;
+  return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCreate);
 }
 
 Status WorkingFile::Commit() {
-  if (!created_) return Status::IOError(path_, "working file was not created");
+  if (!created_) {
+    return Status::IOError(path_, "working file was not created")
+        .OnSide(Status::Side::kTarget)
+        .AtStep(Status::Step::kCreate);
+  }
   Status s = file_.Flush();
   KeepFirstError(&s, file_.Close());
-  if (s.ok()) s = fs_->Replace(path_, target_);
+  s = s.AtStep(Status::Step::kWrite);
+  if (s.ok()) s = fs_->Replace(path_, target_).AtStep(Status::Step::kReplace);
   if (s.ok()) {
     created_ = false;
   } else {
     Discard();
   }
-  return s;
+  return s.OnSide(Status::Side::kTarget);
 }
 
 void WorkingFile::Keep() {

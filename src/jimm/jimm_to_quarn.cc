@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
@@ -17,6 +16,7 @@
 #include "jimm/jimm_reader.h"
 #include "jimm/utf8.h"
 #include "platform/buffered_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -125,35 +125,35 @@ Status WriteHistory(FileSystem* fs, const std::string& target, const std::string
   }
   // Written beside the target and put in its place in one step: a failure or
   // a crash never leaves half a history under the contact's name.
-  WorkingFile working(fs, target, ".tmp");
+  WorkingFile working(fs, target, kWorkingSuffix);
   Status s = working.Create();
   if (!s.ok()) return s;
   working.file()->Write(records.data(), records.size());
   return working.Commit();
 }
 
-std::string ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                           const std::string& path, int codepage, Workspace* workspace) {
-  const std::string name = LastPathPart(path, fs->Separator());
-  const std::string wrong_format = "File " + name + " have wrong format\r\n";
+JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::string& folder,
+                               const std::string& path, int codepage, Workspace* workspace) {
+  JimmFileOutcome out;
+  out.name = LastPathPart(path, fs->Separator());
+  out.kind = JimmFileOutcome::kWrongFormat;
   // Six characters or fewer leave no contact number to look for or to name
   // the history by.
-  if (name.size() <= kNamePrefixLength) return wrong_format;
-  const std::string contact_text = name.substr(kNamePrefixLength);
+  if (out.name.size() <= kNamePrefixLength) return out;
+  out.contact_text = out.name.substr(kNamePrefixLength);
   workspace->records.clear();
-  EventConverter converter(owner_uin, TextToInt(contact_text), codepage, workspace);
-  if (!ConvertJimmFile(fs, path, contact_text, &converter)) return wrong_format;
-  if (!WriteHistory(fs, folder + contact_text, workspace->records).ok()) {
-    return name + " - cannot write " + contact_text + "\r\n";
-  }
-  return name + " - convert in " + contact_text + "\r\n";
+  EventConverter converter(owner_uin, TextToInt(out.contact_text), codepage, workspace);
+  if (!ConvertJimmFile(fs, path, out.contact_text, &converter)) return out;
+  out.status = WriteHistory(fs, folder + out.contact_text, workspace->records);
+  out.kind = out.status.ok() ? JimmFileOutcome::kConverted : JimmFileOutcome::kCannotWrite;
+  return out;
 }
 
 }  // namespace
 
-void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                       int codepage, std::string* report, JimmObserver* observer) {
-  report->clear();
+Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
+                         int codepage, JimmResult* result, JimmObserver* observer) {
+  *result = JimmResult();
   std::vector<std::string> names;
   std::vector<std::string> jimm_files;
   // A folder that cannot be listed holds no Jimm files.
@@ -164,25 +164,14 @@ void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& fol
       if (IsJimmFile(fs, path)) jimm_files.push_back(path);
     }
   }
-  if (jimm_files.empty()) {
-    *report = "Not found Jimm files\r\n";
-    return;
-  }
-  *report = "Find files: " + std::to_string(jimm_files.size()) + "\r\n";
+  result->found = jimm_files.size();
   Workspace workspace;
   for (size_t i = 0; i < jimm_files.size(); ++i) {
-    const std::string line = ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage,
-                                             &workspace);
-    *report += line;
-    if (observer) observer->OnFile(line.substr(0, line.size() - 2), i + 1, jimm_files.size());
+    result->files.push_back(
+        ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage, &workspace));
+    if (observer) observer->OnFile(result->files.back(), i + 1, jimm_files.size());
   }
-}
-
-std::string JimmToQuarn(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                        int codepage) {
-  std::string report;
-  ConvertJimmFolder(fs, owner_uin, folder, codepage, &report);
-  return report;
+  return Status::OK();
 }
 
 }  // namespace tovalmere

@@ -11,42 +11,52 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/file_system.h"
+#include "util/status.h"
 
 namespace tovalmere {
 
-// Converts every Jimm file of folder (which ends with fs->Separator()) and
-// returns the report, each line ending in "\r\n":
-//   "Not found Jimm files"                  when the folder has none, else
-//   "Find files: N", then one line per Jimm file in listing order:
-//   NAME " - convert in " CONTACT           history file CONTACT written
-//   NAME " - cannot write " CONTACT         it could not be; a file of that
-//                                           name is left as it was
-//   "File " NAME " have wrong format"       no contact number text in the
-//                                           file (or a name of six characters
-//                                           or fewer), or it cannot be read
-// Events written by the owner get owner_uin as their sender, the others the
-// contact's number. Texts are converted into codepage (kAnsiCodePage: the
-// system's); a code page ConvertToCodePage refuses gives empty texts.
+// What became of one Jimm file.
+struct JimmFileOutcome {
+  enum Kind {
+    kConverted,    // the history file contact_text was written
+    kCannotWrite,  // it could not be; a file of that name is as it was
+    kWrongFormat,  // no contact number text in the file (or a name of six
+                   // characters or fewer), or it cannot be read
+  };
+  std::string name;          // the Jimm file's name
+  std::string contact_text;  // the contact number text its name ends with
+  Kind kind = kWrongFormat;
+  Status status;  // kCannotWrite: what failed
+};
+
+struct JimmResult {
+  // The Jimm files found: 0 when the folder holds none (or cannot be
+  // listed).
+  size_t found = 0;
+  std::vector<JimmFileOutcome> files;  // in listing order, as converted
+};
+
 // Told after each Jimm file is done (for a tool's progress display).
 class JimmObserver {
  public:
   virtual ~JimmObserver() = default;
-  // line is the file's report line without "\r\n"; done of total files.
-  virtual void OnFile(const std::string& line, size_t done, size_t total) = 0;
+  // done of total files.
+  virtual void OnFile(const JimmFileOutcome& file, size_t done, size_t total) = 0;
 };
 
-std::string JimmToQuarn(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                        int codepage = kAnsiCodePage);
-
-// The same, building the report in *report line by line, so that a caller
-// still has the lines made so far should the conversion throw (it allocates;
-// nothing else can throw).
-void ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                       int codepage, std::string* report,
-                       JimmObserver* observer = nullptr);
+// Converts every Jimm file of folder (which ends with fs->Separator()).
+// Events written by the owner get owner_uin as their sender, the others the
+// contact's number. Texts are converted into codepage (kAnsiCodePage: the
+// system's); a code page ConvertToCodePage refuses gives empty texts.
+// result->files grows file by file, so that a caller still has the outcomes
+// so far should the conversion throw (it allocates; nothing else can
+// throw). The status is OK: a file's failure is its outcome.
+Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
+                         int codepage, JimmResult* result, JimmObserver* observer = nullptr);
 
 }  // namespace tovalmere
 

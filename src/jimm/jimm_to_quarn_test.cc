@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "exports/outcomes.h"
 #include "gtest/gtest.h"
+#include "testing/status_assert.h"
 #include "history/scramble.h"
 #include "jimm/encode_day_number.h"
 #include "jimm/jimm_golden_test_data.h"
 #include "jimm/jimm_test_util.h"
 #include "testing/fault_file_system.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -64,7 +67,7 @@ class JimmToQuarnTest : public ::testing::Test {
     test::WriteFile(dir_.File(name), test::JimmFileBytes(contact_text, test::Numbered(records)));
   }
   std::string Convert(int codepage = 1252) {
-    return JimmToQuarn(DefaultFileSystem(), kOwner, dir_.path(), codepage);
+    return test::HostJimm(DefaultFileSystem(), kOwner, dir_.path(), codepage);
   }
   std::string History(const std::string& name) { return test::ReadFile(dir_.File(name)); }
 
@@ -84,7 +87,7 @@ TEST_F(JimmToQuarnTest, FolderWithoutJimmFiles) {
   EXPECT_EQ(22u, report.size());
   EXPECT_EQ(before, dir_.Names());
   EXPECT_EQ("Not found Jimm files\r\n",
-            JimmToQuarn(DefaultFileSystem(), kOwner, dir_.File("missing") + test::Sep()));
+            test::HostJimm(DefaultFileSystem(), kOwner, dir_.File("missing") + test::Sep()));
 }
 
 TEST_F(JimmToQuarnTest, OneLinePerFileInListingOrder) {
@@ -103,16 +106,16 @@ TEST_F(JimmToQuarnTest, OneLinePerFileInListingOrder) {
 
 TEST_F(JimmToQuarnTest, AnObserverHearsOfEveryFileAsItIsDone) {
   struct Heard : JimmObserver {
-    void OnFile(const std::string& line, size_t done, size_t total) override {
-      lines.push_back(line + " " + std::to_string(done) + "/" + std::to_string(total));
+    void OnFile(const JimmFileOutcome& file, size_t done, size_t total) override {
+      lines.push_back(JimmLine(file) + " " + std::to_string(done) + "/" + std::to_string(total));
     }
     std::vector<std::string> lines;
   } heard;
   PutJimm("abcdef123", "123", {Rec(0, "hi", "05.03.2008 14:30")});
   PutJimm("abcdef456", "45", {Rec(0, "hi", "05.03.2008 14:30")});
-  std::string report;
-  ConvertJimmFolder(DefaultFileSystem(), kOwner, dir_.path(), 1252, &report, &heard);
-  EXPECT_EQ(Convert(), report);
+  JimmResult result;
+  ASSERT_OK(ConvertJimmFolder(DefaultFileSystem(), kOwner, dir_.path(), 1252, &result, &heard));
+  EXPECT_EQ(Convert(), JimmReport(result));
   EXPECT_EQ((std::vector<std::string>{"abcdef123 - convert in 123 1/2",
                                       "File abcdef456 have wrong format 2/2"}),
             heard.lines);
@@ -238,7 +241,7 @@ TEST_F(JimmToQuarnTest, HistoryThatCannotBeWrittenStaysAsItWas) {
     SCOPED_TRACE(test::StepName(step));
     test::WriteFile(dir_.File("123"), "old history");
     fs.FailAt(step, 1);
-    EXPECT_EQ(report_failed, JimmToQuarn(&fs, kOwner, dir_.path(), 1252));
+    EXPECT_EQ(report_failed, test::HostJimm(&fs, kOwner, dir_.path(), 1252));
     EXPECT_TRUE(fs.fired());
     EXPECT_EQ("old history", History("123"));
     EXPECT_FALSE(test::FileExists(dir_.File("123.tmp")));
@@ -247,7 +250,7 @@ TEST_F(JimmToQuarnTest, HistoryThatCannotBeWrittenStaysAsItWas) {
   test::TempDir other;
   test::WriteFile(other.File("jimm__123"), test::JimmFileBytes("123", {Rec(0, "new", "")}));
   other.SubDir("123");
-  EXPECT_EQ(report_failed, JimmToQuarn(DefaultFileSystem(), kOwner, other.path(), 1252));
+  EXPECT_EQ(report_failed, test::HostJimm(DefaultFileSystem(), kOwner, other.path(), 1252));
 }
 
 TEST_F(JimmToQuarnTest, ReadOnlyHistoryIsNotReplaced) {
@@ -270,7 +273,7 @@ TEST_F(JimmToQuarnTest, JimmFileThatCannotBeReadWritesNothing) {
   const std::string history = dir_.File("123");
   test::FaultFileSystem fs(DefaultFileSystem());
   EXPECT_EQ("Find files: 1\r\njimm__123 - convert in 123\r\n",
-            JimmToQuarn(&fs, kOwner, dir_.path(), 1252));
+            test::HostJimm(&fs, kOwner, dir_.path(), 1252));
   const int reads = fs.steps(test::Step::kRead);
   ASSERT_GT(reads, 3);  // the scan's two bytes, then the file in several reads
   for (int n = 1; n <= reads; ++n) {
@@ -280,13 +283,13 @@ TEST_F(JimmToQuarnTest, JimmFileThatCannotBeReadWritesNothing) {
     // The first read is the scan's: the file is then no Jimm file at all.
     EXPECT_EQ(n == 1 ? "Not found Jimm files\r\n"
                      : "Find files: 1\r\nFile jimm__123 have wrong format\r\n",
-              JimmToQuarn(&fs, kOwner, dir_.path(), 1252));
+              test::HostJimm(&fs, kOwner, dir_.path(), 1252));
     EXPECT_EQ(std::vector<std::string>{"jimm__123"}, dir_.Names());
   }
   // Nor when it can no longer be opened when its turn comes.
   fs.FailAt(test::Step::kOpen, 2);
   EXPECT_EQ("Find files: 1\r\nFile jimm__123 have wrong format\r\n",
-            JimmToQuarn(&fs, kOwner, dir_.path(), 1252));
+            test::HostJimm(&fs, kOwner, dir_.path(), 1252));
   EXPECT_EQ(std::vector<std::string>{"jimm__123"}, dir_.Names());
 }
 
@@ -297,7 +300,7 @@ TEST_F(JimmToQuarnTest, GoldenFolder) {
     test::WriteFile(dir_.File(f.name), std::string(f.bytes, f.size));
   }
   EXPECT_EQ(kGoldenReport,
-            JimmToQuarn(DefaultFileSystem(), TOVALMERE_GOLDEN_OWNER, dir_.path(), 1252));
+            test::HostJimm(DefaultFileSystem(), TOVALMERE_GOLDEN_OWNER, dir_.path(), 1252));
   for (const GoldenFile& f : kGoldenHistories) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(Hex(std::string(f.bytes, f.size)), Hex(History(f.name)));

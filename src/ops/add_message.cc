@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "history/event_io.h"
-#include "history/fit_event_time.h"
+#include "history/event_reader.h"
 #include "history/hist_event.h"
+#include "history/history_files.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
 #include "platform/buffered_file.h"
@@ -19,90 +20,101 @@ namespace tovalmere {
 
 namespace {
 
-constexpr char kWorkingSuffix[] = ".tmp";
+using Outcome = AddMessageResult::Outcome;
 
 // A history begun with the message as its only record. It too is written
 // beside its final name and then put in place, so that a crash never leaves
 // a history file holding half a record.
-uint8_t BeginHistory(FileSystem* fs, const std::string& path,
-                     const THistEvent& event, const THistText& text) {
+Status BeginHistory(FileSystem* fs, const std::string& path, const THistEvent& event,
+                    const THistText& text) {
   WorkingFile work(fs, path, kWorkingSuffix);
-  if (!work.Create().ok()) return kAddFailed;
+  Status s = work.Create();
+  if (!s.ok()) return s;
   WriteEvent(work.file(), event, text);
-  return work.Commit().ok() ? kAddNewFile : kAddFailed;
+  return work.Commit();
 }
 
 // Copies the events of history, which is open, into a working file with the
 // new event before the first one that is not earlier, and puts the working
 // file in the history's place.
-uint8_t InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* history,
-                    const THistEvent& event, const THistText& text) {
+Status InsertEvent(FileSystem* fs, const std::string& path, BufferedFile* history,
+                   const THistEvent& event, const THistText& text) {
   WorkingFile work(fs, path, kWorkingSuffix);
-  if (!work.Create().ok()) return kAddFailed;
+  Status s = work.Create();
+  if (!s.ok()) return s;
   BufferedFile* out = work.file();
 
-  std::unique_ptr<THistText> old_text(new THistText);
-  THistEvent old;
-  int64_t prev_start = -1;  // Marker offset of the event before; -1: none
-  double prev_time = 0;     // the time that event was compared and written with
-  bool placed = false;
-  FitCache fit_cache;  // so that a run of untimed events is read once
   history->Seek(0);
-  for (;;) {
-    int64_t start = 0;
-    int32_t got = ReadEvent(history, &old, old_text.get(), &start);
-    // A record cut short ends the useful data; what follows is not copied.
-    if (!IsCompleteRead(got, old)) break;
-    if (MsgTypeOf(old) == kMsgUntimed) {
-      // Written back with the fitted time; it stays untimed.
-      old.Time = FitEventTime(history, prev_start, old.Time, prev_time, &fit_cache);
-    }
-    if (!placed && old.Time >= event.Time) {
+  EventReader::Options options;
+  options.fit_untimed = true;
+  EventReader reader(history, options);
+  Event old;
+  bool placed = false;
+  while (reader.Next(&old)) {
+    // Written back with the fitted time; it stays untimed.
+    old.head.Time = old.time;
+    if (!placed && old.time >= event.Time) {
       WriteEvent(out, event, text);
       placed = true;
     }
-    WriteEvent(out, old, *old_text);
-    prev_start = start;
-    prev_time = old.Time;
+    WriteEvent(out, old.head, *old.text);
   }
   if (!placed) WriteEvent(out, event, text);
 
-  // A failed read ends the loop as the end of the file would: only a clean
-  // status says the whole history was copied.
-  Status s = history->status();
+  // A failed read ends the events as the end of the file would: only a
+  // clean status says the whole history was copied.
+  s = history->status();
   KeepFirstError(&s, history->Close());
-  if (!s.ok()) return kAddFailed;  // the working file goes with `work`
-  return work.Commit().ok() ? kAddOk : kAddFailed;
+  if (!s.ok()) return s.AtStep(Status::Step::kRead);  // the working file goes with `work`
+  return work.Commit();
 }
 
 }  // namespace
 
-uint8_t AddMessage(FileSystem* fs, const std::string& history_path,
-                   uint8_t event_class, int32_t sender_uin, double time,
-                   const std::string& text) {
-  const size_t len = std::min(text.size(), static_cast<size_t>(kMaxTextLen));
-  const THistEvent event =
-      NewEvent(event_class, sender_uin, time, static_cast<int32_t>(len));
+Status AddMessage(FileSystem* fs, const std::string& history_path,
+                  const NewMessage& message, AddMessageResult* result) {
+  result->outcome = Outcome::kFailed;
+  const size_t len = std::min(message.text.size(), static_cast<size_t>(kMaxTextLen));
+  const THistEvent event = NewEvent(message.event_class, message.sender_uin, message.time,
+                                    static_cast<int32_t>(len));
   std::unique_ptr<THistText> scrambled(new THistText);
-  std::memcpy(scrambled->Bytes, text.data(), len);
-  ScrambleText(scrambled->Bytes, len, sender_uin);
+  std::memcpy(scrambled->Bytes, message.text.data(), len);
+  ScrambleText(scrambled->Bytes, len, message.sender_uin);
 
   if (!fs->Exists(history_path)) {
-    return BeginHistory(fs, history_path, event, *scrambled);
+    Status s = BeginHistory(fs, history_path, event, *scrambled);
+    if (s.ok()) result->outcome = Outcome::kBegun;
+    return s;
   }
 
   BufferedFile history;
-  if (!BufferedFile::OpenExisting(fs, history_path, &history).ok()) {
-    return kAddNotHistory;
+  Status s = BufferedFile::OpenExisting(fs, history_path, &history);
+  if (!s.ok()) {
+    result->outcome = Outcome::kNotHistory;
+    return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);
   }
   int32_t kind = 0;
-  size_t got = history.Read(&kind, sizeof kind);
+  const size_t got = history.Read(&kind, sizeof kind);
   // The disk refusing the read says nothing about what the file is.
-  if (!history.status().ok()) return kAddFailed;
-  if (got < sizeof kind) return kAddNotHistory;
-  if (kind == kKindProtected) return kAddOk;  // never read further or changed
-  if (kind != kKindOrdinary) return kAddNotHistory;
-  return InsertEvent(fs, history_path, &history, event, *scrambled);
+  if (!history.status().ok()) {
+    return history.status().OnSide(Status::Side::kTarget).AtStep(Status::Step::kRead);
+  }
+  if (got < sizeof kind) {
+    result->outcome = Outcome::kNotHistory;
+    return NotHistoryError(history_path, kind, static_cast<int64_t>(got));
+  }
+  if (kind == kKindProtected) {
+    // Never read further or changed.
+    result->outcome = Outcome::kProtected;
+    return Status::OK();
+  }
+  if (kind != kKindOrdinary) {
+    result->outcome = Outcome::kNotHistory;
+    return NotHistoryError(history_path, kind, history.Size());
+  }
+  s = InsertEvent(fs, history_path, &history, event, *scrambled);
+  if (s.ok()) result->outcome = Outcome::kStored;
+  return s.OnSide(Status::Side::kTarget);
 }
 
 }  // namespace tovalmere

@@ -12,25 +12,34 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "tovalmere.h"
+#include "util/status.h"
 
 namespace tovalmere {
 
-// Results, as the export hands them on.
-// Stored in time order, or a protected history left as it was.
-constexpr uint8_t kAddOk = TOVALMERE_ADD_OK;
-// Nothing could be stored (a file could not be created, read, written or
-// replaced); the history file is as it was and no working file is left.
-constexpr uint8_t kAddFailed = TOVALMERE_ADD_FAILED;
-// A file of that path exists but cannot be opened for reading and writing,
-// is shorter than four bytes or is not a history file; nothing is written.
-constexpr uint8_t kAddNotHistory = TOVALMERE_ADD_NOT_HISTORY;
-// No file of that path existed: it now holds this message alone.
-constexpr uint8_t kAddNewFile = TOVALMERE_ADD_NEW_FILE;
+struct NewMessage {
+  uint8_t event_class = 1;
+  int32_t sender_uin = 0;
+  double time = 0;   // OLE Automation date
+  std::string text;  // in the history's code page; only 32769 bytes are kept
+};
 
-// Stores a message of sender_uin at time (an OLE Automation date) in the
-// history file history_path. The text is scrambled with sender_uin; only its
-// first 32769 bytes are kept.
+struct AddMessageResult {
+  enum Outcome {
+    kStored,      // in time order in the existing history
+    kBegun,       // no file was there: the history now holds this message alone
+    kProtected,   // a protected history, left as it was
+    kNotHistory,  // the file cannot be opened for reading and writing, is
+                  // shorter than four bytes or of another kind: nothing is
+                  // written (the status says which)
+    kFailed,      // nothing could be stored (a file could not be created,
+                  // read, written or replaced): the history is as it was and
+                  // no working file is left
+  };
+  Outcome outcome = kFailed;
+};
+
+// Stores message in the history file history_path. The text is scrambled
+// with the sender's number.
 //
 // In an ordinary history the message goes before the first event whose time
 // is equal to or later than its own; an untimed event is compared, and
@@ -38,9 +47,12 @@ constexpr uint8_t kAddNewFile = TOVALMERE_ADD_NEW_FILE;
 // cannot be read whole. The new content is written beside the history (its
 // name plus ".tmp") and replaces it in one step, also when the history is
 // begun anew, so the file under its own name is always complete.
-uint8_t AddMessage(FileSystem* fs, const std::string& history_path,
-                   uint8_t event_class, int32_t sender_uin, double time,
-                   const std::string& text);
+//
+// OK for kStored, kBegun and kProtected; otherwise the status says what
+// failed and result->outcome whether the file was refused or the change
+// could not be made.
+Status AddMessage(FileSystem* fs, const std::string& history_path,
+                  const NewMessage& message, AddMessageResult* result);
 
 }  // namespace tovalmere
 

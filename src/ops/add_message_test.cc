@@ -14,6 +14,7 @@
 #include "history/scramble.h"
 #include "testing/add_message_golden.h"
 #include "testing/fault_file_system.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -110,7 +111,7 @@ void ExpectRecords(const std::vector<Record>& want, const std::string& bytes) {
 
 uint8_t Add(const std::string& path, int32_t sender, double time, const std::string& text,
             uint8_t cls = 1) {
-  return AddMessage(DefaultFileSystem(), path, cls, sender, time, text);
+  return test::HostAddMessage(DefaultFileSystem(), path, cls, sender, time, text);
 }
 
 // The new event of the table tests: from the owner, text "new".
@@ -318,7 +319,7 @@ void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string
   auto run = [&] {
     std::remove(path.c_str());
     if (old_content) test::WriteFile(path, *old_content);
-    return AddMessage(&fs, path, 1, kOwner, At(10.5), "new");
+    return test::HostAddMessage(&fs, path, 1, kOwner, At(10.5), "new");
   };
   fs.Reset();
   ASSERT_EQ(ok, run());
@@ -384,7 +385,7 @@ TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {
   for (int i = 0; i < kGoldenCallCount; ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
     const GoldenCall& c = kGoldenCalls[i];
-    EXPECT_EQ(c.result, AddMessage(DefaultFileSystem(), path, static_cast<uint8_t>(c.event_class),
+    EXPECT_EQ(c.result, test::HostAddMessage(DefaultFileSystem(), path, static_cast<uint8_t>(c.event_class),
                                    c.sender, c.time, c.text));
     if (i == 0) {
       EXPECT_EQ(ToHex(FromHex(kGoldenFirstHex)), ToHex(test::ReadFile(path)));

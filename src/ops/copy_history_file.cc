@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "history/event_io.h"
-#include "history/file_util.h"
-#include "history/fit_event_time.h"
+#include "history/event_reader.h"
 #include "history/hist_event.h"
 #include "history/probe.h"
-#include "history/scramble.h"
 #include "history/working_file.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -70,9 +69,11 @@ Status CheckReplaceable(FileSystem* fs, const std::string& path) {
 // A copy that keeps the file's bytes and last-write time, put in place in
 // one step.
 Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to) {
-  const std::string temp = to + ".tmp";
+  const std::string temp = to + kWorkingSuffix;
   Status s = fs->Copy(from, temp);
-  if (s.ok()) s = fs->Replace(temp, to);
+  // The platform's copy names the file that failed.
+  s = s.OnSide(s.path() == from ? Status::Side::kSource : Status::Side::kTarget);
+  if (s.ok()) s = fs->Replace(temp, to).OnSide(Status::Side::kTarget);
   if (!s.ok()) fs->Remove(temp);
   return s;
 }
@@ -81,36 +82,30 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
                  int32_t contact, int32_t new_owner, bool* changed) {
   BufferedFile source;
   Status s = BufferedFile::OpenExisting(fs, from, &source);
-  if (!s.ok()) return s;
-  WorkingFile out(fs, to, ".tmp");
+  if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kOpen);
+  WorkingFile out(fs, to, kWorkingSuffix);
   s = out.Create();
   if (!s.ok()) return s;
-  THistEvent event;
-  std::unique_ptr<THistText> text(new THistText);
-  int64_t prev_pos = -1, start = -1;
-  double last_fitted = 0;
+  EventReader::Options options;
+  options.fit_untimed = true;
+  EventReader reader(&source, options);
+  Event event;
   bool renumbered = false;
-  FitCache fit_cache;  // so that a run of untimed events is read once
-  for (;;) {
-    int32_t got = ReadEvent(&source, &event, text.get(), &start);
-    if (!IsCompleteRead(got, event)) break;
-    if (MsgTypeOf(event) == kMsgUntimed) {
-      event.Time = FitEventTime(&source, prev_pos, event.Time, last_fitted, &fit_cache);
-      last_fitted = event.Time;
-      SetMsgType(&event, kMsgOrdinary);
+  while (reader.Next(&event)) {
+    if (event.fitted) {
+      event.head.Time = event.time;
+      SetMsgType(&event.head, kMsgOrdinary);
     }
-    if (new_owner != 0 && event.SenderUin != new_owner && event.SenderUin != contact) {
-      size_t len = static_cast<size_t>(event.TextLen);
-      UnscrambleText(text->Bytes, len, event.SenderUin);
-      ScrambleText(text->Bytes, len, new_owner);
-      event.SenderUin = new_owner;
+    const int32_t sender = event.head.SenderUin;
+    if (new_owner != 0 && sender != new_owner && sender != contact) {
+      ChangeSender(&event.head, event.text, new_owner);
       renumbered = true;
     }
-    WriteEvent(out.file(), event, *text);
-    prev_pos = start;
+    WriteEvent(out.file(), event.head, *event.text);
   }
   s = source.Close();
-  if (!s.ok()) return s;  // a failed read is not the end of the source
+  // A failed read is not the end of the source.
+  if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kRead);
   s = out.Commit();
   if (s.ok()) *changed = renumbered;
   return s;
@@ -125,18 +120,21 @@ Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
   const std::string target = target_folder + name;
   if (fs->Exists(target)) {
     Status s = CheckReplaceable(fs, target);
-    if (!s.ok()) return s;
+    if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
   }
   std::string reference;
   bool have_reference = false;
   Status s = FindReferenceFile(fs, target_folder, &reference, &have_reference);
-  if (!s.ok()) return s;
+  if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
   if (!have_reference) return ByteCopy(fs, source_path, target);
 
   int32_t ref_kind = 0, ref_owner = 0, source_kind = 0, source_owner = 0;
-  s = ProbeHistoryFile(fs, reference, &ref_kind, &ref_owner);
-  if (s.ok()) s = ProbeHistoryFile(fs, source_path, &source_kind, &source_owner);
-  if (!s.ok()) return s;
+  s = ProbeHistoryFile(fs, reference, &ref_kind, &ref_owner).OnSide(Status::Side::kTarget);
+  if (s.ok()) {
+    s = ProbeHistoryFile(fs, source_path, &source_kind, &source_owner)
+            .OnSide(Status::Side::kSource);
+  }
+  if (!s.ok()) return s.AtStep(Status::Step::kCheck);
   if (source_kind != kKindOrdinary || (ref_owner != 0 && ref_owner == source_owner)) {
     return ByteCopy(fs, source_path, target);
   }

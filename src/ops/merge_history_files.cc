@@ -7,9 +7,8 @@
 #include <memory>
 
 #include "history/event_io.h"
-#include "history/fit_event_time.h"
+#include "history/event_reader.h"
 #include "history/hist_event.h"
-#include "history/scramble.h"
 #include "history/working_file.h"
 #include "platform/buffered_file.h"
 
@@ -19,49 +18,38 @@ namespace {
 
 // One input of the pass and the event it holds.
 struct MergeInput {
+  MergeInput() : reader(&file, FitAll()) {}
+
+  static EventReader::Options FitAll() {
+    EventReader::Options options;
+    options.fit_untimed = true;
+    return options;
+  }
+
   BufferedFile file;
-  THistEvent event{};
-  std::unique_ptr<THistText> text{new THistText};
+  EventReader reader;
+  Event event{};
   bool need_read = true;  // the held event is used up
   bool has_more = true;   // complete events remain
   bool holds = false;     // an event has been read
-  int64_t held_start = -1;  // offset of the held event's Marker
-  double last_fitted = 0;   // what the last fitting in this file gave
-  FitCache fit_cache;       // so that a run of untimed events is read once
 };
 
-// Reads the input's next event and fits it if it is untimed. Returns false
-// when the event is earlier than the one before it.
+// Reads the input's next event, fitted if it is untimed. Returns false when
+// the event is earlier than the one before it.
 bool Advance(MergeInput* in) {
   const bool had_prev = in->holds;
-  const double prev_time = in->event.Time;
-  const int64_t prev_pos = in->holds ? in->held_start : -1;
-  int64_t start = -1;
-  int32_t got = ReadEvent(&in->file, &in->event, in->text.get(), &start);
-  if (!IsCompleteRead(got, in->event)) {
+  const double prev_time = in->event.time;
+  if (!in->reader.Next(&in->event)) {
     // Not an event: it ends this file's events, unfitted and unchecked.
     in->has_more = false;
     return true;
   }
-  if (MsgTypeOf(in->event) == kMsgUntimed) {
-    in->event.Time = FitEventTime(&in->file, prev_pos, in->event.Time, in->last_fitted,
-                                  &in->fit_cache);
-    in->last_fitted = in->event.Time;
-    SetMsgType(&in->event, kMsgOrdinary);
+  if (in->event.fitted) {
+    in->event.head.Time = in->event.time;
+    SetMsgType(&in->event.head, kMsgOrdinary);
   }
   in->holds = true;
-  in->held_start = start;
-  return !(had_prev && prev_time > in->event.Time);
-}
-
-// Gives a source event sent by the old owner the new owner's number, its
-// text scrambled again for that key.
-void ChangeOwner(const THistPairInfo& info, THistEvent* e, THistText* text) {
-  if (!info.OwnersDiffer || e->SenderUin != info.OwnerUinA) return;
-  size_t len = static_cast<size_t>(e->TextLen);
-  UnscrambleText(text->Bytes, len, e->SenderUin);
-  ScrambleText(text->Bytes, len, info.OwnerUinB);
-  e->SenderUin = info.OwnerUinB;
+  return !(had_prev && prev_time > in->event.time);
 }
 
 }  // namespace
@@ -74,16 +62,21 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
   *result = MergeOk;
 
   MergeInput src, dst;
-  Status s = BufferedFile::OpenExisting(fs, source, &src.file);
-  if (s.ok()) s = BufferedFile::OpenExisting(fs, target, &dst.file);
-  if (!s.ok()) return s;
-  WorkingFile out(fs, target, ".tmp");
+  Status s = BufferedFile::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
+  if (s.ok()) {
+    s = BufferedFile::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
+  }
+  if (!s.ok()) return s.AtStep(Status::Step::kOpen);
+  WorkingFile out(fs, target, kWorkingSuffix);
   s = out.Create();
   if (!s.ok()) return s;
 
   auto write_source = [&] {
-    ChangeOwner(*info, &src.event, src.text.get());
-    WriteEvent(out.file(), src.event, *src.text);
+    // A source event sent by the old owner gets the new owner's number.
+    if (info->OwnersDiffer && src.event.head.SenderUin == info->OwnerUinA) {
+      ChangeSender(&src.event.head, src.event.text, info->OwnerUinB);
+    }
+    WriteEvent(out.file(), src.event.head, *src.event.text);
     ++info->AddedCount;
   };
   while (src.has_more || dst.has_more) {
@@ -96,11 +89,11 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
       break;
     }
     if (src.has_more && dst.has_more) {
-      if (src.event.Time > dst.event.Time) {
-        WriteEvent(out.file(), dst.event, *dst.text);
+      if (src.event.time > dst.event.time) {
+        WriteEvent(out.file(), dst.event.head, *dst.event.text);
         dst.need_read = true;
         src.need_read = false;
-      } else if (src.event.Time == dst.event.Time) {
+      } else if (src.event.time == dst.event.time) {
         // Same time: the target has it already. The target's event waits
         // for the next comparison.
         ++info->FilteredCount;
@@ -117,16 +110,16 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
       write_source();
       src.need_read = true;
     } else if (dst.has_more) {
-      WriteEvent(out.file(), dst.event, *dst.text);
+      WriteEvent(out.file(), dst.event.head, *dst.event.text);
       dst.need_read = true;
     }
   }
 
   // What was read must have been read without failure: a failed read looks
   // like the end of the file.
-  s = src.file.Close();
-  KeepFirstError(&s, dst.file.Close());
-  if (!s.ok()) return s;
+  s = src.file.Close().OnSide(Status::Side::kSource);
+  KeepFirstError(&s, dst.file.Close().OnSide(Status::Side::kTarget));
+  if (!s.ok()) return s.AtStep(Status::Step::kRead);
   if (*result != MergeOk) {
     out.Keep();
     return Status::OK();

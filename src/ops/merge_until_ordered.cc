@@ -4,16 +4,11 @@
 
 #include "ops/merge_until_ordered.h"
 
+#include "history/history_files.h"
 #include "history/rewrite.h"
 #include "ops/merge_history_files.h"
 
 namespace tovalmere {
-
-namespace {
-
-constexpr char kMergeWorkingSuffix[] = ".tmp";
-
-}  // namespace
 
 MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                const std::string& target, THistPairInfo* info) {
@@ -23,7 +18,7 @@ MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
   // or none comes, it must go.
   bool working_left = false;
   auto give_up = [&](MergeOutcome::Kind kind) {
-    if (working_left) fs->Remove(target + kMergeWorkingSuffix);
+    if (working_left) fs->Remove(target + kWorkingSuffix);
     outcome.kind = kind;
     return outcome;
   };
@@ -38,8 +33,10 @@ MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
     }
     working_left = true;
     if (outcome.passes >= kMaxMergePasses) return give_up(MergeOutcome::kOutOfOrder);
-    outcome.status =
-        RewriteHistoryInOrder(fs, r == SourceOutOfOrder ? source : target);
+    // A failure to put the source in order counts as one of reading it.
+    outcome.status = r == SourceOutOfOrder
+                         ? RewriteHistoryInOrder(fs, source).OnSide(Status::Side::kSource)
+                         : RewriteHistoryInOrder(fs, target).OnSide(Status::Side::kTarget);
     if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);
   }
 }

@@ -4,19 +4,27 @@
 
 #include "ops/renum.h"
 
-#include "history/file_util.h"
 #include "history/hist_event.h"
+#include "history/history_files.h"
 #include "history/probe.h"
 #include "ops/merge_until_ordered.h"
-#include "tovalmere.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
-uint8_t RenumberContact(FileSystem* fs, const std::string& file_a,
-                        const std::string& file_b) {
+Status RenumberContact(FileSystem* fs, const std::string& file_a, const std::string& file_b,
+                       RenumResult* result) {
+  *result = RenumResult();
   THistPairInfo info{};
-  if (!ProbeHistoryPair(fs, file_a, file_b, &info).ok()) return TOVALMERE_RENUM_NO_FILE;
-  if (info.KindA != kKindOrdinary || info.KindB != kKindOrdinary) return TOVALMERE_RENUM_OK;
+  Status s = ProbeHistoryPair(fs, file_a, file_b, &info);
+  if (!s.ok()) {
+    result->outcome = RenumResult::kNoFile;
+    return s;
+  }
+  if (info.KindA != kKindOrdinary || info.KindB != kKindOrdinary) {
+    result->outcome = RenumResult::kOtherKind;
+    return Status::OK();
+  }
 
   // The numbers come from the names, not from the events.
   info.OwnersDiffer = true;
@@ -26,13 +34,18 @@ uint8_t RenumberContact(FileSystem* fs, const std::string& file_a,
   MergeOutcome outcome = MergeUntilOrdered(fs, file_a, file_b, &info);
   switch (outcome.kind) {
     case MergeOutcome::kMerged:
-      return TOVALMERE_RENUM_OK;
+      result->outcome = RenumResult::kMerged;
+      result->added = info.AddedCount;
+      result->filtered = info.FilteredCount;
+      break;
     case MergeOutcome::kOutOfOrder:
-      return TOVALMERE_RENUM_OUT_OF_ORDER;
+      result->outcome = RenumResult::kOutOfOrder;
+      break;
     case MergeOutcome::kFailed:
+      result->outcome = RenumResult::kNotWritten;
       break;
   }
-  return TOVALMERE_RENUM_NOT_WRITTEN;
+  return outcome.status;
 }
 
 }  // namespace tovalmere

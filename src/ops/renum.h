@@ -12,21 +12,33 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "util/status.h"
 
 namespace tovalmere {
+
+struct RenumResult {
+  enum Outcome {
+    kMerged,      // file_b holds both histories
+    kOtherKind,   // either file is not an ordinary history: nothing changed
+    kNoFile,      // either file is missing, cannot be opened or is shorter
+                  // than four bytes: nothing changed
+    kNotWritten,  // the merged file could not be written: file_b is as it was
+    kOutOfOrder,  // the order could not be restored
+  };
+  Outcome outcome = kNotWritten;
+  int32_t added = 0;     // kMerged: events of file_a written into file_b
+  int32_t filtered = 0;  // kMerged: events of file_a dropped as already there
+};
 
 // Merges the history file_a into file_b. The contact numbers are the
 // leading numbers of the two file names: events of file_a sent by file_a's
 // number are written as sent by file_b's, their texts scrambled again. A
 // file found out of time order is rewritten in order and the merge run
 // again, a bounded number of times. file_a is only read (or put in order).
-// Results are the TOVALMERE_RENUM_ codes of tovalmere.h: 0 also when either
-// file is of another kind than an ordinary history (nothing is changed);
-// 98, with nothing changed, when either is missing, cannot be opened or is
-// shorter than four bytes; 97 when the merged file could not be written
-// (file_b is as it was); 96 when the order could not be restored.
-uint8_t RenumberContact(FileSystem* fs, const std::string& file_a,
-                        const std::string& file_b);
+// OK for kMerged and kOtherKind; otherwise the status says what failed
+// (OK too for kOutOfOrder, where nothing failed but the order).
+Status RenumberContact(FileSystem* fs, const std::string& file_a, const std::string& file_b,
+                       RenumResult* result);
 
 }  // namespace tovalmere
 

@@ -11,6 +11,7 @@
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "testing/fault_file_system.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 #include "tovalmere.h"
 
@@ -40,7 +41,7 @@ TEST_F(RenumTest, ContactEventsTakeTheTargetsNumber) {
   const std::string b = HistoryBytes({Rec(456, 3, "b3"), Rec(777, 4, "b4")});
   test::WriteFile(a_, a);
   test::WriteFile(b_, b);
-  EXPECT_EQ(TOVALMERE_RENUM_OK, RenumberContact(DefaultFileSystem(), a_, b_));
+  EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
   EXPECT_EQ(HistoryBytes({Rec(456, 1, "hello"), Rec(777, 2, "owner's own"), Rec(456, 3, "b3"),
                           Rec(777, 4, "b4")}),
             test::ReadFile(b_));
@@ -73,7 +74,7 @@ TEST_F(RenumTest, NumbersComeFromTheNames) {
     const std::string a = dir.File(c.name_a), b = dir.File(c.name_b);
     test::WriteFile(a, HistoryBytes(c.a));
     test::WriteFile(b, HistoryBytes({Rec(456, 9)}));
-    EXPECT_EQ(TOVALMERE_RENUM_OK, RenumberContact(DefaultFileSystem(), a, b));
+    EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a, b));
     EXPECT_EQ(HistoryBytes(c.want_b), test::ReadFile(b));
   }
 }
@@ -81,7 +82,7 @@ TEST_F(RenumTest, NumbersComeFromTheNames) {
 TEST_F(RenumTest, FilesOutOfOrderAreRewrittenAndMergedAgain) {
   test::WriteFile(a_, HistoryBytes({Rec(123, 2, "x"), Rec(123, 1, "y")}));
   test::WriteFile(b_, HistoryBytes({Rec(456, 5, "p"), Rec(456, 3, "q")}));
-  EXPECT_EQ(TOVALMERE_RENUM_OK, RenumberContact(DefaultFileSystem(), a_, b_));
+  EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
   EXPECT_EQ(HistoryBytes({Rec(123, 1 - kOneHour, "x"), Rec(123, 1, "y")}), test::ReadFile(a_));
   EXPECT_EQ(HistoryBytes({Rec(456, 1 - kOneHour, "x"), Rec(456, 1, "y"),
                           Rec(456, 3 - kOneHour, "p"), Rec(456, 3, "q")}),
@@ -105,7 +106,7 @@ TEST_F(RenumTest, FilesOfOtherKindsAreLeftAlone) {
     SCOPED_TRACE(c.name);
     test::WriteFile(a_, c.a);
     test::WriteFile(b_, c.b);
-    EXPECT_EQ(TOVALMERE_RENUM_OK, RenumberContact(DefaultFileSystem(), a_, b_));
+    EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
     EXPECT_EQ(c.a, test::ReadFile(a_));
     EXPECT_EQ(c.b, test::ReadFile(b_));
     EXPECT_EQ((std::vector<std::string>{"123", "456"}), dir_.Names());
@@ -130,7 +131,7 @@ TEST_F(RenumTest, MissingOrShortFilesGive98) {
     const std::string a = dir.File("123"), b = dir.File("456");
     if (c.a != kNone) test::WriteFile(a, c.a);
     if (c.b != kNone) test::WriteFile(b, c.b);
-    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, RenumberContact(DefaultFileSystem(), a, b));
+    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, test::HostRenum(DefaultFileSystem(), a, b));
     if (c.a != kNone) {
       EXPECT_EQ(c.a, test::ReadFile(a));
     }
@@ -150,7 +151,7 @@ TEST_F(RenumTest, ReadOnlyTargetGives98) {
   test::WriteFile(a_, HistoryBytes({Rec(123, 1)}));
   test::WriteFile(b_, b);
   test::MakeReadOnly(b_);
-  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, RenumberContact(DefaultFileSystem(), a_, b_));
+  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, test::HostRenum(DefaultFileSystem(), a_, b_));
   EXPECT_EQ(b, test::ReadFile(b_));
 }
 
@@ -201,7 +202,7 @@ TEST_F(RenumTest, GivesUpAfterFourPasses) {
   test::WriteFile(a_, a);
   test::WriteFile(b_, b);
   DisorderingFileSystem fs(a_, a);
-  EXPECT_EQ(TOVALMERE_RENUM_OUT_OF_ORDER, RenumberContact(&fs, a_, b_));
+  EXPECT_EQ(TOVALMERE_RENUM_OUT_OF_ORDER, test::HostRenum(&fs, a_, b_));
   EXPECT_EQ(4, fs.merges);
   EXPECT_EQ(3, fs.rewrites);  // none after the last pass
   EXPECT_EQ(b, test::ReadFile(b_));
@@ -219,7 +220,7 @@ TEST_F(RenumTest, EveryFailingStepLeavesTheTargetAsItWas) {
     test::WriteFile(a_, a);
     test::WriteFile(b_, b);
     fs.FailAt(test::Step::kAny, n);
-    uint8_t r = RenumberContact(&fs, a_, b_);
+    uint8_t r = test::HostRenum(&fs, a_, b_);
     const std::string now_a = test::ReadFile(a_);
     EXPECT_TRUE(now_a == a || now_a == a_in_order);
     EXPECT_FALSE(test::FileExists(a_ + ".ttt"));

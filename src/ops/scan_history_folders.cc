@@ -9,6 +9,8 @@
 
 #include "history/file_util.h"
 #include "history/hist_event.h"
+#include "history/history_files.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -75,7 +77,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
   list->clear();
   std::vector<std::string> names;
   Status s = fs->List(source_folder, &names);
-  if (!s.ok()) return s;
+  if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kList);
   for (const std::string& name : names) {
     int32_t size = 0;
     if (!IsHistoryEntry(fs, source_folder, name, &size)) continue;
@@ -84,7 +86,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
     HistFileArr row;
     row.FileName = name;
     row.FolderPath = source_folder;
-    row.Presence = 1;
+    row.Presence = kPresentInSource;
     row.FileSize = size;
     row.FileStamp = GetFileDosTime(fs, source_folder + name);
     list->push_back(row);
@@ -94,7 +96,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
     s = fs->List(target_folder, &names);
     if (!s.ok()) {
       list->clear();
-      return s;
+      return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
     }
     for (const std::string& name : names) {
       int32_t size = 0;
@@ -102,7 +104,7 @@ Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
       int row = FindHistFile(*list, name);
       if (row < 0) continue;
       HistFileArr& r = (*list)[row];
-      r.Presence = static_cast<uint8_t>(r.Presence + 1);
+      r.Presence = kPresentInBoth;
       r.Identical = r.FileSize == size &&
                     GetFileDosTime(fs, target_folder + name) == r.FileStamp;
     }

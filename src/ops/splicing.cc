@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "history/history_files.h"
 #include "history/probe.h"
 #include "ops/copy_history_file.h"
 #include "ops/hist_file_list.h"
@@ -21,95 +22,125 @@ bool CanList(FileSystem* fs, const std::string& folder) {
   return fs->List(folder, &names).ok() && !names.empty();
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+void Fail(const Status& s, ContactOutcome* c) {
+  c->kind = ContactOutcome::kFailed;
+  c->status = s;
+  if (s.IsNoSpace()) {
+    c->failure = ContactOutcome::kDiskFull;
+  } else if (s.side() == Status::Side::kSource) {
+    c->failure = ContactOutcome::kCannotReadSource;
+  } else {
+    c->failure = ContactOutcome::kCannotWriteTarget;
+  }
 }
 
-// A short lower-case reason for the report line.
-std::string Reason(const Status& s, const std::string& source) {
-  if (s.IsNoSpace()) return "disk full";
-  if (StartsWith(s.message(), source)) return "cannot read source";
-  return "cannot write target";
+// One contact of the list; info is the call's pair info (see below).
+ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
+                             const std::string& target_folder, const HistFileArr& row,
+                             THistPairInfo* info) {
+  const std::string source = source_folder + row.FileName;
+  const std::string target = target_folder + row.FileName;
+  ContactOutcome c;
+  c.name = row.FileName;
+  if (row.Presence != kPresentInBoth) {
+    bool changed = false;
+    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &changed);
+    if (!s.ok()) {
+      Fail(s, &c);
+      return c;
+    }
+    c.kind = ContactOutcome::kCopied;
+    c.renumbered = changed;
+    return c;
+  }
+  if (row.Identical) {
+    c.kind = ContactOutcome::kIdentical;
+    return c;
+  }
+  Status s = ProbeHistoryPair(fs, source, target, info);
+  if (!s.ok()) {
+    Fail(s, &c);
+    return c;
+  }
+  if (info->KindA != kKindOrdinary || info->KindB != kKindOrdinary) {
+    c.kind = ContactOutcome::kProtected;
+    return c;
+  }
+  MergeOutcome m = MergeUntilOrdered(fs, source, target, info);
+  switch (m.kind) {
+    case MergeOutcome::kMerged:
+      c.kind = ContactOutcome::kMerged;
+      c.added = info->AddedCount;
+      c.filtered = info->FilteredCount;
+      c.renumbered = info->OwnersDiffer;
+      break;
+    case MergeOutcome::kOutOfOrder:
+      c.kind = ContactOutcome::kFailed;
+      c.failure = ContactOutcome::kOutOfOrder;
+      break;
+    case MergeOutcome::kFailed:
+      Fail(m.status, &c);
+      break;
+  }
+  return c;
+}
+
+void Count(const ContactOutcome& c, SplicingCounts* counts) {
+  switch (c.kind) {
+    case ContactOutcome::kCopied: ++counts->copied; break;
+    case ContactOutcome::kIdentical: ++counts->identical; break;
+    case ContactOutcome::kProtected: ++counts->protected_files; break;
+    case ContactOutcome::kFailed: ++counts->failed; break;
+    case ContactOutcome::kMerged:
+      ++counts->merged;
+      counts->added += c.added;
+      counts->filtered += c.filtered;
+      break;
+  }
 }
 
 }  // namespace
 
-uint8_t Splicing(FileSystem* fs, const std::string& source_folder,
-                 const std::string& target_folder, std::string* report,
-                 SplicingCounts* counts, SplicingObserver* observer) {
-  report->clear();
-  SplicingCounts local;
-  SplicingCounts& c = counts ? *counts : local;
-  c = SplicingCounts();
-  if (!CanList(fs, source_folder)) return kSplicingNoSource;
-  if (!CanList(fs, target_folder)) return kSplicingNoTarget;
+Status Splicing(FileSystem* fs, const std::string& source_folder,
+                const std::string& target_folder, SplicingResult* result,
+                SplicingObserver* observer) {
+  *result = SplicingResult();
+  result->outcome = SplicingResult::kNoSource;
+  if (!CanList(fs, source_folder)) {
+    return Status::NotFound(source_folder, "cannot be listed")
+        .OnSide(Status::Side::kSource)
+        .AtStep(Status::Step::kList);
+  }
+  if (!CanList(fs, target_folder)) {
+    result->outcome = SplicingResult::kNoTarget;
+    return Status::NotFound(target_folder, "cannot be listed")
+        .OnSide(Status::Side::kTarget)
+        .AtStep(Status::Step::kList);
+  }
 
   // A folder that could be listed a moment ago may fail the scan's own
-  // listing; that is no folder without histories (14) but one that cannot
-  // be listed, and the previous call's list stays as it was.
+  // listing; that is no folder without histories but one that cannot be
+  // listed, and the previous call's list stays as it was.
   std::vector<HistFileArr> scanned;
   Status scan = ScanHistoryFolders(fs, source_folder, target_folder, &scanned);
   if (!scan.ok()) {
-    return StartsWith(scan.message(), target_folder + ":") ? kSplicingNoTarget
-                                                           : kSplicingNoSource;
+    if (scan.side() == Status::Side::kTarget) result->outcome = SplicingResult::kNoTarget;
+    return scan;
   }
   std::vector<HistFileArr>& list = HistFileList();
   list.swap(scanned);
-  const uint8_t result = list.empty() ? kSplicingNoHistory : kSplicingOk;
+  result->outcome = list.empty() ? SplicingResult::kNoHistory : SplicingResult::kDone;
 
   // One pair info for the whole call: the flags of one contact's probe stay
   // until the next probe, the counts are set by every merge.
   THistPairInfo info = {};
+  result->contacts.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const HistFileArr& row = list[i];
-    const std::string source = source_folder + row.FileName;
-    const std::string target = target_folder + row.FileName;
-    std::string line = row.FileName;
-    if (row.Presence != 2) {
-      bool changed = false;
-      Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &changed);
-      if (s.ok()) {
-        line += changed ? " - copied with change uin" : " - copied";
-        ++c.copied;
-      } else {
-        line += " - error: " + Reason(s, source);
-        ++c.failed;
-      }
-    } else if (row.Identical) {
-      line += " - files identical";
-      ++c.identical;
-    } else {
-      Status s = ProbeHistoryPair(fs, source, target, &info);
-      if (!s.ok()) {
-        line += " - error: " + Reason(s, source);
-        ++c.failed;
-      } else if (info.KindA != -1 || info.KindB != -1) {
-        line += " - history encrypted, wait next version!";
-        ++c.protected_files;
-      } else {
-        MergeOutcome m = MergeUntilOrdered(fs, source, target, &info);
-        if (m.kind == MergeOutcome::kMerged) {
-          line += " - add messages: " + std::to_string(info.AddedCount) +
-                  "; filtered messages: " + std::to_string(info.FilteredCount);
-          if (info.OwnersDiffer) line += " (uin was change)";
-          ++c.merged;
-          c.added += info.AddedCount;
-          c.filtered += info.FilteredCount;
-        } else if (m.kind == MergeOutcome::kOutOfOrder) {
-          line += " - error: history out of time order";
-          ++c.failed;
-        } else {
-          line += " - error: " + Reason(m.status, source);
-          ++c.failed;
-        }
-      }
-    }
-    *report += line;
-    *report += "\r\n";
-    if (observer) observer->OnContact(line, i + 1, list.size());
+    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder, list[i], &info));
+    Count(result->contacts.back(), &result->counts);
+    if (observer) observer->OnContact(result->contacts.back(), i + 1, list.size());
   }
-  *report += "\r\n";
-  return result;
+  return Status::OK();
 }
 
 }  // namespace tovalmere

@@ -3,7 +3,7 @@
 // found in the LICENSE file.
 //
 // The folder merge: one account's history folder merged into another's,
-// contact by contact, with one report line per contact.
+// contact by contact, with an outcome per contact.
 
 #ifndef TOVALMERE_OPS_SPLICING_H_
 #define TOVALMERE_OPS_SPLICING_H_
@@ -11,18 +11,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "util/status.h"
 
 namespace tovalmere {
 
-// Result codes.
-constexpr uint8_t kSplicingOk = 0;
-constexpr uint8_t kSplicingNoSource = 12;   // the source folder cannot be listed
-constexpr uint8_t kSplicingNoTarget = 13;   // the target folder cannot be listed
-constexpr uint8_t kSplicingNoHistory = 14;  // no history file in the source
+// What happened to one contact.
+struct ContactOutcome {
+  enum Kind {
+    kCopied,     // the target had no history of the contact: copied there
+    kIdentical,  // both files look the same: left alone
+    kProtected,  // one of the two is protected: left alone
+    kMerged,     // the source's events merged into the target's history
+    kFailed,     // not completed; the target file is as it was
+  };
+  // Why a contact failed, for its report line.
+  enum Failure {
+    kNoFailure,
+    kDiskFull,
+    kCannotReadSource,
+    kCannotWriteTarget,
+    kOutOfOrder,  // the history could not be put in time order
+  };
+  std::string name;  // the file name, the contact's number
+  Kind kind = kFailed;
+  // kCopied: events were given the target owner's number; kMerged: the
+  // source's own events were.
+  bool renumbered = false;
+  int32_t added = 0;     // kMerged: messages written into the target
+  int32_t filtered = 0;  // kMerged: messages dropped as already there
+  Failure failure = kNoFailure;
+  Status status;  // kFailed: what failed (OK for kOutOfOrder)
+};
 
-// What happened to the contacts of one call.
+// What happened to the contacts of one call, counted.
 struct SplicingCounts {
   int copied = 0;
   int merged = 0;
@@ -33,29 +57,37 @@ struct SplicingCounts {
   int64_t filtered = 0;  // messages dropped as already there
 };
 
-// Told of every report line as it is made (for a tool's live output).
+struct SplicingResult {
+  enum Outcome {
+    kDone,       // every history of the source had its turn
+    kNoSource,   // the source folder cannot be listed (or is empty)
+    kNoTarget,   // the target folder cannot be listed (or is empty)
+    kNoHistory,  // the source folder holds no history file
+  };
+  Outcome outcome = kNoSource;
+  std::vector<ContactOutcome> contacts;  // in the source's listing order
+  SplicingCounts counts;
+};
+
+// Told of every contact as it is finished (for a tool's live output).
 class SplicingObserver {
  public:
   virtual ~SplicingObserver() = default;
-  // line is without its "\r\n"; done of total contacts are finished.
-  virtual void OnContact(const std::string& line, size_t done, size_t total) = 0;
+  // done of total contacts are finished.
+  virtual void OnContact(const ContactOutcome& contact, size_t done, size_t total) = 0;
 };
 
 // Merges source_folder into target_folder (both ending with the separator).
 // For every history file of the source folder, in listing order: copied when
-// the target has none of that name (" - copied", " - copied with change
-// uin"), left alone when both look the same (" - files identical") or one is
-// protected (" - history encrypted, wait next version!"), merged otherwise
-// (" - add messages: A; filtered messages: F", plus " (uin was change)" when
-// the source's own events got the target owner's number). A contact that
-// cannot be completed gets " - error: " and a reason, and its target file
-// stays as it was. Every line ends with "\r\n"; an empty line closes the
-// report. On 12 and 13 *report is left empty.
+// the target has none of that name, left alone when both look the same or
+// one is protected, merged otherwise. A contact that cannot be completed is
+// kFailed, and its target file stays as it was.
 //
-// Rebuilds the library-wide HistFileList (except on 12 and 13).
-uint8_t Splicing(FileSystem* fs, const std::string& source_folder,
-                 const std::string& target_folder, std::string* report,
-                 SplicingCounts* counts = nullptr, SplicingObserver* observer = nullptr);
+// The status is not OK only for kNoSource and kNoTarget.
+// Rebuilds the library-wide HistFileList (except on kNoSource and kNoTarget).
+Status Splicing(FileSystem* fs, const std::string& source_folder,
+                const std::string& target_folder, SplicingResult* result,
+                SplicingObserver* observer = nullptr);
 
 }  // namespace tovalmere
 

@@ -11,6 +11,7 @@
 #include "testing/add_message_golden.h"
 #include "testing/fault_file_system.h"
 #include "testing/splicing_golden.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -34,7 +35,7 @@ class SplicingTest : public ::testing::Test {
   SplicingTest() : src_(dir_.SubDir("src")), dst_(dir_.SubDir("dst")) {}
 
   uint8_t Run(FileSystem* fs = DefaultFileSystem()) {
-    return Splicing(fs, src_, dst_, &report_, &counts_);
+    return test::HostSplicing(fs, src_, dst_, &report_, &counts_);
   }
 
   test::TempDir dir_;
@@ -45,9 +46,9 @@ class SplicingTest : public ::testing::Test {
 
 TEST_F(SplicingTest, FoldersThatCannotBeListedOrHoldNoHistory) {
   std::string missing = dir_.File("missing") + test::Sep();
-  EXPECT_EQ(kSplicingNoSource, Splicing(DefaultFileSystem(), missing, dst_, &report_));
+  EXPECT_EQ(kSplicingNoSource, test::HostSplicing(DefaultFileSystem(), missing, dst_, &report_));
   EXPECT_EQ("", report_);
-  EXPECT_EQ(kSplicingNoTarget, Splicing(DefaultFileSystem(), src_, missing, &report_));
+  EXPECT_EQ(kSplicingNoTarget, test::HostSplicing(DefaultFileSystem(), src_, missing, &report_));
   EXPECT_EQ("", report_);
   for (const char* name : {"123.txt", "abc", "12a", ".7"}) {
     test::WriteFile(src_ + name, test::RecordBytes(Msg(7, 100, "x")));

@@ -33,6 +33,7 @@
 #include "ops/renum.h"
 #include "ops/splicing.h"
 #include "testing/fault_sweep.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -155,7 +156,7 @@ TEST_F(CrashTest, AddMessage) {
   test::WriteFile(dir_.File("123"), BigHistory(123, 777, 39000, 12000));
   const std::string path = dir_.File("123");
   KillAtRandom([&] {
-    if (AddMessage(DefaultFileSystem(), path, 1, 777, 39000.0015, "new") != kAddOk) {
+    if (test::HostAddMessage(DefaultFileSystem(), path, 1, 777, 39000.0015, "new") != kAddOk) {
       ::_exit(3);
     }
   });
@@ -168,7 +169,7 @@ TEST_F(CrashTest, ReNum) {
   AllowRewritten("555");
   const std::string a = dir_.File("555"), b = dir_.File("123");
   KillAtRandom([&] {
-    if (RenumberContact(DefaultFileSystem(), a, b) != TOVALMERE_RENUM_OK) ::_exit(3);
+    if (test::HostRenum(DefaultFileSystem(), a, b) != TOVALMERE_RENUM_OK) ::_exit(3);
   });
 }
 
@@ -186,7 +187,7 @@ TEST_F(CrashTest, Splicing) {
   AllowRewritten("from/300");
   KillAtRandom([&] {
     std::string report;
-    if (Splicing(DefaultFileSystem(), from, to, &report) != kSplicingOk ||
+    if (test::HostSplicing(DefaultFileSystem(), from, to, &report) != kSplicingOk ||
         report.find(" - error: ") != std::string::npos) {
       ::_exit(3);
     }

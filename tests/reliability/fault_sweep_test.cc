@@ -25,6 +25,7 @@
 #include "ops/renum.h"
 #include "ops/splicing.h"
 #include "testing/fault_sweep.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -171,7 +172,7 @@ TEST_F(FaultSweepTest, AddMessage) {
     if (c.exists) test::WriteFile(dir_.File("123"), c.history);
     const std::string path = dir_.File("123");
     Sweep(
-        [&] { return AddMessage(&fs_, path, 1, kOwner, 39001.005, "new one"); },
+        [&] { return test::HostAddMessage(&fs_, path, 1, kOwner, 39001.005, "new one"); },
         [&](uint8_t clean, uint8_t result, const FolderState& now) {
           EXPECT_EQ(c.want, clean);
           const bool failed = result == kAddFailed || result == kAddNotHistory;
@@ -206,7 +207,7 @@ TEST_F(FaultSweepTest, JimmToQuarn) {
   test::WriteFile(dir_.File("456"), "old history of 456");
   test::WriteFile(dir_.File("jimm__789"), test::JimmFileBytes("78", records(2)));
   test::WriteFile(dir_.File("notes"), "not a Jimm file");
-  Sweep([&] { return JimmToQuarn(&fs_, kOwner, dir_.path(), 1252); },
+  Sweep([&] { return test::HostJimm(&fs_, kOwner, dir_.path(), 1252); },
         [&](const std::string& clean, const std::string& report, const FolderState& now) {
           EXPECT_EQ(
               "Find files: 3\r\njimm__123 - convert in 123\r\njimm__456 - convert in 456\r\n"
@@ -294,7 +295,7 @@ TEST_F(FaultSweepTest, ReNum) {
   test::WriteFile(dir_.File("123"), LongHistory(39000, 555));
   const std::string a = dir_.File("555"), b = dir_.File("123");
   AllowRewritten("555");
-  Sweep([&] { return RenumberContact(&fs_, a, b); },
+  Sweep([&] { return test::HostRenum(&fs_, a, b); },
         [&](uint8_t clean, uint8_t result, const FolderState& now) {
           EXPECT_EQ(TOVALMERE_RENUM_OK, clean);
           if (IsNew(now, "123")) {
@@ -407,7 +408,7 @@ TEST_F(FaultSweepTest, Splicing) {
   Sweep(
       [&] {
         Outcome o;
-        o.result = Splicing(&fs_, from, to, &o.report);
+        o.result = test::HostSplicing(&fs_, from, to, &o.report);
         return o;
       },
       [&](const Outcome& clean, const Outcome& got, const FolderState& now) {

@@ -21,6 +21,7 @@
 #include "ops/renum.h"
 #include "ops/splicing.h"
 #include "testing/fault_sweep.h"
+#include "testing/host_calls.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -74,13 +75,13 @@ TEST_F(FullDiskTest, AddMessage) {
   test::WriteFile(disk_ + "123", History(123, 777, 39000, 440));
   FolderState before = test::ReadFolder(disk_);
   EXPECT_EQ(kAddFailed,
-            AddMessage(DefaultFileSystem(), disk_ + "123", 1, 777, 39000.0005, "new"));
+            test::HostAddMessage(DefaultFileSystem(), disk_ + "123", 1, 777, 39000.0005, "new"));
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(disk_)));
 
   // Nothing but a new history's one record, on a disk with no room for it.
   FillLeaving(8 * 1024);
   before = test::ReadFolder(disk_);
-  EXPECT_EQ(kAddFailed, AddMessage(DefaultFileSystem(), disk_ + "456", 1, 777, 39000,
+  EXPECT_EQ(kAddFailed, test::HostAddMessage(DefaultFileSystem(), disk_ + "456", 1, 777, 39000,
                                    std::string(20000, 't')));
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(disk_)));
 }
@@ -97,7 +98,7 @@ TEST_F(FullDiskTest, Merges) {
   const FolderState before = test::ReadFolder(disk_);
 
   std::string report;
-  EXPECT_EQ(kSplicingOk, Splicing(DefaultFileSystem(), from, disk_, &report));
+  EXPECT_EQ(kSplicingOk, test::HostSplicing(DefaultFileSystem(), from, disk_, &report));
   EXPECT_EQ("100 - error: disk full\r\n200 - error: disk full\r\n\r\n", report);
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(disk_)));
   EXPECT_EQ("", test::OldOrNew(from_before, from_before, test::ReadFolder(from)));
@@ -108,7 +109,7 @@ TEST_F(FullDiskTest, Merges) {
   FillLeaving(60 * 1024);
   const FolderState renum_before = test::ReadFolder(disk_);
   EXPECT_EQ(TOVALMERE_RENUM_NOT_WRITTEN,
-            RenumberContact(DefaultFileSystem(), disk_ + "555", disk_ + "200"));
+            test::HostRenum(DefaultFileSystem(), disk_ + "555", disk_ + "200"));
   EXPECT_EQ("", test::OldOrNew(renum_before, renum_before, test::ReadFolder(disk_)));
 }
 

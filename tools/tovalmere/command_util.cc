@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
+#include "history/history_files.h"
 #include "ole_date.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -23,9 +24,7 @@ std::string WhyCannotOpen(FileSystem* fs, const std::string& native, const Statu
   if (s.IsNotFound()) return "no such file";
   std::vector<std::string> names;
   if (fs->List(native + fs->Separator(), &names).ok()) return "is a folder";
-  const std::string prefix = native + ": ";
-  const std::string& m = s.message();
-  return m.compare(0, prefix.size(), prefix) == 0 ? m.substr(prefix.size()) : m;
+  return s.path() == native ? s.detail() : s.ToString();
 }
 
 }  // namespace
@@ -66,12 +65,8 @@ bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
 }
 
 std::string NotHistoryText(int32_t kind, int64_t size) {
-  if (size < 4) return "not a history file (shorter than four bytes)";
-  if (kind == kKindOrdinary || kind == kKindProtected) return std::string();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "not a history file (first four bytes 0x%08X)",
-                static_cast<uint32_t>(kind));
-  return buf;
+  if (size >= 4 && (kind == kKindOrdinary || kind == kKindProtected)) return std::string();
+  return NotHistoryError(std::string(), kind, size).detail();
 }
 
 std::string TimeText(double time) {
@@ -84,7 +79,7 @@ Status SurveyHistory(BufferedFile* file, bool has_contact, int32_t contact,
                      StateGuesser* guesser, Survey* s, bool keep_times) {
   *s = Survey();
   file->Seek(0);
-  HistoryReader reader(file);
+  PieceReader reader(file);
   HistoryPiece piece;
   while (reader.Next(&piece)) {
     switch (piece.type) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "history/history_reader.h"
+#include "piece_reader.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "state_guess.h"

@@ -9,9 +9,8 @@
 
 #include "command_util.h"
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
-#include "history/history_reader.h"
+#include "piece_reader.h"
 #include "ole_date.h"
 #include "state_guess.h"
 
@@ -25,7 +24,7 @@ using Type = HistoryPiece::Type;
 StateGuess GuessState(BufferedFile* file, int codepage) {
   StateGuesser guesser(codepage);
   file->Seek(0);
-  HistoryReader reader(file);
+  PieceReader reader(file);
   HistoryPiece piece;
   while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes && reader.Next(&piece)) {
     if (piece.type == Type::kEvent) guesser.AddText(piece.event.SenderUin, piece.text);
@@ -86,7 +85,7 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
 
   std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
   writer->Begin();
-  HistoryReader reader(file.get());
+  PieceReader reader(file.get());
   HistoryPiece piece;
   while (reader.Next(&piece)) writer->Write(MakeDumpRecord(piece, context));
   writer->End();

@@ -16,7 +16,7 @@
 
 #include "dump_writer.h"
 #include "history/scramble.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/file_system.h"
 
 namespace tovalmere {

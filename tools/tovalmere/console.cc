@@ -10,8 +10,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/codepage.h"
-#include "platform/codepage_decode.h"
+#include "codepage/codepage.h"
+#include "codepage/codepage_decode.h"
 #include "utf8.h"
 #else
 #include <unistd.h>

@@ -29,7 +29,7 @@
 #include <ostream>
 #include <string>
 
-#include "history/history_reader.h"
+#include "piece_reader.h"
 
 namespace tovalmere {
 

@@ -16,7 +16,6 @@
 #include "command_util.h"
 #include "commands.h"
 #include "console.h"
-#include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/rewrite.h"
 #include "history_text.h"
@@ -24,7 +23,8 @@
 #include "ops/add_message.h"
 #include "ops/renum.h"
 #include "ops/splicing.h"
-#include "tovalmere.h"
+#include "exports/outcomes.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -86,18 +86,24 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
     return kExitFailed;
   }
 
-  switch (AddMessage(fs, native, o.event_class, o.sender, o.time, bytes)) {
-    case kAddOk:
-      if (kind == kKindProtected) {
-        PrintError(console, o.path, "protected history: left as it was, nothing added");
-        return kExitFailed;
-      }
+  NewMessage message;
+  message.event_class = o.event_class;
+  message.sender_uin = o.sender;
+  message.time = o.time;
+  message.text = bytes;
+  AddMessageResult result;
+  AddMessage(fs, native, message, &result);
+  switch (result.outcome) {
+    case AddMessageResult::kProtected:
+      PrintError(console, o.path, "protected history: left as it was, nothing added");
+      return kExitFailed;
+    case AddMessageResult::kStored:
       *console->out << o.path << ": message added\n";
       return kExitOk;
-    case kAddNewFile:
+    case AddMessageResult::kBegun:
       *console->out << o.path << ": new history begun with the message\n";
       return kExitOk;
-    case kAddNotHistory: {
+    case AddMessageResult::kNotHistory: {
       const std::string why = NotHistoryText(kind, size);
       PrintError(console, o.path,
                  why.empty() ? "cannot be opened for writing (read-only?); nothing added" : why);
@@ -208,16 +214,19 @@ int RunRenum(FileSystem* fs, const std::string& file_a, const std::string& file_
     }
   }
 
-  switch (RenumberContact(fs, NativePath(file_a), NativePath(file_b))) {
-    case TOVALMERE_RENUM_OK:
+  RenumResult result;
+  RenumberContact(fs, NativePath(file_a), NativePath(file_b), &result);
+  switch (result.outcome) {
+    case RenumResult::kMerged:
+    case RenumResult::kOtherKind:
       *console->out << file_a << ": merged into " << file_b << ", its contact's messages now "
                     << "under number " << static_cast<uint32_t>(contact_b) << '\n';
       return kExitOk;
-    case TOVALMERE_RENUM_NO_FILE:
+    case RenumResult::kNoFile:
       PrintError(console, file_a + ", " + file_b,
                  "cannot both be opened for reading and writing (read-only?); nothing changed");
       return kExitFailed;
-    case TOVALMERE_RENUM_OUT_OF_ORDER:
+    case RenumResult::kOutOfOrder:
       PrintError(console, file_b,
                  "the histories could not be put in time order; the files are as the last "
                  "rewrite left them");
@@ -237,9 +246,9 @@ class MergeProgress final : public SplicingObserver {
   explicit MergeProgress(Console* console) : console_(console) {}
   ~MergeProgress() override { Clear(); }
 
-  void OnContact(const std::string& line, size_t done, size_t total) override {
+  void OnContact(const ContactOutcome& contact, size_t done, size_t total) override {
     Clear();
-    *console_->out << SystemTextToUtf8(line) << '\n';
+    *console_->out << SystemTextToUtf8(SplicingLine(contact)) << '\n';
     console_->out->flush();
     if (console_->progress && done < total) {
       progress_ = "tovalmere: " + std::to_string(done) + " of " + std::to_string(total) +
@@ -275,19 +284,17 @@ int RunMerge(FileSystem* fs, const std::string& source, const std::string& targe
       return kExitFailed;
     }
   }
-  std::string report;
-  SplicingCounts counts;
-  uint8_t result;
+  SplicingResult result;
   {
     MergeProgress progress(console);
-    result = Splicing(fs, WithSeparator(fs, source), WithSeparator(fs, target), &report,
-                      &counts, &progress);
+    Splicing(fs, WithSeparator(fs, source), WithSeparator(fs, target), &result, &progress);
   }
-  switch (result) {
-    case kSplicingNoSource:
+  const SplicingCounts& counts = result.counts;
+  switch (result.outcome) {
+    case SplicingResult::kNoSource:
       PrintError(console, source, "cannot be listed");
       return kExitFailed;
-    case kSplicingNoTarget:
+    case SplicingResult::kNoTarget:
       PrintError(console, target, "cannot be listed");
       return kExitFailed;
     default:
@@ -297,7 +304,7 @@ int RunMerge(FileSystem* fs, const std::string& source, const std::string& targe
                 << counts.identical << " identical, " << counts.protected_files
                 << " protected, " << counts.failed << " failed; messages: " << counts.added
                 << " added, " << counts.filtered << " filtered\n";
-  if (result == kSplicingNoHistory) {
+  if (result.outcome == SplicingResult::kNoHistory) {
     PrintError(console, source, "no history file in the folder; nothing merged");
     return kExitFailed;
   }
@@ -310,7 +317,7 @@ class JimmProgress final : public JimmObserver {
   explicit JimmProgress(Console* console) : console_(console) {}
   ~JimmProgress() override { Clear(); }
 
-  void OnFile(const std::string&, size_t done, size_t total) override {
+  void OnFile(const JimmFileOutcome&, size_t done, size_t total) override {
     if (!console_->progress) return;
     Clear();
     if (done < total) {
@@ -338,25 +345,26 @@ int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
   }
   std::string folder = NativePath(o.folder);
   if (folder.back() != fs->Separator()) folder += fs->Separator();
-  std::string report;
+  JimmResult result;
   {
     JimmProgress progress(console);
-    ConvertJimmFolder(fs, o.owner, folder, o.codepage, &report, &progress);
+    ConvertJimmFolder(fs, o.owner, folder, o.codepage, &result, &progress);
   }
 
   // The report's lines, as people read them; anything but a converted file
   // is a failure of the whole.
   bool all_converted = true;
   bool any = false;
-  std::istringstream lines(SystemTextToUtf8(report));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    *console->out << line << '\n';
-    if (line.find(" - convert in ") != std::string::npos) {
+  if (result.found == 0) {
+    *console->out << "Not found Jimm files\n";
+  } else {
+    *console->out << "Find files: " << result.found << '\n';
+  }
+  for (const JimmFileOutcome& file : result.files) {
+    *console->out << SystemTextToUtf8(JimmLine(file)) << '\n';
+    if (file.kind == JimmFileOutcome::kConverted) {
       any = true;
-    } else if (line.compare(0, 12, "Find files: ") != 0) {
+    } else {
       all_converted = false;
     }
   }

@@ -5,8 +5,8 @@
 #include "history_text.h"
 
 #include "history/scramble.h"
-#include "platform/codepage.h"
-#include "platform/codepage_decode.h"
+#include "codepage/codepage.h"
+#include "codepage/codepage_decode.h"
 #include "utf8.h"
 
 namespace tovalmere {

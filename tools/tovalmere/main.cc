@@ -19,7 +19,7 @@
 #include "console.h"
 #include "export/export_html_command.h"
 #include "ole_date.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tovalmere {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "history/scramble.h"
-#include "platform/codepage_decode.h"
+#include "codepage/codepage_decode.h"
 
 namespace tovalmere {
 

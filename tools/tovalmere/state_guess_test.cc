@@ -9,7 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "history/scramble.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tovalmere {
 namespace {

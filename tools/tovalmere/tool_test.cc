@@ -17,7 +17,7 @@
 #include "gtest/gtest.h"
 #include "history/scramble.h"
 #include "jimm/jimm_test_util.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 #include "testing/test_util.h"
 
 #ifdef _WIN32

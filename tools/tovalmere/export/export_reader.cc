@@ -8,11 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#include "history/file_util.h"
+#include "codepage/codepage_decode.h"
 #include "history/hist_event.h"
-#include "history/history_reader.h"
+#include "history/history_files.h"
 #include "history/scramble.h"
-#include "platform/codepage_decode.h"
+#include "piece_reader.h"
+#include "util/text.h"
 #include "utf8.h"
 
 namespace tovalmere {
@@ -139,7 +140,7 @@ Status ExportOneHistory(FileSystem* fs, const std::string& path, const ExportHis
   if (!s.ok()) return s;
   if (kind == kKindOrdinary) {
     TextDecoder decoder(options.codepage, options.state);
-    HistoryReader reader(file.get());
+    PieceReader reader(file.get());
     HistoryPiece piece;
     ExportMessage message;
     while (reader.Next(&piece)) {

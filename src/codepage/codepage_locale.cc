@@ -2,9 +2,9 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "platform/codepage_locale.h"
+#include "codepage/codepage_locale.h"
 
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tovalmere {
 

@@ -2,9 +2,9 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "platform/codepage.h"
-#include "platform/codepage_decode.h"
-#include "platform/codepage_decode_tables.h"
+#include "codepage/codepage.h"
+#include "codepage/codepage_decode.h"
+#include "codepage/codepage_decode_tables.h"
 
 namespace tovalmere {
 

@@ -7,8 +7,8 @@
 // POSIX it is tables taken from that very function, so both builds show the
 // same characters.
 
-#ifndef TOVALMERE_PLATFORM_CODEPAGE_DECODE_H_
-#define TOVALMERE_PLATFORM_CODEPAGE_DECODE_H_
+#ifndef TOVALMERE_CODEPAGE_CODEPAGE_DECODE_H_
+#define TOVALMERE_CODEPAGE_CODEPAGE_DECODE_H_
 
 #include <cstddef>
 #include <string>
@@ -25,4 +25,4 @@ bool ConvertFromCodePage(int codepage, const char* bytes, size_t n,
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_PLATFORM_CODEPAGE_DECODE_H_
+#endif  // TOVALMERE_CODEPAGE_CODEPAGE_DECODE_H_

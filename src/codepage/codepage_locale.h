@@ -4,8 +4,8 @@
 //
 // What the POSIX and the Windows code-page converters share.
 
-#ifndef TOVALMERE_PLATFORM_CODEPAGE_LOCALE_H_
-#define TOVALMERE_PLATFORM_CODEPAGE_LOCALE_H_
+#ifndef TOVALMERE_CODEPAGE_CODEPAGE_LOCALE_H_
+#define TOVALMERE_CODEPAGE_CODEPAGE_LOCALE_H_
 
 namespace tovalmere {
 
@@ -15,4 +15,4 @@ bool IsSingleByteAnsiCodePage(int codepage);
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_PLATFORM_CODEPAGE_LOCALE_H_
+#endif  // TOVALMERE_CODEPAGE_CODEPAGE_LOCALE_H_

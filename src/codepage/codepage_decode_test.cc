@@ -2,17 +2,17 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "platform/codepage_decode.h"
+#include "codepage/codepage_decode.h"
 
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/codepage_decode_tables.h"
+#include "codepage/codepage_decode_tables.h"
 #endif
 
 namespace tovalmere {

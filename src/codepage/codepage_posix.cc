@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "platform/codepage.h"
-#include "platform/codepage_tables.h"
+#include "codepage/codepage.h"
+#include "codepage/codepage_tables.h"
 
 namespace tovalmere {
 

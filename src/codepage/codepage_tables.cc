@@ -6,7 +6,7 @@
 // the last), unit u becomes byte + step * (u - first), step 0 or 1. A code
 // page's runs are expanded into a 65536-byte table the first time it is used.
 
-#include "platform/codepage_tables.h"
+#include "codepage/codepage_tables.h"
 
 #include <array>
 #include <cstddef>

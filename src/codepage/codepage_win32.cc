@@ -6,8 +6,8 @@
 
 #include <climits>
 
-#include "platform/codepage.h"
-#include "platform/codepage_locale.h"
+#include "codepage/codepage.h"
+#include "codepage/codepage_locale.h"
 
 namespace tovalmere {
 

@@ -7,8 +7,8 @@
 // scripts/gen-codepage-decode). The POSIX decoder uses it; the Windows tests
 // check it against the real function.
 
-#ifndef TOVALMERE_PLATFORM_CODEPAGE_DECODE_TABLES_H_
-#define TOVALMERE_PLATFORM_CODEPAGE_DECODE_TABLES_H_
+#ifndef TOVALMERE_CODEPAGE_CODEPAGE_DECODE_TABLES_H_
+#define TOVALMERE_CODEPAGE_CODEPAGE_DECODE_TABLES_H_
 
 namespace tovalmere {
 
@@ -19,4 +19,4 @@ const char16_t* CodePageHighUnits(int codepage);
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_PLATFORM_CODEPAGE_DECODE_TABLES_H_
+#endif  // TOVALMERE_CODEPAGE_CODEPAGE_DECODE_TABLES_H_

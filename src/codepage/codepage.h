@@ -6,8 +6,8 @@
 // are kept in. On Windows this is WideCharToMultiByte; on POSIX it is tables
 // taken from that very function, so both builds write the same bytes.
 
-#ifndef TOVALMERE_PLATFORM_CODEPAGE_H_
-#define TOVALMERE_PLATFORM_CODEPAGE_H_
+#ifndef TOVALMERE_CODEPAGE_CODEPAGE_H_
+#define TOVALMERE_CODEPAGE_CODEPAGE_H_
 
 #include <cstddef>
 #include <string>
@@ -38,4 +38,4 @@ bool ConvertToCodePage(int codepage, const char16_t* units, size_t n,
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_PLATFORM_CODEPAGE_H_
+#endif  // TOVALMERE_CODEPAGE_CODEPAGE_H_

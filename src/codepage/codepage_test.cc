@@ -2,14 +2,14 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "platform/codepage.h"
+#include "codepage/codepage.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/codepage_tables.h"
+#include "codepage/codepage_tables.h"
 
 namespace tovalmere {
 namespace {

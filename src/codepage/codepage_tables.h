@@ -7,8 +7,8 @@
 // The POSIX converter uses it; the Windows tests check it against the real
 // function.
 
-#ifndef TOVALMERE_PLATFORM_CODEPAGE_TABLES_H_
-#define TOVALMERE_PLATFORM_CODEPAGE_TABLES_H_
+#ifndef TOVALMERE_CODEPAGE_CODEPAGE_TABLES_H_
+#define TOVALMERE_CODEPAGE_CODEPAGE_TABLES_H_
 
 namespace tovalmere {
 
@@ -18,4 +18,4 @@ const unsigned char* CodePageTable(int codepage);
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_PLATFORM_CODEPAGE_TABLES_H_
+#endif  // TOVALMERE_CODEPAGE_CODEPAGE_TABLES_H_

@@ -4,7 +4,7 @@
 // For each single-byte ANSI code page, the UTF-16 unit each byte 0x80..0xFF
 // stands for; bytes below 0x80 are ASCII in all of them.
 
-#include "platform/codepage_decode_tables.h"
+#include "codepage/codepage_decode_tables.h"
 
 namespace tovalmere {
 namespace {

@@ -2,7 +2,9 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "history/history_reader.h"
+#include "history/event_reader.h"
+
+#include "history/history_files.h"
 
 #include <vector>
 
@@ -13,7 +15,9 @@ namespace tovalmere {
 namespace {
 
 using test::Record;
-using Type = HistoryPiece::Type;
+
+// What the reader delivers, event or left-out stretch, in one list.
+enum class Type { kEvent, kDamage, kTrailing, kCutShort };
 
 // What a piece is, in brief, for comparing whole walks at once.
 struct Brief {
@@ -34,9 +38,24 @@ std::ostream& operator<<(std::ostream& os, const Brief& b) {
             << b.text << "'}";
 }
 
-class HistoryReaderTest : public ::testing::Test {
+struct Collect : Reporter {
+  void LeftOutBytes(const LeftOut& l) override {
+    const Type type = l.kind == LeftOut::kDamage     ? Type::kDamage
+                      : l.kind == LeftOut::kTrailing ? Type::kTrailing
+                                                     : Type::kCutShort;
+    const bool head = l.head != nullptr;
+    out->push_back({type, l.offset, l.length, head ? +l.head->SenderUin : 0,
+                    head ? std::string(l.text, static_cast<size_t>(l.length) - kEventHeadSize)
+                         : std::string()});
+  }
+  std::vector<Brief>* out;
+};
+
+class EventReaderTest : public ::testing::Test {
  protected:
-  std::vector<Brief> Walk(const std::string& bytes, std::vector<HistoryPiece>* all = nullptr) {
+  // Every event and stretch of bytes, in file order; the events as
+  // they are delivered, in *events.
+  std::vector<Brief> Walk(const std::string& bytes, std::vector<Event>* events = nullptr) {
     const std::string path = dir_.File("123");
     test::WriteFile(path, bytes);
     std::unique_ptr<BufferedFile> file;
@@ -46,22 +65,36 @@ class HistoryReaderTest : public ::testing::Test {
     std::vector<Brief> out;
     if (!file) return out;
     EXPECT_EQ(static_cast<int64_t>(bytes.size()), size);
-    HistoryReader reader(file.get());
-    HistoryPiece piece;
-    while (reader.Next(&piece)) {
-      const bool has_head = piece.type == Type::kEvent || piece.head_complete;
-      out.push_back({piece.type, piece.offset, piece.length,
-                     has_head ? +piece.event.SenderUin : 0, piece.text});
-      if (all) all->push_back(piece);
+    Collect collect;
+    collect.out = &out;
+    EventReader::Options options;
+    options.fit_untimed = true;
+    options.reporter = &collect;
+    EventReader reader(file.get(), options);
+    Event e;
+    int64_t event_bytes = 0;
+    while (reader.Next(&e)) {
+      out.push_back({Type::kEvent, e.offset, e.length(), +e.head.SenderUin,
+                     std::string(e.text->Bytes, static_cast<size_t>(e.head.TextLen))});
+      event_bytes += e.length();
+      if (events) events->push_back(e);
     }
-    EXPECT_TRUE(file->status().ok());
+    EXPECT_TRUE(reader.status().ok());
+    EXPECT_EQ(event_bytes, reader.event_bytes());
+    // Events and left-out stretches cover the file, each byte once.
+    int64_t at = 0;
+    for (const Brief& b : out) {
+      EXPECT_EQ(at, b.offset);
+      at += b.length;
+    }
+    EXPECT_EQ(static_cast<int64_t>(bytes.size()), at);
     return out;
   }
 
   test::TempDir dir_;
 };
 
-TEST_F(HistoryReaderTest, ReportsEventsDamageAndTheTail) {
+TEST_F(EventReaderTest, ReportsEventsDamageAndTheTail) {
   const std::string a = test::RecordBytes({1, 5, 100.0, 4, "ab"});      // 39 bytes
   const std::string b = test::RecordBytes({1, 7, 101.0, 4, "xyz"});     // 40 bytes
   const std::string cut_text = test::RecordBytes({1, 9, 102.0, 4, "0123456789"});
@@ -82,20 +115,20 @@ TEST_F(HistoryReaderTest, ReportsEventsDamageAndTheTail) {
       {"fixed part cut short", a + b.substr(0, 14),
        {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kCutShort, 39, 14, 0, ""}}},
       {"damage to the end", a + no_marker,
-       {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kDamage, 39, 20, 0, ""}}},
+       {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kTrailing, 39, 20, 0, ""}}},
       // Within the last 37 bytes ReadEvent finds nothing; the tail still
       // shows as a record cut short.
       {"damage, then a fixed part cut short", a + "\x01\x02\x03" + b.substr(0, 20),
        {{Type::kEvent, 0, 39, 5, "ab"},
-        {Type::kDamage, 39, 3, 0, ""},
+        {Type::kTrailing, 39, 3, 0, ""},
         {Type::kCutShort, 42, 20, 0, ""}}},
       {"long damage, then a fixed part cut short", a + std::string(50, '\x02') + b.substr(0, 8),
        {{Type::kEvent, 0, 39, 5, "ab"},
-        {Type::kDamage, 39, 50, 0, ""},
+        {Type::kTrailing, 39, 50, 0, ""},
         {Type::kCutShort, 89, 8, 0, ""}}},
       {"damage, then a text cut short", a + no_marker + cut_text.substr(0, 40),
        {{Type::kEvent, 0, 39, 5, "ab"},
-        {Type::kDamage, 39, 20, 0, ""},
+        {Type::kTrailing, 39, 20, 0, ""},
         {Type::kCutShort, 59, 40, 9, "012"}}},
       // A Marker with a TextLen out of range begins no record.
       {"bad TextLen", a + test::Le32(-1) + std::string(29, '\0') + test::Le32(40000) + b,
@@ -108,22 +141,24 @@ TEST_F(HistoryReaderTest, ReportsEventsDamageAndTheTail) {
   }
 }
 
-TEST_F(HistoryReaderTest, UntimedEventsCountWithTheirFittedTime) {
-  std::vector<HistoryPiece> pieces;
+TEST_F(EventReaderTest, UntimedEventsCountWithTheirFittedTime) {
+  std::vector<Event> events;
   Walk(test::HistoryBytes({{1, 5, 100.0, 4, ""},
                            {1, 5, 40.0 + 3 * kOneHour, 6, ""},
                            {1, 5, 101.0, 4, ""}}),
-       &pieces);
-  ASSERT_EQ(3u, pieces.size());
-  EXPECT_EQ(100.0, pieces[0].order_time);
-  const double fitted = pieces[1].order_time;
+       &events);
+  ASSERT_EQ(3u, events.size());
+  EXPECT_EQ(100.0, events[0].time);
+  EXPECT_FALSE(events[0].fitted);
+  const double fitted = events[1].time;
+  EXPECT_TRUE(events[1].fitted);
   EXPECT_GE(fitted, 100.0);
   EXPECT_LE(fitted, 101.0);
-  EXPECT_EQ(40.0 + 3 * kOneHour, +pieces[1].event.Time);  // stored time kept
-  EXPECT_EQ(101.0, pieces[2].order_time);
+  EXPECT_EQ(40.0 + 3 * kOneHour, +events[1].head.Time);  // stored time kept
+  EXPECT_EQ(101.0, events[2].time);
 }
 
-TEST_F(HistoryReaderTest, OpensReadOnlyFilesAndTellsTheKind) {
+TEST_F(EventReaderTest, OpensReadOnlyFilesAndTellsTheKind) {
   struct Case {
     std::string bytes;
     int32_t kind;

@@ -6,8 +6,8 @@
 
 #include <climits>
 
-#include "platform/codepage.h"
-#include "platform/codepage_decode.h"
+#include "codepage/codepage.h"
+#include "codepage/codepage_decode.h"
 
 namespace tovalmere {
 

@@ -1,0 +1,49 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The names and numbers that say what a file in a history folder is: the
+// kinds a history's first four bytes give, the suffixes of the working files
+// written beside a history, and where the folder merge found a contact.
+
+#ifndef TOVALMERE_HISTORY_HISTORY_FILES_H_
+#define TOVALMERE_HISTORY_HISTORY_FILES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/buffered_file.h"
+#include "platform/file_system.h"
+#include "util/status.h"
+
+namespace tovalmere {
+
+// Kinds of file, the first int32 of a file.
+constexpr int32_t kKindOrdinary = -1;
+constexpr int32_t kKindProtected = -3;
+
+// The working file of a change to a history (AddMessage, the merges, the
+// copy, the Jimm conversion) and that of the rewrite in time order.
+constexpr char kWorkingSuffix[] = ".tmp";
+constexpr char kRewriteSuffix[] = ".ttt";
+
+// HistFileArr::Presence: the contact's history is in the source folder, or
+// in both folders.
+constexpr uint8_t kPresentInSource = 1;
+constexpr uint8_t kPresentInBoth = 2;
+
+// A file that is no history: "not a history file (shorter than four
+// bytes)" or "not a history file (first four bytes 0x...)".
+Status NotHistoryError(const std::string& path, int32_t kind, int64_t size);
+
+// Opens an existing file for reading only, so that a read-only history can
+// be read too, and reads its kind (its first int32). *kind is 0 with an OK
+// status for a file shorter than four bytes. The file is left at offset 0.
+Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
+                             std::unique_ptr<BufferedFile>* file, int32_t* kind,
+                             int64_t* size);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_HISTORY_HISTORY_FILES_H_
