@@ -197,6 +197,7 @@ int Main(int argc, char** argv) {
   const DataFacts facts = GenerateData(layout, sizes);
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
+  AddHtmlExport(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark((c.id + " " + c.subject.title).c_str(),

@@ -107,7 +107,9 @@ TEST_F(AccountTest, ExportRefusesAnOutputThatIsNotOurs) {
       {{"export", account_, file, "--format", "csv"}, "is a file, not a folder"},
       {{"export", dir_.path() + "nowhere", json, "--format", "json"}, "no such folder"},
       {{"export", account_, json, "--format", "json", "--contact", "555"}, "no history of contact 555"},
-      {{"export", account_, dir_.path() + "h", "--format", "html"}, "--format html: not built yet"},
+      {{"export", account_, foreign, "--format", "html"}, "exists and is no export of this tool"},
+      {{"export", account_, json, "--format", "html"}, "holds an export of another format (json)"},
+      {{"export", account_, file, "--format", "html"}, "exists and is no export of this tool"},
   };
   for (const auto& c : kCases) {
     const ToolRun run = Run(c.args, 1);
@@ -115,7 +117,9 @@ TEST_F(AccountTest, ExportRefusesAnOutputThatIsNotOurs) {
   }
   EXPECT_EQ(std::vector<std::string>({"cat.jpg"}), test::NamesIn(foreign));
   EXPECT_EQ("plain text, no database", test::ReadFile(file));
-  EXPECT_FALSE(test::FileExists(dir_.path() + "h"));
+  EXPECT_EQ(std::vector<std::string>({".tovalmere-export", "100.json", "200.json"}),
+            test::NamesIn(json + test::Sep()));
+  EXPECT_FALSE(test::FileExists(json + ".tmp"));
 }
 
 TEST_F(AccountTest, ExportOfOneContactLeavesTheOthers) {

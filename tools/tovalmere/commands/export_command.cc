@@ -33,11 +33,15 @@ struct Totals {
 // Walks one history into the sink. A failure of the sink is returned; a
 // history that cannot be read is said on console->err, counted, and
 // dropped from the export.
-Status ExportOne(FileSystem* fs, const AccountEntry& entry, int codepage, ExportSink* sink,
-                 AccountProgress* progress, size_t done, int64_t bytes_before, Totals* totals,
-                 Console* console) {
-  WalkOptions options;
-  options.codepage = codepage;
+Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& options,
+                 ExportSink* sink, AccountProgress* progress, size_t done, int64_t bytes_before,
+                 Totals* totals, Console* console) {
+  ExportContact contact;
+  contact.file = entry.name;
+  contact.path = entry.path;
+  contact.contact = entry.contact;
+  contact.bytes = entry.size;
+  contact.codepage = options.codepage;
   HistoryKind kind;
   std::string why;
   std::unique_ptr<HistoryWalk> walk;
@@ -51,16 +55,11 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, int codepage, Export
     } else {
       *console->out << entry.path << ": skipped, " << why << '\n';
       ++totals->skipped;
+      if (kind == HistoryKind::kProtected) return sink->ProtectedContact(contact);
     }
     return Status::OK();
   }
 
-  ExportContact contact;
-  contact.file = entry.name;
-  contact.path = entry.path;
-  contact.contact = entry.contact;
-  contact.bytes = entry.size;
-  contact.codepage = codepage;
   s = sink->BeginContact(contact);
   if (!s.ok()) return s;
 
@@ -141,14 +140,16 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     paths.push_back(e.native_path);
     total_bytes += e.size;
   }
-  const int codepage =
-      ResolveCodePage(fs, o.codepage, paths, kScrambleInitialState, o.folder, console);
+  WalkOptions walk;
+  walk.state = o.state;
+  walk.codepage = ResolveCodePage(fs, o.codepage, paths, o.state, o.folder, console);
 
   ExportTarget target;
   target.fs = fs;
   target.out = o.out;
   target.source = o.folder;
   target.tool_version = o.tool_version;
+  target.page_messages = o.page_messages;
   std::unique_ptr<ExportSink> sink;
   s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -162,7 +163,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     int64_t bytes_before = 0;
     for (size_t i = 0; i < entries.size() && s.ok(); ++i) {
       progress.Update(i, bytes_before);
-      s = ExportOne(fs, entries[i], codepage, sink.get(), &progress, i, bytes_before, &totals,
+      s = ExportOne(fs, entries[i], walk, sink.get(), &progress, i, bytes_before, &totals,
                     console);
       bytes_before += entries[i].size;
     }
@@ -194,11 +195,18 @@ namespace {
 struct ExportLine {
   ExportOptions options;
   std::string format = "sqlite";
+  StateChoice state;
+  bool state_given = false;
 };
 
 int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
   ExportOptions o = line.options;
   ParseExportFormat(line.format, &o.format);
+  if (line.state.automatic) {
+    PrintError(console, "export", "--state takes a number here, not auto");
+    return kExitUsage;
+  }
+  o.state = line.state.value;
   return RunExport(fs, o, console);
 }
 
@@ -209,8 +217,11 @@ CommandRun AddExportCommand(CLI::App* command) {
                   "Exports every history of the account folder FOLDER (or one contact's) into "
                   "OUT, texts unscrambled and in UTF-8: sqlite makes one SQLite database with "
                   "a full-text index (docs/export.md gives its schema), json and csv a folder "
-                  "with one file per contact holding what dump writes. Exporting again into "
-                  "the same OUT brings it up to date. OUT must be new, empty, or an earlier "
+                  "with one file per contact holding what dump writes, html a static web site "
+                  "that opens from the disk in any browser (an index of the contacts, pages "
+                  "per contact grouped by day, a search box on every page). Exporting again "
+                  "into the same OUT brings it up to date; an html export appears only once "
+                  "complete, replacing the earlier one. OUT must be new, empty, or an earlier "
                   "export of the same format; damaged stretches are exported marked as such.");
   auto line = std::make_shared<ExportLine>();
   ExportOptions* o = &line->options;
@@ -223,6 +234,12 @@ CommandRun AddExportCommand(CLI::App* command) {
       ->check(CLI::IsMember({"sqlite", "html", "json", "csv"}));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
+  AddStateOption(command, &line->state, &line->state_given);
+  command
+      ->add_option("--page-messages", o->page_messages,
+                   "html: at most this many messages on one page (default 5000)")
+      ->type_name("N")
+      ->check(CLI::Range(size_t{1}, size_t{1000000}));
   return RunWith(line, RunExportLine);
 }
 

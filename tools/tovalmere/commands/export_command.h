@@ -10,6 +10,7 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_COMMANDS_EXPORT_COMMAND_H_
 #define TOVALMERE_TOOLS_TOVALMERE_COMMANDS_EXPORT_COMMAND_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "codepage_choice.h"
 #include "command.h"
 #include "export/export_formats.h"
+#include "history/scramble.h"
 
 namespace tovalmere {
 
@@ -27,6 +29,8 @@ struct ExportOptions {
   bool has_contact = false;
   int32_t contact = 0;
   CodePageChoice codepage;
+  uint8_t state = kScrambleInitialState;  // the texts' initial scrambling state
+  size_t page_messages = 0;  // html: pieces a page at most; 0 the default
   std::string tool_version;
 };
 

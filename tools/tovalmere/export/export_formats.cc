@@ -4,10 +4,29 @@
 //
 #include "export/export_formats.h"
 
+#include "command_util.h"
 #include "export/dump_sinks.h"
+#include "export/html/html_sink.h"
 #include "export/sqlite_sink.h"
 
 namespace tovalmere {
+
+namespace {
+
+Status OpenHtmlSink(const ExportTarget& target, std::unique_ptr<ExportSink>* sink) {
+  HtmlExportOptions html;
+  std::string named = target.source;
+  while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
+  const std::string name = FileNameOf(named, target.fs->Separator());
+  html.title = name.empty() || name == "." ? "Message history" : "Message history: " + name;
+  if (target.page_messages > 0) html.page_messages = target.page_messages;
+  std::unique_ptr<HtmlSink> made(new HtmlSink(target.fs, target.out, html));
+  Status s = made->Open();
+  if (s.ok()) *sink = std::move(made);
+  return s;
+}
+
+}  // namespace
 
 bool ParseExportFormat(const std::string& name, ExportFormat* format) {
   if (name == "sqlite") {
@@ -34,9 +53,9 @@ Status OpenExportSink(ExportFormat format, const ExportTarget& target,
     case ExportFormat::kCsv:
       return OpenDumpSink(DumpFormat::kCsv, target, sink);
     case ExportFormat::kHtml:
-      break;
+      return OpenHtmlSink(target, sink);
   }
-  return Status::Invalid("--format html", "not built yet");
+  return Status::Invalid("--format", "unknown");
 }
 
 }  // namespace tovalmere

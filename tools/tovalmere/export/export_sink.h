@@ -9,7 +9,8 @@
 //   BeginContact(contact)
 //   Message(piece) for every piece of the history, in file order
 //   EndContact(summary)
-//   ... the next contact ...
+//   ... the next contact, or ProtectedContact(contact) for a protected
+//   history, which has nothing that can be read ...
 //   Finish(outcome)
 //
 // A sink keeps its output consistent at every moment: a contact's output
@@ -26,6 +27,7 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SINK_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SINK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +68,7 @@ struct ExportTarget {
   std::string out;     // OUT as typed (UTF-8)
   std::string source;  // the account folder as typed
   std::string tool_version;
+  size_t page_messages = 0;  // html: at most this many pieces a page; 0 the default
 };
 
 class ExportSink {
@@ -75,6 +78,9 @@ class ExportSink {
   // piece.text is UTF-8.
   virtual Status Message(const WalkPiece& piece) = 0;
   virtual Status EndContact(const ExportSummary& summary) = 0;
+  // A sink that lists the account's contacts names it; the others pass it
+  // over.
+  virtual Status ProtectedContact(const ExportContact& /*contact*/) { return Status::OK(); }
   virtual Status Finish(const Status& outcome) = 0;
 };
 

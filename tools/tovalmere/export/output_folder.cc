@@ -14,10 +14,6 @@ namespace tovalmere {
 
 namespace {
 
-std::string MarkerText(const std::string& format) {
-  return "tovalmere export\nformat: " + format + "\n";
-}
-
 Status ReadSmallFile(FileSystem* fs, const std::string& path, std::string* text) {
   std::unique_ptr<RawFile> file;
   Status s = fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &file);
@@ -31,6 +27,19 @@ Status ReadSmallFile(FileSystem* fs, const std::string& path, std::string* text)
 }
 
 }  // namespace
+
+std::string ExportMarkerText(const std::string& format) {
+  return "tovalmere export\nformat: " + format + "\n";
+}
+
+bool ExportFormatOf(FileSystem* fs, const std::string& folder, std::string* format) {
+  std::string marker;
+  if (!ReadSmallFile(fs, folder + kExportMarkerName, &marker).ok()) return false;
+  const size_t at = marker.find("format: ");
+  *format = at == std::string::npos ? "unknown"
+                                    : marker.substr(at + 8, marker.find('\n', at) - at - 8);
+  return true;
+}
 
 Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::string& format,
                            std::string* folder) {
@@ -54,16 +63,12 @@ Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::st
       if (n != "." && n != "..") empty = false;
     }
     if (!empty) {
-      std::string marker;
-      if (!ReadSmallFile(fs, *folder + kExportMarkerName, &marker).ok()) {
+      std::string theirs;
+      if (!ExportFormatOf(fs, *folder, &theirs)) {
         return Status::Invalid(out, "is neither empty nor a folder of a tovalmere export; left "
                                     "as it is: export into a new or empty folder");
       }
-      if (marker != MarkerText(format)) {
-        const size_t at = marker.find("format: ");
-        const std::string theirs =
-            at == std::string::npos ? "unknown"
-                                    : marker.substr(at + 8, marker.find('\n', at) - at - 8);
+      if (theirs != format) {
         return Status::Invalid(out, "holds an export of another format (" + theirs +
                                         "); left as it is: export " + format +
                                         " into a new or empty folder");
@@ -74,7 +79,7 @@ Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::st
   OutputFile marker(fs, *folder + kExportMarkerName);
   Status s = marker.Create();
   if (!s.ok()) return s;
-  *marker.stream() << MarkerText(format);
+  *marker.stream() << ExportMarkerText(format);
   return marker.Commit();
 }
 

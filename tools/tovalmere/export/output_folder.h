@@ -25,6 +25,14 @@ namespace tovalmere {
 // The marker's name in an exported folder.
 constexpr char kExportMarkerName[] = ".tovalmere-export";
 
+// What the marker of an export in format holds.
+std::string ExportMarkerText(const std::string& format);
+
+// The format the marker of folder (the file layer's form, with its
+// separator) names: false when it has no marker, "unknown" for one that
+// names none.
+bool ExportFormatOf(FileSystem* fs, const std::string& folder, std::string* format);
+
 // Makes OUT (UTF-8 as typed) ready for an export in format ("json"): creates
 // it when missing (its parent must exist) and marks it. *folder is OUT in
 // the file layer's form, with its separator.
