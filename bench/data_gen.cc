@@ -17,6 +17,8 @@
 #include "history/hist_event.h"
 #include "history/scramble.h"
 
+#include "util/calendar.h"
+
 namespace tovalmere {
 namespace bench {
 
@@ -290,26 +292,14 @@ std::string Le32(uint32_t v) {
   return s;
 }
 
-// Proleptic Gregorian date of a day count from 1970-01-01.
-void CivilFromDays(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
-}
-
 // "dd.mm.yyyy hh:mm:ss" of seconds since 1970.
 std::string DateText(int64_t seconds) {
-  int y, m, d;
+  int64_t y;
+  int m, d;
   CivilFromDays(seconds / 86400, &y, &m, &d);
   const int64_t s = seconds % 86400;
   char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", d, m, y,
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", d, m, static_cast<int>(y),
                 static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
                 static_cast<int>(s % 60));
   return text;

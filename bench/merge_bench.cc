@@ -21,7 +21,9 @@
 #include <string>
 
 #ifdef _WIN32
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <psapi.h>
 #else
 #include <sys/resource.h>

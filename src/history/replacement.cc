@@ -31,6 +31,7 @@ Status ChangedMeanwhile(const std::string& target) {
 Status SwapIfSame(FileSystem* fs, const std::string& working, const std::string& target,
                   const FileIdentity& read, bool* swapped) {
   *swapped = false;
+  if (!fs->SwapsFiles()) return Status::OK();
   Status s = fs->Exchange(working, target);
   if (s.IsNotSupported()) return Status::OK();
   if (!s.ok()) return Target(s, Step::kReplace);

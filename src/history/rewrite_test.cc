@@ -248,7 +248,9 @@ TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
       EXPECT_GT(n, 5);  // open, read, create, write, sync, close, replace at least
       break;
     }
-    if (!s.ok()) EXPECT_EQ(old, test::ReadFile(path));
+    if (!s.ok()) {
+      EXPECT_EQ(old, test::ReadFile(path));
+    }
     EXPECT_EQ(std::vector<std::string>{"123"}, dir.Names());
   }
 }

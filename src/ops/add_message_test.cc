@@ -4,6 +4,10 @@
 
 #include "ops/add_message.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -308,6 +312,37 @@ TEST(AddMessageTest, WorkingFilesAndFolders) {
   EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
 }
 
+TEST(AddMessageTest, APathWithoutAFileNameTouchesNothing) {
+  // "" would make a working file named ".tmp" in the current folder.
+  test::TempDir dir;
+  for (const std::string& path : {std::string(), dir.path(), dir.File("sub") + "/"}) {
+    SCOPED_TRACE("'" + path + "'");
+    EXPECT_EQ(kAddFailed, Add(path, kOwner, At(10), "new"));
+  }
+  EXPECT_FALSE(test::FileExists(".tmp"));
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+#ifndef _WIN32
+TEST(AddMessageTest, AHistoryKeptPrivateStaysPrivate) {
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  test::WriteFile(path, test::HistoryBytes({Msg(kContact, At(9), "a")}));
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+  ASSERT_EQ(kAddOk, Add(path, kOwner, At(10), "new"));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(path.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 0777);
+  // A history begun anew gets the mode a new file gets.
+  const std::string fresh = dir.File("42");
+  ASSERT_EQ(kAddNewFile, Add(fresh, kOwner, At(10), "new"));
+  ASSERT_EQ(0, ::stat(fresh.c_str(), &st));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(0666u & ~mask, st.st_mode & 0777);
+}
+#endif
+
 // The step that FailAt(Step::kAny, n) made fail, as the log names it.
 std::string NthStep(const FaultFileSystem& fs, int n) {
   for (const std::string& line : fs.log()) {
@@ -336,7 +371,9 @@ void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string
   ASSERT_TRUE(new_content == test::ReadFile(path));
   const int steps = fs.steps();
   EXPECT_GT(fs.steps(Step::kWrite), 0);
-  EXPECT_EQ(1, fs.steps(Step::kReplace));
+  std::string log;
+  for (const std::string& line : fs.log()) log += line + "\n";
+  EXPECT_EQ(1, fs.steps(Step::kReplace)) << log;
 
   int n = 1;
   for (;; ++n) {

@@ -413,6 +413,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool ReplacesOpenFiles() const override { return true; }
+  bool SwapsFiles() const override { return true; }
 
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
     ScopedFd fd(OpenNoIntr(folder.empty() ? "/" : folder.c_str(),

@@ -155,6 +155,8 @@ class FileSystem {
   // missing. Fails with Status::NotSupported where the system or the
   // volume cannot (Windows), changing nothing.
   virtual Status Exchange(const std::string& a, const std::string& b) = 0;
+  // Whether Exchange is there to try (POSIX; a volume may still refuse it).
+  virtual bool SwapsFiles() const = 0;
 
   // Puts the file from under the name to, which must be free: fails,
   // changing nothing, when an entry to exists, also one made a moment

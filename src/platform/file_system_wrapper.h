@@ -53,6 +53,7 @@ class FileSystemWrapper : public FileSystem {
   Status Exchange(const std::string& a, const std::string& b) override {
     return base_->Exchange(a, b);
   }
+  bool SwapsFiles() const override { return base_->SwapsFiles(); }
   Status MoveNew(const std::string& from, const std::string& to) override {
     return base_->MoveNew(from, to);
   }

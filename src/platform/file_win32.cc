@@ -278,6 +278,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   bool ReplacesOpenFiles() const override { return false; }
+  bool SwapsFiles() const override { return false; }
 
   // Windows has no swap for the lock to guard; the checks stand alone.
   std::unique_ptr<FolderLock> LockFolder(const std::string&) override {

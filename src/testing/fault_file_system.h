@@ -71,6 +71,7 @@ class FaultFileSystem final : public FileSystem {
   Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override;
   bool Exists(const std::string& path) override;
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
+  bool SwapsFiles() const override { return base_->SwapsFiles(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
     return base_->LockFolder(folder);
   }

@@ -106,6 +106,7 @@ class MemFileSystem final : public FileSystem {
   bool Exists(const std::string& path) override;
   // kPosix yes; kWindows no, as Replace refuses open files there.
   bool ReplacesOpenFiles() const override { return durability_ == Durability::kPosix; }
+  bool SwapsFiles() const override { return durability_ == Durability::kPosix; }
   // One program only: nothing to wait for.
   std::unique_ptr<FolderLock> LockFolder(const std::string&) override {
     return std::unique_ptr<FolderLock>(new FolderLock);

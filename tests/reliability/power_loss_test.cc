@@ -416,9 +416,8 @@ class BrokenFileSystem final : public FileSystemWrapper {
   }
   // Without a swap the working file goes in by a replacement, which is what
   // this breaks.
-  Status Exchange(const std::string& a, const std::string& b) override {
-    if (breakage_ == Breakage::kRemoveThenRename) return Status::NotSupported(a, "broken");
-    return base()->Exchange(a, b);
+  bool SwapsFiles() const override {
+    return breakage_ != Breakage::kRemoveThenRename && base()->SwapsFiles();
   }
   Status Replace(const std::string& from, const std::string& to) override {
     if (breakage_ == Breakage::kRemoveThenRename && base()->Exists(to)) {

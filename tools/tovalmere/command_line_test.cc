@@ -11,7 +11,9 @@
 #include "gtest/gtest.h"
 
 #ifdef _WIN32
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "utf8.h"

@@ -117,4 +117,40 @@ std::string Plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+namespace {
+
+std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string WhyKept(const Backup& b) {
+  switch (b.reason) {
+    case Backup::kLeftOut: {
+      std::string why;
+      if (b.damaged_bytes > 0) why = Bytes(b.damaged_bytes) + " of damage";
+      if (b.cut_short_bytes > 0) {
+        if (!why.empty()) why += " and ";
+        why += Bytes(b.cut_short_bytes) + " of a damaged record";
+      }
+      return why + (b.damaged_bytes + b.cut_short_bytes == 1 ? " was" : " were") + " left out";
+    }
+    case Backup::kTimeChanged:
+      return std::to_string(b.times_changed) +
+             (b.times_changed == 1 ? " event was" : " events were") +
+             " given a new time to put the history in order";
+    case Backup::kNotHistory:
+      return "it was no history, and the copied history took its name";
+    case Backup::kOverwritten:
+      return "the converted history took its name";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+void PrintBackups(Console* console, const std::vector<Backup>& backups) {
+  for (const Backup& b : backups) {
+    *console->out << SystemTextToUtf8(b.path) << ": the old file was kept as "
+                  << SystemTextToUtf8(b.backup) << ": " << WhyKept(b) << '\n';
+  }
+}
+
 }  // namespace tovalmere

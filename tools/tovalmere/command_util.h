@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command.h"
+#include "history/replacement.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 
@@ -70,6 +72,11 @@ std::string UinText(int32_t uin);
 
 // "1 event", "2 events".
 std::string Plural(int64_t n, const char* one, const char* many);
+
+// One line on console->out for every old file a change kept beside its
+// history: "42: the old file was kept as 42.bak: 924 bytes of a damaged
+// record were left out".
+void PrintBackups(Console* console, const std::vector<Backup>& backups);
 
 }  // namespace tovalmere
 

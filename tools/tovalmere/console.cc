@@ -7,7 +7,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "utf8.h"
 #else
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <cstdio>
@@ -147,7 +151,11 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-void SetUpStandardStreams() {}
+void SetUpStandardStreams() {
+  // A reader that goes away (a closed pipe) makes writes fail, which the
+  // tool reports, instead of ending it without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

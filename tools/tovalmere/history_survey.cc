@@ -4,7 +4,13 @@
 
 #include "history_survey.h"
 
+#include <cmath>
+
 namespace tovalmere {
+
+namespace {
+constexpr size_t kStretchesKept = 8;
+}  // namespace
 
 Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
                      StateGuesser* guesser, Survey* s, bool keep_times) {
@@ -15,7 +21,12 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
   while (reader.Next(&piece)) {
     switch (piece.type) {
       case HistoryPiece::Type::kEvent:
-        if (s->events > 0 && piece.order_time < s->last_time) ++s->order_breaks;
+        // A time that is no number stands nowhere in the order: a rewrite
+        // gives it one.
+        if (!std::isfinite(piece.order_time) ||
+            (s->events > 0 && piece.order_time < s->last_time)) {
+          ++s->order_breaks;
+        }
         if (s->events == 0) s->first_time = piece.order_time;
         s->last_time = piece.order_time;
         ++s->events;
@@ -29,6 +40,7 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
       case HistoryPiece::Type::kDamage:
         s->damaged_bytes += piece.length;
         ++s->damaged_stretches;
+        if (s->stretches.size() < kStretchesKept) s->stretches.emplace_back(piece.offset, piece.length);
         break;
       case HistoryPiece::Type::kCutShort:
         s->cut_short = true;

@@ -9,6 +9,7 @@
 #define TOVALMERE_TOOLS_TOVALMERE_HISTORY_SURVEY_H_
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "piece_reader.h"
@@ -25,9 +26,12 @@ struct Survey {
   int32_t owner = 0;
   double first_time = 0;
   double last_time = 0;
-  int64_t order_breaks = 0;  // events earlier than the one before them
+  // Events earlier than the one before them, or whose time is no number.
+  int64_t order_breaks = 0;
   int64_t damaged_bytes = 0;
   int64_t damaged_stretches = 0;
+  // Where the damaged stretches lie: offset and length, the first few.
+  std::vector<std::pair<int64_t, int64_t>> stretches;
   bool cut_short = false;
   HistoryPiece tail;  // the cut-short record, when there is one
   std::vector<double> times;  // stored times of the events, when asked for

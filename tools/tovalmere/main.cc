@@ -34,8 +34,8 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"merge", AddMergeCommand}, {"add", AddAddCommand},   {"renum", AddRenumCommand},
     {"jimm", AddJimmCommand},   {"dump", AddDumpCommand}, {"check", AddCheckCommand},
-    {"sort", AddSortCommand},   {"export", AddExportCommand}, {"search", AddSearchCommand},
-    {"stats", AddStatsCommand},
+    {"sort", AddSortCommand},   {"restore", AddRestoreCommand}, {"export", AddExportCommand},
+    {"search", AddSearchCommand}, {"stats", AddStatsCommand},
 };
 
 int Main(const std::vector<std::string>& args) {
@@ -68,7 +68,17 @@ int Main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   for (const auto& [command, run] : commands) {
-    if (command->parsed()) return run(DefaultFileSystem(), &console);
+    if (!command->parsed()) continue;
+    const int status = run(DefaultFileSystem(), &console);
+    // Results that did not reach their reader (a full disk, a closed pipe)
+    // are a failure however the command went.
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "tovalmere: the output could not be written (a full disk or a closed "
+                   "pipe?); it is incomplete\n";
+      return kExitFailed;
+    }
+    return status;
   }
   return kExitUsage;
 }

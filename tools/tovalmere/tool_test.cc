@@ -6,6 +6,7 @@
 // do, and looks at its standard output, standard error and exit status. In
 // the Windows build this is tovalmere.exe, run under Wine.
 
+#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -497,7 +498,8 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   args = {"sort", h};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n",
+  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n" +
+                h + ": the old file was kept as " + h + ".bak: 4 bytes of damage were left out\n",
             run.out);
   args = {"dump", h};
   run = Tool(args);
@@ -516,7 +518,9 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   EXPECT_EQ(mended + ": 2 events rewritten in time order (order breaks: 1); 1 event was given a "
-                     "new time between its neighbours\n",
+                     "new time between its neighbours\n" +
+                mended + ": the old file was kept as " + mended +
+                ".bak: 1 event was given a new time to put the history in order\n",
             run.out);
   args = {"dump", mended};
   EXPECT_EQ("2008-03-05 11:00:00 in  8 [1/4] late\n"
@@ -533,6 +537,54 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
     EXPECT_EQ(0u, run.err.find("tovalmere: " + bad.first + bad.second)) << Describe(args, run);
   }
 }
+
+TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
+  // A history with damage in it: adding a message leaves the damage out,
+  // keeps the old file and says so; check names the stretch beforehand.
+  const std::string one = History({{kContact, kDay, u"one"}});
+  const std::string h = WriteHistory("123", one + "JUNK" + History({{kContact, kDay + 1, u"two"}}));
+  std::vector<std::string> args = {"check", h};
+  ToolRun run = Tool(args);
+  EXPECT_NE(std::string::npos,
+            run.out.find("  left out:      4 at " + std::to_string(one.size()) +
+                         " (a change keeps them in a backup)\n"))
+      << Describe(args, run);
+  const std::string old = test::ReadFile(h);
+  args = {"add", h, "--from", std::to_string(kContact), "--time", "2008-03-07 12:00", "--text",
+          "three"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": message added\n" + h + ": the old file was kept as " + h +
+                ".bak: 4 bytes of damage were left out\n",
+            run.out);
+  EXPECT_EQ(old, test::ReadFile(h + ".bak"));
+
+  // The backup's messages go back in; the history as it was is kept too.
+  const std::string now = test::ReadFile(h);
+  args = {"restore", h + ".bak"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": 0 messages of " + h + ".bak merged back in (2 already there); the file as " +
+                "it was is kept as " + h + ".bak1\n",
+            run.out);
+  EXPECT_EQ(now, test::ReadFile(h + ".bak1"));
+  EXPECT_EQ(old, test::ReadFile(h + ".bak"));
+  args = {"restore", h};
+  EXPECT_EQ(2, Tool(args).status) << "no backup's name";
+}
+
+#ifndef _WIN32
+TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  for (const char* format : {"text", "json", "csv"}) {
+    const std::string line = std::string("'") + TOVALMERE_TOOL_PATH + "' dump '" + h +
+                             "' --format " + format + " >/dev/full 2>/dev/null";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << line;
+    EXPECT_EQ(1, WEXITSTATUS(status)) << line;
+  }
+}
+#endif
 
 TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
   const std::string a_bytes =
@@ -559,8 +611,8 @@ TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
     std::string err;
   } kCases[] = {
       {{"renum", dir_.File("404"), b}, 1, "tovalmere: " + dir_.File("404") + ": no such file\n"},
-      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is no contact number\n"},
-      {{"renum", a, a}, 2, "tovalmere: " + a + ": is both files"},
+      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is not a contact number\n"},
+      {{"renum", a, a}, 2, "tovalmere: " + a + ": FILE_A and FILE_B are the same file"},
       {{"renum", a}, 2, "tovalmere: FILE_B is required"},
   };
   const std::string b_bytes = test::ReadFile(b);
@@ -686,7 +738,8 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
 TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
   const std::string commands =
-      "the commands are merge, add, renum, jimm, dump, check, sort, export, search and stats\n";
+      "the commands are merge, add, renum, jimm, dump, check, sort, restore, export, search and "
+      "stats\n";
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -806,8 +859,8 @@ TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
     std::string a, b, err;
   } kCases[] = {
       {a, nowhere + "444", "tovalmere: " + nowhere + ": no such folder\n"},
-      {no_events, folder + "444", "tovalmere: " + no_events + ": holds no message to make " +
-                                      folder + "444 of; nothing changed\n"},
+      {no_events, folder + "444", "tovalmere: " + no_events + ": has no message to copy into " +
+                                      folder + "444; nothing changed\n"},
   };
   for (const auto& c : kCases) {
     args = {"renum", c.a, c.b};
@@ -864,6 +917,40 @@ TEST_F(ToolTest, WildcardsInFileArguments) {
   EXPECT_EQ("tovalmere: " + one + ": no such file\ntovalmere: " + star + ": no such file\n",
             run.err);
 #endif
+}
+
+// A value an option refuses is named with what the option takes.
+TEST_F(ToolTest, RefusedValuesAreSaidPlainly) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class", "256"},
+       "tovalmere: --class: a number from 0 to 255, not 256\n"},
+      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class", "0x7"},
+       "tovalmere: --class: a number from 0 to 255, not 0x7\n"},
+      {{"dump", "--format", "xml", h}, "tovalmere: --format: text, json or csv, not xml\n"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(2, run.status) << Describe(c.args, run);
+    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err) << Describe(c.args, run);
+  }
+}
+
+// Numbers are decimal: a leading 0 makes none of them octal.
+TEST_F(ToolTest, NumbersWithLeadingZerosAreDecimal) {
+  const std::string h = WriteHistory("123", History({{kContact, kDay, u"Привет", 1251}}));
+  std::vector<std::string> args = {"add", h, "--from", "123", "--time", "39513", "--text", "x",
+                                   "--class", "010"};
+  ASSERT_EQ(0, Tool(args).status);
+  args = {"dump", "--codepage", "01251", h};
+  const ToolRun run = Tool(args);
+  EXPECT_EQ("2008-03-05 12:00:00 in  123 [1/4] Привет\n"
+            "2008-03-06 00:00:00 in  123 [10/4] x\n",
+            run.out)
+      << Describe(args, run);
 }
 
 }  // namespace

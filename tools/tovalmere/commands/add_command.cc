@@ -15,6 +15,7 @@
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
+#include "util/text.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history_survey.h"
@@ -40,6 +41,15 @@ struct AddOptions {
   // Store characters the code page cannot hold as its nearest or '?'.
   bool lossy = false;
 };
+
+// An event class: 0 to 255, in decimal.
+bool ParseClass(const std::string& text, int* event_class) {
+  if (text.empty() || text.size() > 3 || !IsAllDigits(text)) return false;
+  const int v = std::stoi(text);
+  if (v > 255) return false;
+  *event_class = v;
+  return true;
+}
 
 // The text in the code page the choice resolves to. A text the code page
 // cannot hold is refused, naming the code pages that could, unless
@@ -136,6 +146,7 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
       return kExitFailed;
     case AddMessageResult::kStored:
       *console->out << o.path << ": message added\n";
+      PrintBackups(console, result.backups);
       return kExitOk;
     case AddMessageResult::kBegun:
       *console->out << o.path << ": new history begun with the message\n";
@@ -182,9 +193,14 @@ CommandRun AddAddCommand(CLI::App* command) {
   command->add_option("--text", o->text, "the message, in UTF-8; stored in the code page")
       ->type_name("TEXT")
       ->required();
-  command->add_option("--class", o->event_class, "the event class, 0 to 255 (default 1)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 255));
+  int* event_class = &o->event_class;
+  AddCheckedOption(
+      command, "--class", "N", "the event class, 0 to 255 (default 1)",
+      [](const std::string& value) {
+        int probe;
+        return ParseClass(value, &probe) ? std::string() : "a number from 0 to 255, not " + value;
+      },
+      [event_class](const std::string& value) { ParseClass(value, event_class); });
   AddCodePageChoiceOption(command, &o->codepage);
   command->add_flag("--lossy", o->lossy,
                     "store characters the code page cannot hold as its nearest or '?' "

@@ -83,7 +83,7 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
 
   Line(console, "kind", "ordinary history");
   Line(console, "events", std::to_string(f.events));
-  Line(console, "owner", !has_contact    ? "unknown (the file name is no contact number)"
+  Line(console, "owner", !has_contact    ? "unknown (the file name is not a contact number)"
                          : f.owner_known ? std::to_string(f.owner)
                                          : "none (no outgoing event)");
   Line(console, "first time", f.events > 0 ? TimeText(f.first_time) : "none");
@@ -92,6 +92,23 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
   Line(console, "damaged", std::to_string(f.damaged_bytes) + " bytes in " +
                                std::to_string(f.damaged_stretches) + " stretch" +
                                (f.damaged_stretches == 1 ? "" : "es"));
+  // What any change of the history (a message added, a merge, a sort) will
+  // leave out of it, and keep in the old file's backup.
+  if (f.damaged_stretches > 0 || f.cut_short) {
+    std::string where;
+    for (const auto& [offset, length] : f.stretches) {
+      where += (where.empty() ? "" : ", ") + std::to_string(length) + " at " +
+               std::to_string(offset);
+    }
+    if (f.damaged_stretches > static_cast<int64_t>(f.stretches.size())) {
+      where += ", " + std::to_string(f.damaged_stretches - static_cast<int64_t>(f.stretches.size())) +
+               " more";
+    }
+    if (f.cut_short) {
+      where += (where.empty() ? "" : ", ") + std::string("the cut-short tail");
+    }
+    Line(console, "left out", where + " (a change keeps them in a backup)");
+  }
   if (f.cut_short) {
     const std::string whole = f.tail.head_complete
                                   ? std::to_string(37 + int64_t{f.tail.event.TextLen})

@@ -25,14 +25,17 @@ namespace {
 
 struct DumpOptions {
   std::string path;  // UTF-8, as typed
-  std::string format = "text";
+  DumpFormat format = DumpFormat::kText;
   CodePageChoice codepage;
   StateChoice state;
   bool state_given = false;
 };
 
-DumpFormat FormatNamed(const std::string& name) {
-  return name == "json" ? DumpFormat::kJson : name == "csv" ? DumpFormat::kCsv : DumpFormat::kText;
+// The form a --format value names; false for none.
+bool ParseFormat(const std::string& name, DumpFormat* format) {
+  if (name != "text" && name != "json" && name != "csv") return false;
+  *format = name == "json" ? DumpFormat::kJson : name == "csv" ? DumpFormat::kCsv : DumpFormat::kText;
+  return true;
 }
 
 // Collects the texts of a history for the state guess, from its start.
@@ -74,7 +77,7 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
                                      context.state, options.path, console);
   file->Seek(0);
 
-  std::unique_ptr<DumpWriter> writer = NewDumpWriter(FormatNamed(options.format), console->out);
+  std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
   writer->Begin();
   PieceReader reader(file.get());
   HistoryPiece piece;
@@ -98,9 +101,14 @@ CommandRun AddDumpCommand(CLI::App* command) {
                   "every record.");
   auto o = std::make_shared<DumpOptions>();
   command->add_option("HISTORY", o->path, "the history file")->required();
-  command->add_option("--format", o->format, "text (default), json or csv")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
+  DumpFormat* format = &o->format;
+  AddCheckedOption(
+      command, "--format", "FORMAT", "text (default), json or csv",
+      [](const std::string& value) {
+        DumpFormat probe;
+        return ParseFormat(value, &probe) ? std::string() : "text, json or csv, not " + value;
+      },
+      [format](const std::string& value) { ParseFormat(value, format); });
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
   return RunWith(o, RunDump);

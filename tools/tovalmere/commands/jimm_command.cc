@@ -65,6 +65,7 @@ int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
   }
   for (const JimmFileOutcome& file : result.files) {
     *console->out << SystemTextToUtf8(JimmLine(file)) << '\n';
+    PrintBackups(console, file.backups);
     if (file.kind == JimmFileOutcome::kConverted) {
       any = true;
     } else {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -62,12 +63,12 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
                                       std::make_pair(&o.file_b, &contact_b)}) {
     if (!ContactOfPath(*path, fs->Separator(), contact)) {
       // The events are given the number the name holds: no name, no number.
-      PrintError(console, *path, "the file name is no contact number");
+      PrintError(console, *path, "the file name is not a contact number");
       return kExitUsage;
     }
   }
   if (NativePath(o.file_a) == NativePath(o.file_b)) {
-    PrintError(console, o.file_a, "is both files; name two different ones");
+    PrintError(console, o.file_a, "FILE_A and FILE_B are the same file; name two different files");
     return kExitUsage;
   }
   const std::string native_b = NativePath(o.file_b);
@@ -77,7 +78,7 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   if (!OpenOrdinaryHistory(fs, o.file_a, refusal, console, &file)) return kExitFailed;
   if (new_b && !HasEvent(file.get())) {
     // The merge would leave an empty file, which is no history.
-    PrintError(console, o.file_a, "holds no message to make " + o.file_b + " of; nothing changed");
+    PrintError(console, o.file_a, "has no message to copy into " + o.file_b + "; nothing changed");
     return kExitFailed;
   }
   file.reset();
@@ -102,8 +103,13 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   if (new_b && !merged) fs->Remove(native_b);
   // The four bytes the new history was begun with are no message: their
   // backup goes.
+  std::vector<Backup> kept;
   for (const Backup& b : result.backups) {
-    if (new_b && merged && b.path == native_b) fs->Remove(b.backup);
+    if (new_b && merged && b.path == native_b) {
+      fs->Remove(b.backup);
+    } else {
+      kept.push_back(b);
+    }
   }
   switch (result.outcome) {
     case RenumResult::kMerged:
@@ -111,10 +117,12 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
       *console->out << o.file_a << (new_b ? ": copied into the new history " : ": merged into ")
                     << o.file_b << ", its contact's messages now under number "
                     << UinText(contact_b) << '\n';
+      PrintBackups(console, kept);
       return kExitOk;
     case RenumResult::kNoFile:
       PrintError(console, o.file_a + ", " + o.file_b,
-                 "cannot both be opened for reading and writing (read-only?); nothing changed");
+                 "one of them cannot be opened for reading and writing (is it read-only?); "
+                 "nothing changed");
       return kExitFailed;
     case RenumResult::kOutOfOrder:
       PrintError(console, o.file_b,

@@ -60,7 +60,8 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
     return kExitOk;
   }
 
-  s = RewriteHistoryInOrder(fs, NativePath(path));
+  RewriteResult rewrite;
+  s = RewriteHistoryInOrder(fs, NativePath(path), &rewrite);
   if (!s.ok()) {
     PrintError(console, path, "could not be rewritten (" + s.ToString() + "); it is as it was");
     return kExitFailed;
@@ -86,13 +87,14 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
     line << "; the cut-short record at the end (" << before.tail.length << " bytes) left out";
   }
   *console->out << line.str() << '\n';
+  PrintBackups(console, rewrite.backups);
   if (!s.ok() || after.order_breaks > 0) {
     PrintError(console, path,
                !s.ok() ? "reading the result failed: " + s.ToString()
                        : "still out of time order after the rewrite: " +
                              std::to_string(after.order_breaks) +
                              " order breaks (untimed events count with their fitted "
-                             "times, and a time that is no number with none)");
+                             "times; events whose time is not a number are not counted)");
     return kExitFailed;
   }
   return kExitOk;
