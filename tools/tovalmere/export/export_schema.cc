@@ -49,7 +49,7 @@ CREATE TABLE messages(
   length      INTEGER NOT NULL
 );
 CREATE VIRTUAL TABLE messages_fts USING fts5(
-  text, content='messages', content_rowid='id',
+  text, content='messages', content_rowid='id', columnsize=0,
   tokenize='unicode61 remove_diacritics 0 categories ''L* N* Co M*'''
 );
 )sql";

@@ -61,18 +61,19 @@ class SqliteSink final : public ExportSink {
     }
     Status s = db_.Open(path_, false, target_.out);
     if (!s.ok()) return s;
-    // A new database is nobody's until it takes its name: no journal on
-    // the disk and no syncs, only the one flush before the rename. An old
-    // one keeps SQLite's journal and syncs, so that every commit is
-    // durable and every failure rolls back.
-    s = db_.Exec(fresh_ ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; "
-                          "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
-                          "PRAGMA temp_store=MEMORY;"
+    // A new database is nobody's until it takes its name: no journal and
+    // no syncs, only the one flush before the rename, and one transaction
+    // for all of it. Larger pages make the rows and the index quicker to
+    // write. An old one keeps SQLite's journal and syncs, so that every
+    // commit is durable and every failure rolls back.
+    s = db_.Exec(fresh_ ? "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
+                          "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+                          "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
                         : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
                           "PRAGMA secure_delete=OFF; PRAGMA temp_store=MEMORY;");
     if (!s.ok()) return s;
     if (fresh_) {
-      s = db_.Exec(std::string("BEGIN;") + kExportSchema + "COMMIT;");
+      s = db_.Exec(std::string("BEGIN;") + kExportSchema);
       if (!s.ok()) return s;
       s = SetMeta("format", kExportFormatName);
       if (s.ok()) s = SetMeta("schema", std::to_string(kExportSchemaVersion));
@@ -93,8 +94,9 @@ class SqliteSink final : public ExportSink {
     contact_ = contact;
     first_row_ = -1;
     last_row_ = -1;
+    if (fresh_) return Status::OK();
     Status s = db_.Exec("BEGIN");
-    if (!s.ok() || fresh_) return s;
+    if (!s.ok()) return s;
     // The rows of the export before, out of the index first: an index of
     // external content forgets a row only when told its text.
     SqliteStatement old;
@@ -161,7 +163,14 @@ class SqliteSink final : public ExportSink {
   }
 
   Status EndContact(const ExportSummary& summary) override {
-    if (!summary.status.ok()) return db_.Exec("ROLLBACK");
+    if (!summary.status.ok()) {
+      if (!fresh_) return db_.Exec("ROLLBACK");
+      // Without a journal there is no rolling back; nothing but the rows
+      // is written before EndContact.
+      if (first_row_ < 0) return Status::OK();
+      return db_.Exec("DELETE FROM messages WHERE id BETWEEN " + std::to_string(first_row_) +
+                      " AND " + std::to_string(last_row_));
+    }
     SqliteStatement q;
     Status s = db_.Prepare(
         "INSERT INTO contacts(file, contact, owner, messages, incoming, outgoing, "
@@ -206,7 +215,7 @@ class SqliteSink final : public ExportSink {
     }
     q.BindText(17, LocalNow());
     s = q.Step();
-    if (s.ok()) s = db_.Exec("COMMIT");
+    if (s.ok() && !fresh_) s = db_.Exec("COMMIT");
     return s;
   }
 
@@ -215,9 +224,15 @@ class SqliteSink final : public ExportSink {
     if (s.ok()) {
       s = SetMeta("source", target_.source);
       if (s.ok()) s = SetMeta("updated", LocalNow());
+      // The index in one pass over the rows, merging its segments only
+      // when they pile up; later updates merge as usual.
       if (s.ok() && fresh_) {
-        s = db_.Exec(std::string("INSERT INTO messages_fts(messages_fts) VALUES('rebuild');") +
-                     kExportIndexes);
+        s = db_.Exec(std::string("INSERT INTO messages_fts(messages_fts, rank) "
+                                 "VALUES('automerge', 0);"
+                                 "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
+                                 "INSERT INTO messages_fts(messages_fts, rank) "
+                                 "VALUES('automerge', 4);") +
+                     kExportIndexes + "COMMIT;");
       }
     }
     insert_.Finalize();
