@@ -6,7 +6,7 @@
 //
 //   tovalmere_bench --data=FOLDER [--scale=F] [--repetitions=N]
 //                   [--memory_filter=REGEX | --no_memory] [--table_out=FILE]
-//                   [--run_limit=SECONDS]
+//                   [--run_limit=SECONDS] [--with_10m]
 //                   [Google Benchmark flags, e.g. --benchmark_filter=REGEX]
 //
 // Generates the data into FOLDER unless it is there already, times every
@@ -34,6 +34,7 @@
 #include "data_gen.h"
 #include "report.h"
 #include "suite.h"
+#include "tool_workloads.h"
 #include "workloads.h"
 
 namespace tovalmere {
@@ -51,6 +52,7 @@ struct Options {
   std::string table_out;
   std::string child;
   std::string peak_out;
+  bool with_10m = false;
 };
 
 // Takes our own flags out of argv, leaving Google Benchmark's.
@@ -79,6 +81,8 @@ Options ParseOptions(int* argc, char** argv) {
       g_run_limit_seconds = std::atof(v);
     } else if (const char* v = value("--memory_filter=")) {
       o.memory_filter = v;
+    } else if (a == "--with_10m") {
+      o.with_10m = true;
     } else if (a == "--no_memory") {
       o.memory_filter.clear();
     } else {
@@ -197,6 +201,8 @@ int Main(int argc, char** argv) {
   const DataSizes sizes(o.scale);
   const DataFacts facts = GenerateData(layout, sizes);
   Suite suite = MakeSuite(layout, sizes, facts);
+  AddToolWorkloads(layout, o.with_10m, &suite);
+  AddHtmlExport(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark((c.id + " " + c.subject.title).c_str(),

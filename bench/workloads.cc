@@ -452,6 +452,10 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
 
 }  // namespace
 
+Task DurableCopyOf(const std::vector<std::string>& inputs, const std::string& out) {
+  return CopyOf(inputs, Output::kNew, out, true);
+}
+
 Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts) {
   Suite suite;
   AddSplicing(layout, sizes, &suite);

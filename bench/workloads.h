@@ -9,12 +9,21 @@
 #define TOVALMERE_BENCH_WORKLOADS_H_
 
 #include <string>
+#include <vector>
 
 #include "data_gen.h"
 #include "suite.h"
 
 namespace tovalmere {
 namespace bench {
+
+// A durable copy of every input into new files under out, in 1 MiB blocks:
+// the reference of operations that make new files.
+Task DurableCopyOf(const std::vector<std::string>& inputs, const std::string& out);
+
+// The HTML export of the large source account (html_export_workload.cc),
+// after the tool's other workloads.
+void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite);
 
 Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts);
 

@@ -116,6 +116,14 @@ void SetUpStandardStreams() {
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool StdoutTakesColour() {
+  if (_isatty(_fileno(stdout)) == 0 || std::getenv("NO_COLOR") != nullptr) return false;
+  // Windows 10's console reads escape sequences once asked to.
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return ::GetConsoleMode(out, &mode) && ::SetConsoleMode(out, mode | 0x0004);
+}
+
 std::string NativePath(const std::string& utf8) {
   std::u16string units;
   std::string bytes;
@@ -150,6 +158,12 @@ void SetUpStandardStreams() {
 }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool StdoutTakesColour() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr &&
+         !(term != nullptr && std::string(term) == "dumb");
+}
 
 std::string NativePath(const std::string& utf8) { return utf8; }
 

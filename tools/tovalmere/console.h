@@ -28,6 +28,10 @@ void SetUpStandardStreams();
 // True when standard error is a terminal: progress is shown then.
 bool StderrIsTerminal();
 
+// True when standard output is a terminal that shows colours (ANSI escape
+// sequences) and NO_COLOR is not set: matches are shown in colour then.
+bool StdoutTakesColour();
+
 // A path as typed (UTF-8) in the form the file layer takes: the ANSI code
 // page and backslashes only on Windows, the bytes themselves on POSIX.
 std::string NativePath(const std::string& utf8);

@@ -34,7 +34,8 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"merge", AddMergeCommand}, {"add", AddAddCommand},   {"renum", AddRenumCommand},
     {"jimm", AddJimmCommand},   {"dump", AddDumpCommand}, {"check", AddCheckCommand},
-    {"sort", AddSortCommand},   {"restore", AddRestoreCommand},
+    {"sort", AddSortCommand},   {"restore", AddRestoreCommand}, {"export", AddExportCommand},
+    {"search", AddSearchCommand}, {"stats", AddStatsCommand},
 };
 
 int Main(const std::vector<std::string>& args) {

@@ -64,7 +64,7 @@ bool ParseDayNumber(const std::string& text, double* time) {
 
 }  // namespace
 
-bool FormatOleDate(double time, std::string* out) {
+bool SplitOleDate(double time, OleDateParts* parts) {
   if (!std::isfinite(time) || time < -700000.0 || time > 3000000.0) return false;
   // The whole days count from the epoch, towards zero; the fraction is the
   // time of day also before the epoch (-1.25 is 1899-12-29 06:00).
@@ -79,17 +79,28 @@ bool FormatOleDate(double time, std::string* out) {
   int m, d;
   CivilFromDays(day + kOleEpoch, &y, &m, &d);
   if (y < kFirstYear || y > kLastYear) return false;
+  parts->year = static_cast<int>(y);
+  parts->month = m;
+  parts->day = d;
+  parts->hour = static_cast<int>(seconds / 3600);
+  parts->minute = static_cast<int>(seconds / 60 % 60);
+  parts->second = static_cast<int>(seconds % 60);
+  return true;
+}
+
+bool FormatOleDate(double time, std::string* out) {
+  OleDateParts p;
+  if (!SplitOleDate(time, &p)) return false;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(y), m, d,
-                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
+                p.hour, p.minute, p.second);
   *out = buf;
   return true;
 }
 
 bool ParseOleDate(const std::string& text, double* time) {
   size_t pos = 0;
-  int y, mo, d, h, mi, s = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   const bool dated = TakeDigits(text, &pos, 4, &y) && TakeChar(text, &pos, '-') &&
                      TakeDigits(text, &pos, 2, &mo) && TakeChar(text, &pos, '-') &&
                      TakeDigits(text, &pos, 2, &d) && TakeChar(text, &pos, ' ') &&

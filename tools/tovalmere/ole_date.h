@@ -13,6 +13,15 @@
 
 namespace tovalmere {
 
+// A time's calendar date and time of day, rounded to the nearest second.
+struct OleDateParts {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+// False, leaving *parts alone, for a time that is no date of the years 100
+// to 9999.
+bool SplitOleDate(double time, OleDateParts* parts);
+
 // "YYYY-MM-DD HH:MM:SS", rounded to the nearest second. False, leaving *out
 // alone, for a time that is no date of the years 100 to 9999 (damaged
 // records carry such times, NaN included).

@@ -77,6 +77,20 @@ CLI::Option* AddCodePageOption(CLI::App* command, int* codepage) {
       [codepage](const std::string& value) { *codepage = std::atoi(value.c_str()); });
 }
 
+CLI::Option* AddCodePageChoiceOption(CLI::App* command, CodePageChoice* choice) {
+  return AddCheckedOption(
+      command, "--codepage", "N|auto", CodePageHelp() + "; auto tells it from the texts",
+      [](const std::string& value) -> std::string {
+        CodePageChoice probe;
+        std::string why;
+        return ParseCodePageChoice(value, &probe, &why) ? std::string() : why;
+      },
+      [choice](const std::string& value) {
+        std::string why;
+        ParseCodePageChoice(value, choice, &why);
+      });
+}
+
 CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given) {
   return AddCheckedOption(
       command, "--state", "N|auto",
@@ -103,6 +117,17 @@ CLI::Option* AddUinOption(CLI::App* command, const std::string& name, int32_t* u
                                        : "a number from 0 to 4294967295, not " + value;
       },
       [uin](const std::string& value) { ParseUin(value, uin); });
+}
+
+CLI::Option* AddContactOption(CLI::App* command, bool* given, int32_t* contact) {
+  return AddCheckedOption(
+      command, "--contact", "UIN", "only the history of this contact",
+      [](const std::string& value) -> std::string {
+        int32_t probe;
+        return ParseUin(value, &probe) ? std::string()
+                                       : "a number from 0 to 4294967295, not " + value;
+      },
+      [given, contact](const std::string& value) { *given = ParseUin(value, contact); });
 }
 
 }  // namespace tovalmere

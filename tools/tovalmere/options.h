@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "codepage_choice.h"
 #include "history/scramble.h"
 
 namespace CLI {
@@ -48,12 +49,20 @@ CLI::Option* AddCheckedOption(CLI::App* command, const std::string& name,
 // system's) when the option is not given.
 CLI::Option* AddCodePageOption(CLI::App* command, int* codepage);
 
+// --codepage N|auto into *choice, for the commands that read stored texts;
+// auto tells the code page from the texts themselves.
+CLI::Option* AddCodePageChoiceOption(CLI::App* command, CodePageChoice* choice);
+
 // --state N|auto into *state; *given tells whether it was.
 CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given);
 
 // An option (or positional) that takes a number as ParseUin reads it.
 CLI::Option* AddUinOption(CLI::App* command, const std::string& name, int32_t* uin,
                           const std::string& help);
+
+// --contact N, for the commands over a whole account: *given tells whether
+// it was.
+CLI::Option* AddContactOption(CLI::App* command, bool* given, int32_t* contact);
 
 }  // namespace tovalmere
 

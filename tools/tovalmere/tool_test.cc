@@ -20,173 +20,19 @@
 #include "history/scramble.h"
 #include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-extern char** environ;
-#endif
+#include "tool_runner.h"
 
 namespace tovalmere {
 namespace {
 
+using test::Contains;
+using test::Describe;
+using test::History;
+using test::MakeRecord;
+using test::Message;
 using test::TempDir;
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-#ifdef _WIN32
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
-  return w;
-}
-
-// Quotes one argument the way the C runtime's parser reads it back.
-std::wstring Quote(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring q = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    q.push_back(c);
-  }
-  q.append(2 * backslashes, L'\\');
-  q.push_back(L'"');
-  return q;
-}
-
-ToolRun Spawn(const std::vector<std::string>& args, const std::string& out_path,
-              const std::string& err_path) {
-  ToolRun run;
-  std::wstring line = Quote(Wide(TOVALMERE_TOOL_PATH));
-  for (const std::string& a : args) line += L" " + Quote(Wide(a));
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  auto open_out = [&sa](const std::string& path) {
-    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE out = open_out(out_path);
-  HANDLE err = open_out(err_path);
-  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                          OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  si.hStdError = err;
-  PROCESS_INFORMATION pi = {};
-  if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    run.status = static_cast<int>(code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  } else {
-    ADD_FAILURE() << "cannot start " << TOVALMERE_TOOL_PATH << ": error " << GetLastError();
-  }
-  CloseHandle(in);
-  CloseHandle(out);
-  CloseHandle(err);
-  return run;
-}
-
-#else
-
-ToolRun Spawn(const std::vector<std::string>& args, const std::string& out_path,
-              const std::string& err_path) {
-  ToolRun run;
-  std::vector<std::string> all = {TOVALMERE_TOOL_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << TOVALMERE_TOOL_PATH << ": error " << rc;
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
-#endif
-
-// Runs tovalmere with args; its output goes through files of a folder of
-// its own, so the folders under test hold only what the tool made.
-ToolRun Tool(const std::vector<std::string>& args) {
-  TempDir io;
-  ToolRun run = Spawn(args, io.File("stdout"), io.File("stderr"));
-  run.out = test::ReadFile(io.File("stdout"));
-  run.err = test::ReadFile(io.File("stderr"));
-  return run;
-}
-
-std::string Describe(const std::vector<std::string>& args, const ToolRun& run) {
-  std::string s = "tovalmere";
-  for (const std::string& a : args) s += " '" + a + "'";
-  return s + "\nexit " + std::to_string(run.status) + "\nstdout:\n" + run.out +
-         "stderr:\n" + run.err;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// A message as it is meant, made into a stored record.
-struct Message {
-  int32_t sender;
-  double time;
-  std::u16string text;
-  int codepage = 1252;
-  uint8_t state = kScrambleInitialState;
-  int32_t msg_type = 4;
-};
-
-test::Record MakeRecord(const Message& m) {
-  test::Record r;
-  r.event_class = 1;
-  r.sender = m.sender;
-  r.time = m.time;
-  r.msg_type = m.msg_type;
-  EXPECT_TRUE(ConvertToCodePage(m.codepage, m.text.data(), m.text.size(), &r.text));
-  if (!r.text.empty()) ScrambleText(&r.text[0], r.text.size(), m.sender, m.state);
-  return r;
-}
-
-std::string History(const std::vector<Message>& messages) {
-  std::string bytes;
-  for (const Message& m : messages) bytes += test::RecordBytes(MakeRecord(m));
-  return bytes;
-}
+using test::Tool;
+using test::ToolRun;
 
 constexpr double kDay = 39512.5;  // 2008-03-05 12:00
 constexpr double kMinute = 1.0 / 1440;
@@ -595,12 +441,32 @@ TEST_F(ToolTest, AddSaysWhatIsWrong) {
   EXPECT_EQ("no history", test::ReadFile(not_history));
   EXPECT_EQ(test::Le32(-3) + "secret", test::ReadFile(is_protected));
 
-  // Characters the code page lacks are stored as their nearest, and said.
-  const std::vector<std::string> args = {"add", dir_.File("2"), "--from", "2", "--time", "1",
-                                         "--text", "日本 ok", "--codepage", "1252"};
-  const ToolRun run = Tool(args);
-  EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_TRUE(Contains(run.err, "warning: 2 characters")) << Describe(args, run);
+  // A text the code page cannot hold is refused, naming the code pages
+  // that would hold it, unless --lossy stores it as it comes out.
+  const struct {
+    std::string text;
+    std::string err;
+  } kLossy[] = {
+      {"日本 ok", "2 characters of the text are not in code page 1252 and would be stored as "
+                "'?' or a look-alike; nothing added. No code page holds the whole text"},
+      {"Привет", "6 characters of the text are not in code page 1252 and would be stored as "
+                 "'?' or a look-alike; nothing added. Code page 1251 holds the whole text"},
+      {"Łódź", "Code page 1250, 1257 holds the whole text"},
+  };
+  for (const auto& c : kLossy) {
+    std::vector<std::string> args = {"add", dir_.File("2"), "--from", "2", "--time", "1",
+                                     "--text", c.text, "--codepage", "1252"};
+    ToolRun run = Tool(args);
+    EXPECT_EQ(1, run.status) << Describe(args, run);
+    EXPECT_TRUE(Contains(run.err, c.err)) << Describe(args, run);
+    EXPECT_FALSE(test::FileExists(dir_.File("2")));
+    args.push_back("--lossy");
+    run = Tool(args);
+    EXPECT_EQ(0, run.status) << Describe(args, run);
+    EXPECT_TRUE(Contains(run.err, "warning: ")) << Describe(args, run);
+    test::WriteFile(dir_.File("2"), "");
+    std::remove(dir_.File("2").c_str());
+  }
 }
 
 #ifndef _WIN32
@@ -871,7 +737,9 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
 // unknown or left over, and which command it was given to.
 TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
-  const std::string commands = "the commands are merge, add, renum, jimm, dump, check, sort and restore\n";
+  const std::string commands =
+      "the commands are merge, add, renum, jimm, dump, check, sort, restore, export, search and "
+      "stats\n";
   const struct {
     std::vector<std::string> args;
     std::string err;

@@ -7,19 +7,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "codepage_choice.h"
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
 #include "util/text.h"
 #include "history/hist_event.h"
+#include "history/scramble.h"
 #include "history_survey.h"
 #include "history_text.h"
 #include "ole_date.h"
 #include "ops/add_message.h"
 #include "options.h"
+#include "utf8.h"
 #include "codepage/codepage.h"
 
 namespace tovalmere {
@@ -32,7 +36,10 @@ struct AddOptions {
   double time = 0;   // OLE Automation date
   std::string text;  // UTF-8
   int event_class = 1;
-  int codepage = kAnsiCodePage;
+  // auto: the code page the history's texts are in.
+  CodePageChoice codepage;
+  // Store characters the code page cannot hold as its nearest or '?'.
+  bool lossy = false;
 };
 
 // An event class: 0 to 255, in decimal.
@@ -44,21 +51,47 @@ bool ParseClass(const std::string& text, int* event_class) {
   return true;
 }
 
-// The text in the code page, with a warning for what it cannot keep; false
-// when the text is no UTF-8.
-bool StoredText(const AddOptions& o, Console* console, std::string* bytes) {
-  size_t lossy = 0;
-  if (!TextToCodePage(o.text, o.codepage, bytes, &lossy)) {
+// The text in the code page the choice resolves to. A text the code page
+// cannot hold is refused, naming the code pages that could, unless
+// --lossy; false, with the exit status in *status, when it is refused or
+// is no UTF-8.
+bool StoredText(FileSystem* fs, const AddOptions& o, Console* console, std::string* bytes,
+                int* status) {
+  std::u16string units;
+  if (!Utf8ToUtf16(o.text, &units)) {
     PrintError(console, "", "the text is not UTF-8");
+    *status = kExitUsage;
     return false;
   }
+  // auto reads the code page from the history's own texts.
+  std::vector<std::string> existing;
+  if (fs->Exists(NativePath(o.path))) existing.push_back(NativePath(o.path));
+  const int codepage =
+      ResolveCodePage(fs, o.codepage, existing, kScrambleInitialState, o.path, console);
+  size_t lossy = 0;
+  TextToCodePage(o.text, codepage, bytes, &lossy);
   if (lossy > 0) {
-    PrintWarning(console,
-                 Plural(static_cast<int64_t>(lossy), "character", "characters") +
-                     " of the text cannot be kept in code page " +
-                     std::to_string(o.codepage == kAnsiCodePage ? SystemAnsiCodePage()
-                                                                : o.codepage) +
-                     " and " + (lossy == 1 ? "is" : "are") + " stored as the nearest or '?'");
+    const std::string what = Plural(static_cast<int64_t>(lossy), "character", "characters") +
+                             " of the text " + (lossy == 1 ? "is" : "are") +
+                             " not in code page " + std::to_string(codepage);
+    if (!o.lossy) {
+      std::string holders;
+      for (int cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        std::string held;
+        size_t missing = 0;
+        if (TextToCodePage(o.text, cp, &held, &missing) && missing == 0) {
+          holders += (holders.empty() ? "" : ", ") + std::to_string(cp);
+        }
+      }
+      PrintError(console, o.path,
+                 what + " and would be stored as '?' or a look-alike; nothing added. " +
+                     (holders.empty() ? std::string("No code page holds the whole text")
+                                      : "Code page " + holders + " holds the whole text") +
+                     "; --lossy stores it as it comes out");
+      *status = kExitFailed;
+      return false;
+    }
+    PrintWarning(console, what + "; stored as the nearest or '?'");
   }
   if (bytes->size() > static_cast<size_t>(kMaxTextLen)) {
     PrintWarning(console, "the text is " + std::to_string(bytes->size()) +
@@ -84,7 +117,8 @@ void WarnOfStranger(FileSystem* fs, const AddOptions& o, BufferedReader* file, C
 
 int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
   std::string bytes;
-  if (!StoredText(o, console, &bytes)) return kExitUsage;
+  int refused = kExitFailed;
+  if (!StoredText(fs, o, console, &bytes, &refused)) return refused;
 
   // What the history is beforehand: AddMessage answers alike for some
   // cases that people want told apart.
@@ -167,7 +201,10 @@ CommandRun AddAddCommand(CLI::App* command) {
         return ParseClass(value, &probe) ? std::string() : "a number from 0 to 255, not " + value;
       },
       [event_class](const std::string& value) { ParseClass(value, event_class); });
-  AddCodePageOption(command, &o->codepage);
+  AddCodePageChoiceOption(command, &o->codepage);
+  command->add_flag("--lossy", o->lossy,
+                    "store characters the code page cannot hold as its nearest or '?' "
+                    "instead of refusing the text");
   return RunWith(o, RunAdd);
 }
 

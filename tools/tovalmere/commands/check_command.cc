@@ -12,7 +12,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "codepage_choice.h"
 #include "command_util.h"
+#include "console.h"
 #include "commands/commands.h"
 #include "history/hist_event.h"
 #include "history_survey.h"
@@ -26,7 +28,7 @@ namespace {
 
 struct CheckOptions {
   std::vector<std::string> paths;
-  int codepage = kAnsiCodePage;
+  CodePageChoice codepage;
   bool state_given = false;  // report how the texts read
   StateChoice state;
 };
@@ -64,7 +66,12 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
 
   int32_t contact = 0;
   const bool has_contact = ContactOfPath(path, fs->Separator(), &contact);
-  StateGuesser guesser(options.codepage);
+  // Texts are read only to judge a state.
+  const int codepage =
+      options.state_given ? ResolveCodePage(fs, options.codepage, {NativePath(path)},
+                                            options.state.value, path, console)
+                          : SystemAnsiCodePage();
+  StateGuesser guesser(codepage);
   Survey f;
   const Status read = SurveyHistory(file.get(), has_contact, contact,
                                     options.state_given ? &guesser : nullptr, &f);
@@ -184,7 +191,7 @@ CommandRun AddCheckCommand(CLI::App* command) {
                   "a problem.");
   auto o = std::make_shared<CheckOptions>();
   command->add_option("HISTORY", o->paths, "history files")->required();
-  AddCodePageOption(command, &o->codepage);
+  AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
   return RunWith(o, RunCheck);
 }

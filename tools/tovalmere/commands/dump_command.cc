@@ -9,8 +9,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "codepage_choice.h"
 #include "command_util.h"
 #include "commands/commands.h"
+#include "console.h"
 #include "dump_writer.h"
 #include "piece_reader.h"
 #include "options.h"
@@ -24,7 +26,7 @@ namespace {
 struct DumpOptions {
   std::string path;  // UTF-8, as typed
   DumpFormat format = DumpFormat::kText;
-  int codepage = kAnsiCodePage;
+  CodePageChoice codepage;
   StateChoice state;
   bool state_given = false;
 };
@@ -61,13 +63,19 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
 
   DumpContext context;
   context.has_contact = ContactOfPath(options.path, fs->Separator(), &context.contact);
-  context.codepage = options.codepage;
   context.state = options.state.value;
   if (options.state.automatic) {
-    const StateGuess guess = GuessState(file.get(), options.codepage);
+    // The state's score needs a code page; the one named, else the system's.
+    const int scoring = options.codepage.mode == CodePageChoice::Mode::kNamed
+                            ? options.codepage.codepage
+                            : SystemAnsiCodePage();
+    const StateGuess guess = GuessState(file.get(), scoring);
     *console->err << "tovalmere: " << options.path << ": " << DescribeGuess(guess) << '\n';
     context.state = guess.state;
   }
+  context.codepage = ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
+                                     context.state, options.path, console);
+  file->Seek(0);
 
   std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
   writer->Begin();
@@ -101,7 +109,7 @@ CommandRun AddDumpCommand(CLI::App* command) {
         return ParseFormat(value, &probe) ? std::string() : "text, json or csv, not " + value;
       },
       [format](const std::string& value) { ParseFormat(value, format); });
-  AddCodePageOption(command, &o->codepage);
+  AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
   return RunWith(o, RunDump);
 }

@@ -1,0 +1,89 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "export/export_schema.h"
+
+namespace tovalmere {
+
+const char kExportSchema[] = R"sql(
+CREATE TABLE tovalmere_meta(
+  key   TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE contacts(
+  id                INTEGER PRIMARY KEY,
+  file              TEXT NOT NULL UNIQUE,
+  contact           INTEGER NOT NULL,
+  owner             INTEGER,
+  messages          INTEGER NOT NULL,
+  incoming          INTEGER NOT NULL,
+  outgoing          INTEGER NOT NULL,
+  damaged_bytes     INTEGER NOT NULL,
+  damaged_stretches INTEGER NOT NULL,
+  cut_short         INTEGER NOT NULL,
+  first_time        TEXT,
+  last_time         TEXT,
+  codepage          INTEGER NOT NULL,
+  source            TEXT NOT NULL,
+  bytes             INTEGER NOT NULL,
+  first_row         INTEGER,
+  last_row          INTEGER,
+  exported          TEXT NOT NULL
+);
+CREATE TABLE messages(
+  id          INTEGER PRIMARY KEY,
+  contact     INTEGER NOT NULL,
+  type        TEXT NOT NULL,
+  time        TEXT,
+  time_value  REAL,
+  fitted_time TEXT,
+  direction   TEXT,
+  sender      INTEGER,
+  class       INTEGER,
+  msg_type    INTEGER,
+  text_length INTEGER,
+  text        TEXT,
+  file        TEXT NOT NULL,
+  offset      INTEGER NOT NULL,
+  length      INTEGER NOT NULL
+);
+CREATE VIRTUAL TABLE messages_fts USING fts5(
+  text, content='messages', content_rowid='id', columnsize=0,
+  tokenize='unicode61 remove_diacritics 0 categories ''L* N* Co M*'''
+);
+)sql";
+
+const char kExportIndexes[] = R"sql(
+CREATE INDEX messages_by_contact ON messages(contact, time_value);
+)sql";
+
+Status CheckExportDatabase(SqliteDb* db, const std::string& shown) {
+  SqliteStatement q;
+  const Status s = db->Prepare("SELECT key, value FROM tovalmere_meta "
+                               "WHERE key IN ('format', 'schema')", &q);
+  if (!s.ok()) {
+    return Status::Invalid(shown, "is not a database of a tovalmere export (" + s.ToString() +
+                                      ")");
+  }
+  std::string format, schema;
+  bool row = false;
+  for (;;) {
+    const Status step = q.Step(&row);
+    if (!step.ok()) return Status::Invalid(shown, "cannot be read: " + step.ToString());
+    if (!row) break;
+    (q.ColumnText(0) == "format" ? format : schema) = q.ColumnText(1);
+  }
+  if (format != kExportFormatName) {
+    return Status::Invalid(shown, "is not a database of a tovalmere export");
+  }
+  if (schema != std::to_string(kExportSchemaVersion)) {
+    return Status::Invalid(shown, "is a tovalmere export of schema " + schema +
+                                      ", which this version (schema " +
+                                      std::to_string(kExportSchemaVersion) +
+                                      ") does not know");
+  }
+  return Status::OK();
+}
+
+}  // namespace tovalmere

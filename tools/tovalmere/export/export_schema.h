@@ -1,0 +1,32 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The schema of an exported database (docs/export.md), and how a database
+// is known to be one: its tovalmere_meta table names the format and the
+// schema's version.
+
+#ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SCHEMA_H_
+#define TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SCHEMA_H_
+
+#include <string>
+
+#include "export/sqlite_db.h"
+
+namespace tovalmere {
+
+constexpr char kExportFormatName[] = "tovalmere export";
+constexpr int kExportSchemaVersion = 1;
+
+// The tables, without the indexes that a new export makes after its rows
+// (kExportIndexes).
+extern const char kExportSchema[];
+extern const char kExportIndexes[];
+
+// OK when db is an export of ours of this schema's version. Otherwise
+// Invalid, saying what it is instead; db is only read.
+Status CheckExportDatabase(SqliteDb* db, const std::string& shown);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SCHEMA_H_

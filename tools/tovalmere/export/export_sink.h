@@ -1,0 +1,89 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// Where `tovalmere export` puts an account: one sink per output format
+// (sqlite, json, csv, html). The export command walks the account's
+// histories and hands each sink the same calls, in this order:
+//
+//   BeginContact(contact)
+//   Message(piece) for every piece of the history, in file order
+//   EndContact(summary)
+//   ... the next contact, or ProtectedContact(contact) for a protected
+//   history, which has nothing that can be read ...
+//   Finish(outcome)
+//
+// A sink keeps its output consistent at every moment: a contact's output
+// becomes visible under its final name only in EndContact with an OK
+// summary.status, all of it at once, and a new output only in Finish with
+// an OK outcome. A failure it returns stops the export; the command then
+// calls Finish with that failure, and the sink removes whatever it had not
+// made final. A summary whose status is not OK (the history could not be
+// read to its end) means: drop what this contact got so far, keep what an
+// earlier export made of it, and go on.
+//
+// Not thread safe: the command calls a sink from one thread.
+
+#ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SINK_H_
+#define TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SINK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "history_walk.h"
+#include "platform/file_system.h"
+#include "util/status.h"
+
+namespace tovalmere {
+
+// One history of the account, as BeginContact gets it.
+struct ExportContact {
+  std::string file;  // the history's file name, the contact's number in digits
+  std::string path;  // the history as people name it (UTF-8)
+  int32_t contact = 0;
+  int64_t bytes = 0;  // the file's size
+  int codepage = 0;   // what its texts were read as
+};
+
+// What EndContact gets: what the walk found.
+struct ExportSummary {
+  Status status;  // not OK: reading failed part-way; the contact is dropped
+  int64_t events = 0;
+  int64_t incoming = 0;
+  int64_t outgoing = 0;
+  int64_t damaged_bytes = 0;
+  int64_t damaged_stretches = 0;
+  bool cut_short = false;
+  bool owner_known = false;
+  int32_t owner = 0;
+  double first_time = 0;  // order times of the first and last event
+  double last_time = 0;
+};
+
+// What every sink is made from.
+struct ExportTarget {
+  FileSystem* fs = nullptr;
+  std::string out;     // OUT as typed (UTF-8)
+  std::string source;  // the account folder as typed
+  std::string tool_version;
+  size_t page_messages = 0;  // html: at most this many pieces a page; 0 the default
+};
+
+class ExportSink {
+ public:
+  virtual ~ExportSink() = default;
+  virtual Status BeginContact(const ExportContact& contact) = 0;
+  // piece.text is UTF-8.
+  virtual Status Message(const WalkPiece& piece) = 0;
+  virtual Status EndContact(const ExportSummary& summary) = 0;
+  // A sink that lists the account's contacts names it; the others pass it
+  // over.
+  virtual Status ProtectedContact(const ExportContact& /*contact*/) { return Status::OK(); }
+  virtual Status Finish(const Status& outcome) = 0;
+};
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SINK_H_

@@ -1,0 +1,202 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "export/html/html_sink.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "export/html/contact_pages.h"
+#include "export/html/html_assets.h"
+#include "export/html/index_page.h"
+#include "export/html/search_index.h"
+#include "ole_date.h"
+
+namespace tovalmere {
+
+namespace {
+
+using Type = WalkPiece::Kind;
+
+bool IsDate(double time) {
+  OleDateParts p;
+  return SplitOleDate(time, &p);
+}
+
+}  // namespace
+
+HtmlSink::HtmlSink(FileSystem* fs, const std::string& out, const HtmlExportOptions& options)
+    : folder_(fs, out, "html"), options_(options) {}
+
+Status HtmlSink::Open() {
+  Status s = folder_.Open();
+  if (s.ok()) s = folder_.MakeFolder("assets");
+  if (s.ok()) s = folder_.MakeFolder("contacts");
+  if (s.ok()) s = folder_.MakeFolder("search");
+  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
+  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
+  if (!s.ok()) folder_.Abandon();
+  return s;
+}
+
+Status HtmlSink::BeginContact(const ExportContact& contact) {
+  current_.Clear();
+  current_.summary.contact = contact;
+  in_contact_ = true;
+  has_last_key_ = false;
+  return Status::OK();
+}
+
+Status HtmlSink::Message(const WalkPiece& m) {
+  ContactSummary& s = current_.summary;
+  HistoryItem it;
+  it.type = m.kind;
+  it.has_event = m.has_event;
+  it.offset = m.offset;
+  it.length = m.length;
+  if (m.kind == Type::kDamaged) {
+    s.damaged_bytes += m.length;
+    ++s.damaged_stretches;
+  } else if (m.kind == Type::kCutShort) {
+    s.cut_short = true;
+  }
+  if (m.has_event) {
+    it.dated = IsDate(m.order_time);
+    it.incoming = m.incoming;
+    it.untimed = m.untimed;
+    it.sender = m.sender;
+    it.text_length = m.text_length;
+    it.text_begin = current_.texts.size();
+    it.text_size = static_cast<uint32_t>(m.text.size());
+    current_.texts += m.text;
+  }
+  if (m.kind == Type::kEvent) {
+    ++s.messages;
+    ++(m.incoming ? s.incoming : s.outgoing);
+    if (!m.incoming && !s.owner_known) {
+      s.owner_known = true;
+      s.owner = m.sender;
+    }
+    if (s.messages > 1 && m.order_time < last_file_time_) ++s.order_breaks;
+    last_file_time_ = m.order_time;
+  }
+  // Pieces without a date of their own stay behind the one before them.
+  if (it.has_event && it.dated) {
+    it.key = m.order_time;
+  } else {
+    it.key = has_last_key_ ? last_key_ : -std::numeric_limits<double>::infinity();
+  }
+  last_key_ = it.key;
+  has_last_key_ = true;
+  current_.items.push_back(it);
+  return Status::OK();
+}
+
+Status HtmlSink::EndContact(const ExportSummary& summary) {
+  if (!in_contact_) return Status::Invalid("html export", "EndContact without BeginContact");
+  in_contact_ = false;
+  if (!summary.status.ok()) {  // read only part-way: left out
+    current_.Clear();
+    return Status::OK();
+  }
+  const HtmlExportOptions options = options_;
+  pending_.emplace_back(std::function<Rendered()>(
+      [history = std::move(current_), options]() mutable {
+        return Render(std::move(history), options);
+      }));
+  current_.Clear();
+  return pending_.size() >= Background<Rendered>::Width() ? WriteOldest() : Status::OK();
+}
+
+Status HtmlSink::WriteOldest() {
+  Rendered r = pending_.front().Take();
+  pending_.pop_front();
+  for (const auto& f : r.files) {
+    Status s = folder_.WriteFile(f.first, f.second);
+    if (!s.ok()) {
+      folder_.Abandon();
+      return s;
+    }
+  }
+  contacts_.push_back(std::move(r.summary));
+  return Status::OK();
+}
+
+HtmlSink::Rendered HtmlSink::Render(ContactHistory history, const HtmlExportOptions& options) {
+  ContactHistory& h = history;
+  std::vector<HistoryItem>& items = h.items;
+  std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
+    return a.key < b.key;
+  });
+  ContactSummary& s = h.summary;
+  int32_t month = -1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    OleDateParts p;
+    if (items[i].has_event && items[i].dated && SplitOleDate(items[i].key, &p)) {
+      month = MonthKey(p.year, p.month);
+      if (items[i].type == Type::kEvent) {
+        if (!s.dated) s.first = items[i].key;
+        s.dated = true;
+        s.last = items[i].key;
+        ++s.months[month];
+      }
+    }
+    items[i].month = month;
+  }
+  std::vector<int32_t> months(h.items.size());
+  for (size_t i = 0; i < months.size(); ++i) months[i] = h.items[i].month;
+  const std::vector<PlannedPage> plan = PlanPages(months, options.page_messages);
+  const std::string& name = s.contact.file;
+  const bool single = plan.size() == 1;
+  for (const PlannedPage& p : plan) {
+    ContactSummary::Page page;
+    page.key = name + "-" + p.key;
+    page.label = p.label;
+    page.year = p.year;
+    page.file = single ? "contacts/" + name + ".html" : "contacts/" + name + "-" + p.key + ".html";
+    page.search = "search/" + page.key + ".js";
+    for (size_t i = p.begin; i < p.end; ++i) {
+      if (h.items[i].type == Type::kEvent) ++page.messages;
+    }
+    s.pages.push_back(page);
+  }
+  s.overview = "contacts/" + name + ".html";
+  Rendered r;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    PageSearchIndex index;
+    r.files.emplace_back(s.pages[i].file, ContactPage(h, i, plan[i], options.title, &index));
+    r.files.emplace_back(s.pages[i].search, index.ToScript(s.pages[i].key));
+  }
+  if (!single) r.files.emplace_back(s.overview, ContactOverview(h, options.title));
+  r.summary = std::move(s);
+  return r;
+}
+
+// Listed like any other contact, with no pages of messages.
+Status HtmlSink::ProtectedContact(const ExportContact& contact) {
+  Status s = BeginContact(contact);
+  if (!s.ok()) return s;
+  current_.summary.is_protected = true;
+  return EndContact(ExportSummary());
+}
+
+Status HtmlSink::Finish(const Status& outcome) {
+  if (!outcome.ok()) {
+    pending_.clear();
+    folder_.Abandon();
+    return Status::OK();
+  }
+  if (in_contact_) return Status::Invalid("html export", "Finish inside a contact");
+  while (!pending_.empty()) {
+    Status s = WriteOldest();
+    if (!s.ok()) return s;
+  }
+  Status s = folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
+  if (s.ok()) s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+  if (s.ok()) s = folder_.Commit();
+  if (!s.ok()) folder_.Abandon();
+  return s;
+}
+
+}  // namespace tovalmere

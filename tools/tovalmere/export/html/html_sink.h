@@ -1,0 +1,82 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The HTML export: a folder that opens in any browser from the disk, with no
+// server and nothing from the network.
+//
+//   index.html             the contacts, their counts and activity
+//   contacts/N.html        a contact's only page, or its overview
+//   contacts/N-P.html      a contact's page for the period P (page_plan.h)
+//   search/manifest.js     the pages a search goes through
+//   search/N-P.js          the words of one page (search_index.h)
+//   assets/tovalmere.css, assets/tovalmere.js
+//
+// A contact's pieces are kept until EndContact, then put in time order and
+// made into pages in the background (a few contacts at once where there are
+// threads, while the next ones are read); the pages are written in contact
+// order from the calling thread, the index at Finish. The folder appears
+// under its final name only then (staged_folder.h).
+//
+// Not thread safe.
+
+#ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
+#define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/export_sink.h"
+#include "export/html/background.h"
+#include "export/html/contact_history.h"
+#include "export/staged_folder.h"
+#include "platform/file_system.h"
+
+namespace tovalmere {
+
+struct HtmlExportOptions {
+  std::string title = "Message history";  // of the index page
+  size_t page_messages = 5000;  // a page holds at most this many pieces
+};
+
+class HtmlSink final : public ExportSink {
+ public:
+  // out: the folder to make (UTF-8, as typed).
+  HtmlSink(FileSystem* fs, const std::string& out, const HtmlExportOptions& options);
+
+  // Makes the working folder; call before anything else.
+  Status Open();
+
+  Status BeginContact(const ExportContact& contact) override;
+  Status Message(const WalkPiece& message) override;
+  Status EndContact(const ExportSummary& summary) override;
+  Status ProtectedContact(const ExportContact& contact) override;
+  Status Finish(const Status& outcome) override;
+
+ private:
+  // A contact's pages, made but not written yet.
+  struct Rendered {
+    ContactSummary summary;
+    std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+  };
+  static Rendered Render(ContactHistory history, const HtmlExportOptions& options);
+  // Writes the oldest contact made in the background.
+  Status WriteOldest();
+
+  StagedFolder folder_;
+  HtmlExportOptions options_;
+  ContactHistory current_;
+  bool in_contact_ = false;
+  double last_key_ = 0;       // of the previous piece, in file order
+  bool has_last_key_ = false;
+  double last_file_time_ = 0;  // for counting order breaks
+  std::deque<Background<Rendered>> pending_;
+  std::vector<ContactSummary> contacts_;
+};
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_

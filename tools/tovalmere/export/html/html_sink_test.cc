@@ -1,0 +1,153 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The HTML export from history files on the disk to the folder of pages:
+// what the files hold, and that a folder under the final name is always
+// whole. The pages as a browser shows them: tests/browser.
+
+#include "export/html/html_sink.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/export_command.h"
+#include "gtest/gtest.h"
+#include "history/scramble.h"
+#include "testing/fault_file_system.h"
+#include "testing/test_util.h"
+
+namespace tovalmere {
+namespace {
+
+using test::Record;
+using test::TempDir;
+
+constexpr int32_t kContact = 4711;
+constexpr int32_t kOwner = 99;
+
+Record Message(int32_t sender, double time, std::string text) {
+  if (!text.empty()) ScrambleText(&text[0], text.size(), sender);
+  Record r;
+  r.sender = sender;
+  r.time = time;
+  r.text = text;
+  return r;
+}
+
+class HtmlSinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = dir_.SubDir("history");
+    out_ = dir_.path() + "export";
+  }
+
+  // Exports every history of folder_ into out_ through fs, as `export
+  // --format html` does; false when it fails, with what it said in err_.
+  bool Export(FileSystem* fs, size_t page_messages = 5000) {
+    ExportOptions o;
+    o.folder = folder_;
+    o.out = out_;
+    o.format = ExportFormat::kHtml;
+    o.codepage.mode = CodePageChoice::Mode::kNamed;
+    o.codepage.codepage = 1252;
+    o.page_messages = page_messages;
+    std::ostringstream out, err;
+    Console console{&out, &err, false};
+    const int status = RunExport(fs, o, &console);
+    err_ = err.str();
+    return status == kExitOk;
+  }
+
+  std::string Page(const std::string& name) {
+    return test::ReadFile(out_ + test::Sep() + "contacts" + test::Sep() + name);
+  }
+
+  TempDir dir_;
+  std::string folder_, out_, err_;
+};
+
+TEST_F(HtmlSinkTest, PagesHoldTheMessagesEscapedAndInTimeOrder) {
+  // Out of order in the file, with damage after the first record.
+  const std::string bytes = test::RecordBytes(Message(kContact, 45000.5, "second <b>")) +
+                            std::string(5, '\0') +
+                            test::RecordBytes(Message(kOwner, 45000.25, "first & \"x\""));
+  test::WriteFile(folder_ + std::to_string(kContact), bytes);
+  test::WriteFile(folder_ + "notes.txt", "not a history");
+  ASSERT_TRUE(Export(DefaultFileSystem())) << err_;
+
+  const std::string page = Page("4711.html");
+  const size_t first = page.find("<p>first &amp; &quot;x&quot;</p>");
+  const size_t second = page.find("<p>second &lt;b&gt;</p>");
+  const size_t damage = page.find("5 damaged bytes at offset");
+  ASSERT_NE(first, std::string::npos) << page;
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, damage);  // the damage stays behind the record before it
+  EXPECT_NE(page.find("class=\"m o\""), std::string::npos);
+  EXPECT_NE(page.find("class=\"m i\""), std::string::npos);
+  EXPECT_NE(page.find("out of time order"), std::string::npos);
+
+  const std::string index = test::ReadFile(out_ + test::Sep() + "index.html");
+  EXPECT_NE(index.find(">4711</a>"), std::string::npos);
+  EXPECT_EQ(index.find("notes"), std::string::npos);
+  const std::string words = test::ReadFile(out_ + test::Sep() + "search" + test::Sep() + "4711-all.js");
+  // Numbered by their place in time order.
+  EXPECT_NE(words.find("\"first\":[0]"), std::string::npos) << words;
+  EXPECT_NE(words.find("\"second\":[1]"), std::string::npos);
+}
+
+TEST_F(HtmlSinkTest, LongHistoryGetsAnOverviewAndAPagePerPeriod) {
+  // 8 messages in 2022 fit a page; 2023's 12 do not and go by month.
+  std::vector<Record> records;
+  for (int i = 0; i < 8; ++i) records.push_back(Message(kContact, 44562.5 + i * 30, "m"));
+  for (int i = 0; i < 12; ++i) records.push_back(Message(kContact, 44927.5 + i * 25, "m"));
+  test::WriteFile(folder_ + std::to_string(kContact), test::HistoryBytes(records));
+  ASSERT_TRUE(Export(DefaultFileSystem(), 10)) << err_;
+  const std::string overview = Page("4711.html");
+  EXPECT_NE(overview.find("href=\"4711-2022.html\""), std::string::npos) << overview;
+  EXPECT_NE(overview.find("href=\"4711-2023-09.html\""), std::string::npos);
+  EXPECT_NE(Page("4711-2023-01.html").find("rel=\"prev\" href=\"4711-2022.html\""),
+            std::string::npos);
+  EXPECT_NE(Page("4711-2022.html").find("rel=\"next\" href=\"4711-2023-01.html\""),
+            std::string::npos);
+}
+
+TEST_F(HtmlSinkTest, AFailedExportLeavesNothingUnderEitherName) {
+  test::WriteFile(folder_ + "1", test::RecordBytes(Message(1, 45000, "hello")));
+  test::WriteFile(folder_ + "2", test::RecordBytes(Message(2, 45000, "there")));
+  ASSERT_TRUE(Export(DefaultFileSystem())) << err_;
+  const std::string before = test::ReadFile(out_ + test::Sep() + "index.html");
+  test::WriteFile(folder_ + "3", test::RecordBytes(Message(3, 45000, "new")));
+
+  // Every write of the export fails in turn; the earlier export stays whole.
+  test::FaultFileSystem fs(DefaultFileSystem());
+  ASSERT_TRUE(Export(&fs)) << err_;
+  const int writes = fs.steps(test::Step::kWrite);
+  ASSERT_GT(writes, 5);
+  for (int n = 1; n <= writes; ++n) {
+    test::WriteFile(out_ + test::Sep() + "index.html", before);
+    fs.FailAt(test::Step::kWrite, n);
+    EXPECT_FALSE(Export(&fs)) << n;
+    EXPECT_EQ(test::ReadFile(out_ + test::Sep() + "index.html"), before) << n;
+    EXPECT_FALSE(test::FileExists(out_ + ".tmp")) << n;
+  }
+  fs.Reset();
+  ASSERT_TRUE(Export(&fs)) << err_;
+  EXPECT_NE(test::ReadFile(out_ + test::Sep() + "index.html").find(">3</a>"), std::string::npos);
+  EXPECT_FALSE(test::FileExists(out_ + ".old"));
+}
+
+TEST_F(HtmlSinkTest, AFolderThatIsNoExportIsLeftAlone) {
+  test::WriteFile(folder_ + "1", test::RecordBytes(Message(1, 45000, "hello")));
+  const std::string mine = dir_.SubDir("export") + "thesis.txt";
+  test::WriteFile(mine, "years of work");
+  EXPECT_FALSE(Export(DefaultFileSystem()));
+  EXPECT_NE(err_.find("no export of this tool"), std::string::npos) << err_;
+  EXPECT_EQ(test::ReadFile(mine), "years of work");
+  EXPECT_FALSE(test::FileExists(out_ + ".tmp"));
+}
+
+}  // namespace
+}  // namespace tovalmere

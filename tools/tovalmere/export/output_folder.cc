@@ -1,0 +1,113 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "export/output_folder.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "console.h"
+
+namespace tovalmere {
+
+namespace {
+
+Status ReadSmallFile(FileSystem* fs, const std::string& path, std::string* text) {
+  std::unique_ptr<RawFile> file;
+  Status s = fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &file);
+  if (!s.ok()) return s;
+  char buf[256];
+  size_t got = 0;
+  s = file->Read(buf, sizeof buf, &got);
+  file->Close();
+  text->assign(buf, got);
+  return s;
+}
+
+}  // namespace
+
+std::string ExportMarkerText(const std::string& format) {
+  return "tovalmere export\nformat: " + format + "\n";
+}
+
+bool ExportFormatOf(FileSystem* fs, const std::string& folder, std::string* format) {
+  std::string marker;
+  if (!ReadSmallFile(fs, folder + kExportMarkerName, &marker).ok()) return false;
+  const size_t at = marker.find("format: ");
+  *format = at == std::string::npos ? "unknown"
+                                    : marker.substr(at + 8, marker.find('\n', at) - at - 8);
+  return true;
+}
+
+Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::string& format,
+                           std::string* folder) {
+  std::string native = NativePath(out);
+  while (native.size() > 1 && (native.back() == fs->Separator() || native.back() == '/')) {
+    native.pop_back();
+  }
+  *folder = native + fs->Separator();
+  std::vector<std::string> names;
+  if (!fs->List(*folder, &names).ok()) {
+    if (fs->Exists(native)) {
+      return Status::Invalid(out, "is a file, not a folder: export " + format +
+                                      " into a new or empty folder");
+    }
+    std::error_code ec;
+    std::filesystem::create_directory(std::filesystem::path(native), ec);
+    if (ec) return Status::IOError(out, "cannot be made: " + ec.message());
+  } else {
+    bool empty = true;
+    for (const std::string& n : names) {
+      if (n != "." && n != "..") empty = false;
+    }
+    if (!empty) {
+      std::string theirs;
+      if (!ExportFormatOf(fs, *folder, &theirs)) {
+        return Status::Invalid(out, "is neither empty nor a folder of a tovalmere export; left "
+                                    "as it is: export into a new or empty folder");
+      }
+      if (theirs != format) {
+        return Status::Invalid(out, "holds an export of another format (" + theirs +
+                                        "); left as it is: export " + format +
+                                        " into a new or empty folder");
+      }
+      return Status::OK();
+    }
+  }
+  OutputFile marker(fs, *folder + kExportMarkerName);
+  Status s = marker.Create();
+  if (!s.ok()) return s;
+  *marker.stream() << ExportMarkerText(format);
+  return marker.Commit();
+}
+
+OutputFile::OutputFile(FileSystem* fs, const std::string& path)
+    : working_(fs, path, ".tmp"), buffer_(working_.file()), stream_(&buffer_) {}
+
+OutputFile::~OutputFile() = default;
+
+Status OutputFile::Create() { return working_.Create(); }
+
+Status OutputFile::Commit() {
+  stream_.flush();
+  return working_.Commit();
+}
+
+void OutputFile::Discard() { working_.Discard(); }
+
+OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {
+  if (c != traits_type::eof()) {
+    const char ch = traits_type::to_char_type(c);
+    file_->Append(&ch, 1);
+  }
+  return file_->status().ok() ? traits_type::not_eof(c) : traits_type::eof();
+}
+
+std::streamsize OutputFile::Buffer::xsputn(const char* s, std::streamsize n) {
+  file_->Append(s, static_cast<size_t>(n));
+  return file_->status().ok() ? n : 0;
+}
+
+}  // namespace tovalmere

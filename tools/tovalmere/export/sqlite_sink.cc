@@ -1,0 +1,333 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "export/sqlite_sink.h"
+
+#if TOVALMERE_HAVE_SQLITE
+
+#include <ctime>
+
+#include "console.h"
+#include "export/export_schema.h"
+#include "export/sqlite_db.h"
+#include "ole_date.h"
+
+namespace tovalmere {
+
+namespace {
+
+std::string LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  return text;
+}
+
+void BindTime(SqliteStatement* q, int i, double time) {
+  std::string text;
+  if (FormatOleDate(time, &text)) {
+    q->BindText(i, text);
+  } else {
+    q->BindNull(i);
+  }
+}
+
+const char* TypeName(WalkPiece::Kind kind) {
+  switch (kind) {
+    case WalkPiece::Kind::kEvent:
+      return "event";
+    case WalkPiece::Kind::kDamaged:
+      return "damaged";
+    case WalkPiece::Kind::kCutShort:
+      return "cut_short";
+  }
+  return "event";
+}
+
+class SqliteSink final : public ExportSink {
+ public:
+  SqliteSink(const ExportTarget& target, bool fresh)
+      : target_(target), fresh_(fresh), native_(NativePath(target.out)),
+        path_(fresh ? native_ + ".tmp" : native_) {}
+
+  ~SqliteSink() override {
+    if (db_.is_open()) Finish(Status::IOError(target_.out, "export abandoned"));
+  }
+
+  Status Open() {
+    if (fresh_) {
+      target_.fs->Remove(path_);  // one left by an export that was stopped
+    }
+    Status s = db_.Open(path_, false, target_.out);
+    if (!s.ok()) return s;
+    // A new database is nobody's until it takes its name: no journal and
+    // no syncs, only the one flush before the rename, and one transaction
+    // for all of it. Larger pages make the rows and the index quicker to
+    // write. An old one keeps SQLite's journal and syncs, so that every
+    // commit is durable and every failure rolls back.
+    s = db_.Exec(fresh_ ? "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
+                          "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+                          "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+                        : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
+                          "PRAGMA secure_delete=OFF; PRAGMA temp_store=MEMORY;");
+    if (!s.ok()) return s;
+    if (fresh_) {
+      s = db_.Exec(std::string("BEGIN;") + kExportSchema);
+      if (!s.ok()) return s;
+      s = SetMeta("format", kExportFormatName);
+      if (s.ok()) s = SetMeta("schema", std::to_string(kExportSchemaVersion));
+      if (s.ok()) s = SetMeta("created", LocalNow());
+      if (s.ok()) s = SetMeta("created_by", "tovalmere " + target_.tool_version);
+      if (!s.ok()) return s;
+    }
+    s = db_.Prepare(
+        "INSERT INTO messages(contact, type, time, time_value, fitted_time, direction, sender, "
+        "class, msg_type, text_length, text, file, offset, length) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+        &insert_);
+    if (s.ok()) s = db_.Prepare("INSERT INTO messages_fts(rowid, text) VALUES(?1, ?2)", &index_);
+    return s;
+  }
+
+  Status BeginContact(const ExportContact& contact) override {
+    contact_ = contact;
+    first_row_ = -1;
+    last_row_ = -1;
+    if (fresh_) return Status::OK();
+    Status s = db_.Exec("BEGIN");
+    if (!s.ok()) return s;
+    // The rows of the export before, out of the index first: an index of
+    // external content forgets a row only when told its text.
+    SqliteStatement old;
+    s = db_.Prepare("SELECT first_row, last_row FROM contacts WHERE file = ?1", &old);
+    if (!s.ok()) return s;
+    old.BindText(1, contact.file);
+    bool row = false;
+    s = old.Step(&row);
+    if (!s.ok() || !row || old.ColumnIsNull(0)) return s;
+    const int64_t first = old.ColumnInt(0), last = old.ColumnInt(1);
+    old.Reset();
+    const std::string range =
+        " FROM messages WHERE id BETWEEN " + std::to_string(first) + " AND " + std::to_string(last);
+    s = db_.Exec("INSERT INTO messages_fts(messages_fts, rowid, text) SELECT 'delete', id, text" +
+                 range);
+    if (s.ok()) s = db_.Exec("DELETE" + range);
+    return s;
+  }
+
+  Status Message(const WalkPiece& p) override {
+    SqliteStatement& q = insert_;
+    q.BindInt(1, contact_.contact);
+    q.BindText(2, TypeName(p.kind));
+    if (p.has_event) {
+      BindTime(&q, 3, p.time);
+      q.BindDouble(4, p.time);
+      if (p.untimed && p.kind == WalkPiece::Kind::kEvent) {
+        BindTime(&q, 5, p.order_time);
+      } else {
+        q.BindNull(5);
+      }
+      if (p.direction_known) {
+        q.BindText(6, p.incoming ? "in" : "out");
+      } else {
+        q.BindNull(6);
+      }
+      q.BindInt(7, p.sender);
+      q.BindInt(8, p.event_class);
+      q.BindInt(9, p.msg_type);
+      q.BindInt(10, p.text_length);
+      q.BindText(11, p.text);
+    } else {
+      for (int i = 3; i <= 11; ++i) q.BindNull(i);
+    }
+    q.BindText(12, contact_.file);
+    q.BindInt(13, p.offset);
+    q.BindInt(14, p.length);
+    Status s = q.Step();
+    if (!s.ok()) return s;
+    const int64_t id = db_.LastInsertRowid();
+    if (first_row_ < 0) first_row_ = id;
+    last_row_ = id;
+    // A new database builds its index in one pass at the end.
+    if (fresh_) return Status::OK();
+    // Every row goes into the index, those without a text too: the index
+    // keeps a count per row and must agree with the table row for row.
+    index_.BindInt(1, id);
+    if (p.has_event) {
+      index_.BindText(2, p.text);
+    } else {
+      index_.BindNull(2);
+    }
+    return index_.Step();
+  }
+
+  Status EndContact(const ExportSummary& summary) override {
+    if (!summary.status.ok()) {
+      if (!fresh_) return db_.Exec("ROLLBACK");
+      // Without a journal there is no rolling back; nothing but the rows
+      // is written before EndContact.
+      if (first_row_ < 0) return Status::OK();
+      return db_.Exec("DELETE FROM messages WHERE id BETWEEN " + std::to_string(first_row_) +
+                      " AND " + std::to_string(last_row_));
+    }
+    SqliteStatement q;
+    Status s = db_.Prepare(
+        "INSERT INTO contacts(file, contact, owner, messages, incoming, outgoing, "
+        "damaged_bytes, damaged_stretches, cut_short, first_time, last_time, codepage, "
+        "source, bytes, first_row, last_row, exported) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
+        "ON CONFLICT(file) DO UPDATE SET contact = ?2, owner = ?3, messages = ?4, "
+        "incoming = ?5, outgoing = ?6, damaged_bytes = ?7, damaged_stretches = ?8, "
+        "cut_short = ?9, first_time = ?10, last_time = ?11, codepage = ?12, source = ?13, "
+        "bytes = ?14, first_row = ?15, last_row = ?16, exported = ?17",
+        &q);
+    if (!s.ok()) return s;
+    q.BindText(1, contact_.file);
+    q.BindInt(2, contact_.contact);
+    if (summary.owner_known) {
+      q.BindInt(3, summary.owner);
+    } else {
+      q.BindNull(3);
+    }
+    q.BindInt(4, summary.events);
+    q.BindInt(5, summary.incoming);
+    q.BindInt(6, summary.outgoing);
+    q.BindInt(7, summary.damaged_bytes);
+    q.BindInt(8, summary.damaged_stretches);
+    q.BindInt(9, summary.cut_short ? 1 : 0);
+    if (summary.events > 0) {
+      BindTime(&q, 10, summary.first_time);
+      BindTime(&q, 11, summary.last_time);
+    } else {
+      q.BindNull(10);
+      q.BindNull(11);
+    }
+    q.BindInt(12, contact_.codepage);
+    q.BindText(13, contact_.path);
+    q.BindInt(14, contact_.bytes);
+    if (first_row_ >= 0) {
+      q.BindInt(15, first_row_);
+      q.BindInt(16, last_row_);
+    } else {
+      q.BindNull(15);
+      q.BindNull(16);
+    }
+    q.BindText(17, LocalNow());
+    s = q.Step();
+    if (s.ok() && !fresh_) s = db_.Exec("COMMIT");
+    return s;
+  }
+
+  Status Finish(const Status& outcome) override {
+    Status s = outcome;
+    if (s.ok()) {
+      s = SetMeta("source", target_.source);
+      if (s.ok()) s = SetMeta("updated", LocalNow());
+      // The index in one pass over the rows, merging its segments only
+      // when they pile up; later updates merge as usual.
+      if (s.ok() && fresh_) {
+        s = db_.Exec(std::string("INSERT INTO messages_fts(messages_fts, rank) "
+                                 "VALUES('automerge', 0);"
+                                 "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
+                                 "INSERT INTO messages_fts(messages_fts, rank) "
+                                 "VALUES('automerge', 4);") +
+                     kExportIndexes + "COMMIT;");
+      }
+    }
+    insert_.Finalize();
+    index_.Finalize();
+    KeepFirstError(&s, db_.Close());
+    if (!fresh_) return s;
+    if (s.ok()) s = SyncFile(path_);
+    if (s.ok()) s = target_.fs->Replace(path_, native_);
+    if (!s.ok()) target_.fs->Remove(path_);
+    return s;
+  }
+
+ private:
+  Status SetMeta(const std::string& key, const std::string& value) {
+    SqliteStatement q;
+    Status s = db_.Prepare("INSERT OR REPLACE INTO tovalmere_meta(key, value) VALUES(?1, ?2)", &q);
+    if (!s.ok()) return s;
+    q.BindText(1, key);
+    q.BindText(2, value);
+    return q.Step();
+  }
+
+  Status SyncFile(const std::string& path) {
+    std::unique_ptr<RawFile> file;
+    Status s = target_.fs->OpenExisting(path, Access::kReadWrite, Share::kNone, &file);
+    if (s.ok()) s = file->Sync();
+    if (file) KeepFirstError(&s, file->Close());
+    return s;
+  }
+
+  ExportTarget target_;
+  bool fresh_;
+  std::string native_;
+  std::string path_;
+  SqliteDb db_;
+  SqliteStatement insert_, index_;
+  ExportContact contact_;
+  int64_t first_row_ = -1, last_row_ = -1;
+};
+
+}  // namespace
+
+bool SqliteExportAvailable() { return true; }
+
+Status OpenSqliteSink(const ExportTarget& target, std::unique_ptr<ExportSink>* sink) {
+  const std::string native = NativePath(target.out);
+  bool fresh = !target.fs->Exists(native);
+  if (!fresh) {
+    std::unique_ptr<RawFile> file;
+    uint64_t size = 0;
+    Status s = target.fs->OpenExisting(native, Access::kRead, Share::kReadWrite, &file);
+    if (!s.ok()) {
+      std::vector<std::string> names;
+      if (target.fs->List(native + target.fs->Separator(), &names).ok()) {
+        return Status::Invalid(target.out, "is a folder; name the database file to export into");
+      }
+      return Status::IOError(target.out, "cannot be opened: " + s.ToString());
+    }
+    s = file->Size(&size);
+    file->Close();
+    if (!s.ok()) return s;
+    fresh = size == 0;
+  }
+  if (!fresh) {
+    SqliteDb db;
+    Status s = db.Open(native, true, target.out);
+    if (s.ok()) s = CheckExportDatabase(&db, target.out);
+    if (!s.ok()) {
+      return Status::Invalid(s.ToString(), "left as it is; export into a new file or an "
+                                          "earlier export's database");
+    }
+  }
+  std::unique_ptr<SqliteSink> opened(new SqliteSink(target, fresh));
+  Status s = opened->Open();
+  if (!s.ok()) {
+    opened->Finish(s);
+    return s;
+  }
+  *sink = std::move(opened);
+  return Status::OK();
+}
+
+}  // namespace tovalmere
+
+#else  // !TOVALMERE_HAVE_SQLITE
+
+namespace tovalmere {
+
+bool SqliteExportAvailable() { return false; }
+
+Status OpenSqliteSink(const ExportTarget& target, std::unique_ptr<ExportSink>*) {
+  return Status::Invalid(target.out, "export to SQLite is not available in this build "
+                                     "(it has no SQLite library); use json or csv");
+}
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_HAVE_SQLITE
