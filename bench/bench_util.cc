@@ -23,7 +23,9 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string Errno(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
 
 // One buffer for every copy: allocating it is no part of a copy.
 char* Block() {
@@ -56,7 +58,8 @@ uint64_t Rng::Next() {
 }
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -64,7 +67,8 @@ void MakeFolders(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0755) < 0 && errno != EEXIST) Fatal(Errno("mkdir " + part));
+    if (::mkdir(part.c_str(), 0755) < 0 && errno != EEXIST)
+      Fatal(Errno("mkdir " + part));
   }
 }
 
@@ -169,7 +173,8 @@ void SyncFile(const std::string& path) {
   ::close(fd);
 }
 
-void MirrorFolder(const std::string& from, const std::string& to, bool keep_times) {
+void MirrorFolder(const std::string& from, const std::string& to,
+                  bool keep_times) {
   RemoveTree(to);
   MakeFolders(to);
   for (const std::string& name : FilesIn(from)) {

@@ -27,7 +27,9 @@ class Rng {
   // 0 .. n-1.
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
   // [0, 1).
-  double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  double Unit() {
+    return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+  }
 
  private:
   uint64_t state_;
@@ -55,7 +57,8 @@ void CopyFileBlocks(const std::string& from, const std::string& to, bool sync,
 void SyncFile(const std::string& path);
 // Makes to (created when missing) hold a copy of every file of from, and
 // nothing else.
-void MirrorFolder(const std::string& from, const std::string& to, bool keep_times = false);
+void MirrorFolder(const std::string& from, const std::string& to,
+                  bool keep_times = false);
 // Writes every dirty page of the system out, so that what one step left in
 // the page cache is not written back during the next one's timing.
 void SyncAll();

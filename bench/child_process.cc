@@ -30,7 +30,8 @@ bool WaitWithin(pid_t pid, double limit_seconds, int* status) {
   for (;;) {
     const pid_t got = ::waitpid(pid, status, WNOHANG);
     if (got == pid) return true;
-    if (got < 0 && errno != EINTR) Fatal(std::string("waitpid: ") + std::strerror(errno));
+    if (got < 0 && errno != EINTR)
+      Fatal(std::string("waitpid: ") + std::strerror(errno));
     if (Now() > deadline) {
       ::kill(pid, SIGKILL);
       while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
@@ -43,19 +44,22 @@ bool WaitWithin(pid_t pid, double limit_seconds, int* status) {
 
 }  // namespace
 
-int64_t RunSelfForPeakKiB(const std::vector<std::string>& args, const std::string& peak_file,
-                          double limit_seconds) {
+int64_t RunSelfForPeakKiB(const std::vector<std::string>& args,
+                          const std::string& peak_file, double limit_seconds) {
   const std::string self = "/proc/self/exe";
   const std::string peak_arg = "--peak_out=" + peak_file;
   RemoveTree(peak_file);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>("tovalmere_bench"));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(const_cast<char*>(peak_arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (err != 0) Fatal(std::string("cannot start a child: ") + std::strerror(err));
+  int err =
+      ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (err != 0)
+    Fatal(std::string("cannot start a child: ") + std::strerror(err));
   int status = 0;
   if (!WaitWithin(pid, limit_seconds, &status)) return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -74,7 +78,8 @@ bool RunForkedWithin(const std::function<void()>& fn, double limit_seconds) {
   }
   int status = 0;
   if (!WaitWithin(pid, limit_seconds, &status)) return false;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fatal("a forked run failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fatal("a forked run failed");
   return true;
 }
 

@@ -24,8 +24,8 @@ namespace bench {
 // The child reports its own high-water mark (VmHWM) rather than the parent
 // taking wait4's ru_maxrss: Linux carries the maximum over an exec, so
 // ru_maxrss would start from this process's size when it spawned the child.
-int64_t RunSelfForPeakKiB(const std::vector<std::string>& args, const std::string& peak_file,
-                          double limit_seconds);
+int64_t RunSelfForPeakKiB(const std::vector<std::string>& args,
+                          const std::string& peak_file, double limit_seconds);
 
 // Runs fn in a forked child of this process; true when it finished within
 // limit_seconds, false when it had to be killed. A child that fails ends

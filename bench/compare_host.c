@@ -40,14 +40,15 @@
 #include "tovalmere.h"
 
 typedef void (*SplicingJimmFn)(void);
-typedef void (*JimmToQuarnFn)(int32_t, const uint8_t*, char*, uint32_t, uint16_t*);
-typedef uint8_t (*AddMessageFn)(const char*, uint32_t, int32_t, double, const char*,
-                                uint32_t);
-typedef uint8_t (*ReNumFn)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
-                           uint32_t, uint32_t);
-typedef uint8_t (*SplicingFn)(const uint8_t*, const uint8_t*, const uint8_t*,
-                              const uint8_t*, uint32_t, uint32_t, char*, uint32_t,
+typedef void (*JimmToQuarnFn)(int32_t, const uint8_t*, char*, uint32_t,
                               uint16_t*);
+typedef uint8_t (*AddMessageFn)(const char*, uint32_t, int32_t, double,
+                                const char*, uint32_t);
+typedef uint8_t (*ReNumFn)(const uint8_t*, const uint8_t*, const uint8_t*,
+                           const uint8_t*, uint32_t, uint32_t);
+typedef uint8_t (*SplicingFn)(const uint8_t*, const uint8_t*, const uint8_t*,
+                              const uint8_t*, uint32_t, uint32_t, char*,
+                              uint32_t, uint16_t*);
 
 enum { kMaxBytes = 1 << 20, kGuard = 16, kMaxReport = 0x10000 };
 
@@ -154,7 +155,8 @@ static void PrintReport(const char* buffer, uint32_t capacity, uint16_t len) {
   }
   printf("\" after");
   for (i = shown; i < shown + 4; ++i) printf(" %02X", (unsigned char)buffer[i]);
-  for (i = 0; i < sizeof report; ++i) sum = (sum ^ (unsigned char)report[i]) * 16777619u;
+  for (i = 0; i < sizeof report; ++i)
+    sum = (sum ^ (unsigned char)report[i]) * 16777619u;
   printf(" sum %08X", (unsigned)sum);
 }
 
@@ -206,7 +208,8 @@ static int Run(char* line) {
     uint16_t len = 0xBEEF;
     char* buffer = ReportBuffer(f[3], &capacity);
     Prefixed(f[2], folder);
-    jimm_to_quarn((int32_t)strtol(f[1], NULL, 10), folder, buffer, capacity, &len);
+    jimm_to_quarn((int32_t)strtol(f[1], NULL, 10), folder, buffer, capacity,
+                  &len);
     printf(" ->");
     PrintReport(buffer, capacity, len);
     return 1;
@@ -232,7 +235,8 @@ static int RunAll(FILE* in) {
         strncmp(line, "mkdir ", 6) == 0) {
       /* File set-up: only a failure is worth a line. */
       if (!Run(line)) {
-        fprintf(stderr, "compare_host: line %ld failed: %.100s\n", number, echo);
+        fprintf(stderr, "compare_host: line %ld failed: %.100s\n", number,
+                echo);
         return 1;
       }
       continue;
@@ -240,7 +244,8 @@ static int RunAll(FILE* in) {
     printf("%ld %s", number, echo);
     if (!Run(line)) {
       printf("\n");
-      fprintf(stderr, "compare_host: line %ld is not a command: %.100s\n", number, echo);
+      fprintf(stderr, "compare_host: line %ld is not a command: %.100s\n",
+              number, echo);
       return 1;
     }
     printf("\n");
@@ -268,8 +273,8 @@ static int PrintGolden(void) {
   printf("# golden fixtures\nmkdir golden\nmkdir golden/add\n");
   for (i = 0; i < kGoldenCallCount; ++i) {
     const struct GoldenCall* g = &kGoldenCalls[i];
-    printf("add golden/add/%s %u %d ", GOLDEN_FILE_NAME, (unsigned)g->event_class,
-           (int)g->sender);
+    printf("add golden/add/%s %u %d ", GOLDEN_FILE_NAME,
+           (unsigned)g->event_class, (int)g->sender);
     printf("%a ", g->time);
     PrintHex((const unsigned char*)g->text, strlen(g->text));
     printf("\n");
@@ -280,16 +285,20 @@ static int PrintGolden(void) {
     }
   }
   for (c = 0; c < sizeof kCaps / sizeof kCaps[0]; ++c) {
-    printf("mkdir golden/splice-%s\nmkdir golden/splice-%s/s\nmkdir golden/splice-%s/t\n",
-           kCaps[c], kCaps[c], kCaps[c]);
-    for (i = 0; i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0]; ++i) {
+    printf(
+        "mkdir golden/splice-%s\nmkdir golden/splice-%s/s\nmkdir "
+        "golden/splice-%s/t\n",
+        kCaps[c], kCaps[c], kCaps[c]);
+    for (i = 0;
+         i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0];
+         ++i) {
       const struct SplicingGoldenFile* g = &kSplicingGoldenBefore[i];
       printf("put golden/splice-%s/%c/%s ", kCaps[c], g->folder, g->name);
       PrintGoldenHex(g->hex);
       printf("\n");
     }
-    printf("splicing golden/splice-%s/s golden/splice-%s/t %s\n", kCaps[c], kCaps[c],
-           kCaps[c]);
+    printf("splicing golden/splice-%s/s golden/splice-%s/t %s\n", kCaps[c],
+           kCaps[c], kCaps[c]);
     printf("mkdir golden/jimm-%s\n", kCaps[c]);
     for (i = 0; i < sizeof kGoldenJimmFiles / sizeof kGoldenJimmFiles[0]; ++i) {
       const struct GoldenFile* g = &kGoldenJimmFiles[i];
@@ -297,18 +306,24 @@ static int PrintGolden(void) {
       PrintHex((const unsigned char*)g->bytes, g->size);
       printf("\n");
     }
-    printf("jimm %d golden/jimm-%s %s\n", TOVALMERE_GOLDEN_OWNER, kCaps[c], kCaps[c]);
+    printf("jimm %d golden/jimm-%s %s\n", TOVALMERE_GOLDEN_OWNER, kCaps[c],
+           kCaps[c]);
   }
   /* ReNum across the golden histories: one way, the other, and onto itself. */
   printf("mkdir golden/renum\n");
-  for (i = 0; i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0]; ++i) {
+  for (i = 0;
+       i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0];
+       ++i) {
     const struct SplicingGoldenFile* g = &kSplicingGoldenBefore[i];
     printf("put golden/renum/%c%s ", g->folder, g->name);
     PrintGoldenHex(g->hex);
     printf("\n");
   }
-  printf("renum golden/renum/s7 golden/renum/t8\nrenum golden/renum/t1 golden/renum/s100\n"
-         "renum golden/renum/s8 golden/renum/s8\nrenum golden/renum/t7 golden/renum/missing\n");
+  printf(
+      "renum golden/renum/s7 golden/renum/t8\nrenum golden/renum/t1 "
+      "golden/renum/s100\n"
+      "renum golden/renum/s8 golden/renum/s8\nrenum golden/renum/t7 "
+      "golden/renum/missing\n");
   printf("splicingjimm\n");
   return ferror(stdout) ? 1 : 0;
 }
@@ -318,7 +333,8 @@ int main(int argc, char** argv) {
   int rc;
   if (argc == 2 && strcmp(argv[1], "--golden") == 0) return PrintGolden();
   if (argc != 3) {
-    fprintf(stderr, "usage: compare_host LIBRARY COMMANDS | compare_host --golden\n");
+    fprintf(stderr,
+            "usage: compare_host LIBRARY COMMANDS | compare_host --golden\n");
     return 2;
   }
   Load(argv[1]);

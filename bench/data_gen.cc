@@ -16,7 +16,6 @@
 #include "history/event_io.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
-
 #include "util/calendar.h"
 
 namespace tovalmere {
@@ -101,7 +100,8 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  void Record(int32_t sender, double time, uint8_t type, const char* text, size_t len) {
+  void Record(int32_t sender, double time, uint8_t type, const char* text,
+              size_t len) {
     THistEvent e = NewEvent(1, sender, time, static_cast<int32_t>(len));
     SetMsgType(&e, type);
     scratch_.assign(text, len);
@@ -110,7 +110,8 @@ class RecordWriter {
     Raw(scratch_.data(), len);
   }
   void Raw(const char* bytes, size_t n) {
-    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) Fatal("cannot write " + path_);
+    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n)
+      Fatal("cannot write " + path_);
     bytes_ += static_cast<int64_t>(n);
   }
   int64_t bytes() const { return bytes_; }
@@ -133,14 +134,14 @@ struct Event {
 };
 
 enum class Untimed {
-  kFew,          // one in two hundred of the events in one file only
+  kFew,  // one in two hundred of the events in one file only
   kNone,
   kAll,          // every event, stored at its true time
   kRunInTarget,  // a run of consecutive target events, at their true times
 };
 
-std::vector<Event> Timeline(Rng* rng, const std::string& corpus, int64_t n, double start,
-                            bool paired, Untimed untimed) {
+std::vector<Event> Timeline(Rng* rng, const std::string& corpus, int64_t n,
+                            double start, bool paired, Untimed untimed) {
   std::vector<Event> events(static_cast<size_t>(n));
   double time = start;
   for (Event& e : events) {
@@ -157,9 +158,10 @@ std::vector<Event> Timeline(Rng* rng, const std::string& corpus, int64_t n, doub
 
 // Writes the events held by `which` (1 source, 2 target) to path; an
 // untimed event of the few kind is stored one to three hours early.
-void WriteEvents(const std::vector<Event>& events, uint8_t which, int32_t contact,
-                 int32_t owner, const std::string& corpus, const std::string& path,
-                 int64_t run_first = -1, int64_t run_length = 0, bool shifted = true) {
+void WriteEvents(const std::vector<Event>& events, uint8_t which,
+                 int32_t contact, int32_t owner, const std::string& corpus,
+                 const std::string& path, int64_t run_first = -1,
+                 int64_t run_length = 0, bool shifted = true) {
   RecordWriter out(path);
   int64_t index = 0;
   for (const Event& e : events) {
@@ -168,21 +170,24 @@ void WriteEvents(const std::vector<Event>& events, uint8_t which, int32_t contac
     ++index;
     const bool untimed = e.untimed || in_run;
     double stored = e.time;
-    if (untimed && shifted && !in_run) stored -= (1 + static_cast<int>(e.time * 86400) % 3) / 24.0;
+    if (untimed && shifted && !in_run)
+      stored -= (1 + static_cast<int>(e.time * 86400) % 3) / 24.0;
     out.Record(e.from_contact ? contact : owner, stored,
-               untimed ? kMsgUntimed : kMsgOrdinary, corpus.data() + e.text.at, e.text.len);
+               untimed ? kMsgUntimed : kMsgOrdinary, corpus.data() + e.text.at,
+               e.text.len);
   }
 }
 
 int64_t EventsFor(int64_t bytes) {
-  return std::max<int64_t>(5, std::llround(static_cast<double>(bytes) / kMeanRecordBytes));
+  return std::max<int64_t>(
+      5, std::llround(static_cast<double>(bytes) / kMeanRecordBytes));
 }
 
 // Two account folders of `contacts` contacts each: half of the contacts in
 // both, with a third of their time line in both files, a third in each
 // alone, so that half of each file's events are in the other too.
-void GenerateAccounts(Rng* rng, const std::string& corpus, const Layout& layout, bool large,
-                      int contacts, int64_t bytes_per_folder) {
+void GenerateAccounts(Rng* rng, const std::string& corpus, const Layout& layout,
+                      bool large, int contacts, int64_t bytes_per_folder) {
   const std::string source = layout.Accounts(large, true);
   const std::string target = layout.Accounts(large, false);
   MakeFolders(source);
@@ -194,25 +199,30 @@ void GenerateAccounts(Rng* rng, const std::string& corpus, const Layout& layout,
     const std::string name = "/" + std::to_string(contact);
     // File sizes from a fifth to nearly twice the mean.
     const int64_t n = std::max<int64_t>(
-        5, static_cast<int64_t>(static_cast<double>(mean_events) * (0.2 + 1.6 * rng->Unit())));
+        5, static_cast<int64_t>(static_cast<double>(mean_events) *
+                                (0.2 + 1.6 * rng->Unit())));
     const double start = kFirstDay + rng->Below(2000);
     if (k < shared) {
-      std::vector<Event> events = Timeline(rng, corpus, n * 3 / 2, start, true, Untimed::kFew);
+      std::vector<Event> events =
+          Timeline(rng, corpus, n * 3 / 2, start, true, Untimed::kFew);
       WriteEvents(events, 1, contact, kSourceOwner, corpus, source + name);
       WriteEvents(events, 2, contact, kTargetOwner, corpus, target + name);
     } else {
       const bool in_source = (k - shared) % 2 == 0;
-      std::vector<Event> events = Timeline(rng, corpus, n, start, false, Untimed::kFew);
-      WriteEvents(events, 1, contact, in_source ? kSourceOwner : kTargetOwner, corpus,
-                  (in_source ? source : target) + name);
+      std::vector<Event> events =
+          Timeline(rng, corpus, n, start, false, Untimed::kFew);
+      WriteEvents(events, 1, contact, in_source ? kSourceOwner : kTargetOwner,
+                  corpus, (in_source ? source : target) + name);
     }
   }
 }
 
 // Many small contacts: every one in the source, every other one in the
-// target too (every other one of each part) with the same bytes and time stamp (a merge run again), and
-// the same split into kManyParts folder pairs of a part each.
-void GenerateMany(Rng* rng, const std::string& corpus, const Layout& layout, int contacts) {
+// target too (every other one of each part) with the same bytes and time stamp
+// (a merge run again), and the same split into kManyParts folder pairs of a
+// part each.
+void GenerateMany(Rng* rng, const std::string& corpus, const Layout& layout,
+                  int contacts) {
   MakeFolders(layout.Many("source"));
   MakeFolders(layout.Many("target"));
   const int per_part = contacts / kManyParts;
@@ -225,7 +235,8 @@ void GenerateMany(Rng* rng, const std::string& corpus, const Layout& layout, int
     const std::string part = "-" + std::to_string(k / per_part);
     const int64_t n = 5 + rng->Below(20);
     const double start = kFirstDay + rng->Below(2000);
-    std::vector<Event> events = Timeline(rng, corpus, n, start, false, Untimed::kFew);
+    std::vector<Event> events =
+        Timeline(rng, corpus, n, start, false, Untimed::kFew);
     const std::string source = layout.Many("source") + name;
     WriteEvents(events, 1, ManyContact(k), kSourceOwner, corpus, source);
     CopyFileBlocks(source, layout.Many("source" + part) + name, false, true);
@@ -238,8 +249,9 @@ void GenerateMany(Rng* rng, const std::string& corpus, const Layout& layout, int
 
 // The pairs of one size share their time line, texts and senders, so that
 // the ordinary and the untimed ones differ in MsgType alone.
-void GenerateMergePair(uint64_t seed, const std::string& corpus, const std::string& folder,
-                       int64_t events_per_file, Untimed untimed, int64_t run) {
+void GenerateMergePair(uint64_t seed, const std::string& corpus,
+                       const std::string& folder, int64_t events_per_file,
+                       Untimed untimed, int64_t run) {
   MakeFolders(folder + "/source");
   MakeFolders(folder + "/target");
   Rng rng(seed);
@@ -247,19 +259,24 @@ void GenerateMergePair(uint64_t seed, const std::string& corpus, const std::stri
       Timeline(&rng, corpus, events_per_file * 3 / 2, kFirstDay, true,
                untimed == Untimed::kAll ? Untimed::kAll : Untimed::kNone);
   const std::string name = "/" + std::to_string(kMergeContact);
-  WriteEvents(events, 1, kMergeContact, kSourceOwner, corpus, folder + "/source" + name, -1, 0,
-              false);
-  const int64_t target_events = std::count_if(
-      events.begin(), events.end(), [](const Event& e) { return (e.in & 2) != 0; });
-  const int64_t first = untimed == Untimed::kRunInTarget ? (target_events - run) / 2 : -1;
-  WriteEvents(events, 2, kMergeContact, kTargetOwner, corpus, folder + "/target" + name,
-              first, untimed == Untimed::kRunInTarget ? run : 0, false);
+  WriteEvents(events, 1, kMergeContact, kSourceOwner, corpus,
+              folder + "/source" + name, -1, 0, false);
+  const int64_t target_events =
+      std::count_if(events.begin(), events.end(),
+                    [](const Event& e) { return (e.in & 2) != 0; });
+  const int64_t first =
+      untimed == Untimed::kRunInTarget ? (target_events - run) / 2 : -1;
+  WriteEvents(events, 2, kMergeContact, kTargetOwner, corpus,
+              folder + "/target" + name, first,
+              untimed == Untimed::kRunInTarget ? run : 0, false);
 }
 
 // Events in random order of time.
-void GenerateRewrite(Rng* rng, const std::string& corpus, const std::string& path, int64_t n) {
+void GenerateRewrite(Rng* rng, const std::string& corpus,
+                     const std::string& path, int64_t n) {
   MakeFolders(path.substr(0, path.rfind('/')));
-  std::vector<Event> events = Timeline(rng, corpus, n, kFirstDay, false, Untimed::kNone);
+  std::vector<Event> events =
+      Timeline(rng, corpus, n, kFirstDay, false, Untimed::kNone);
   for (size_t i = events.size(); i > 1; --i) {
     std::swap(events[i - 1], events[rng->Below(static_cast<uint32_t>(i))]);
   }
@@ -267,18 +284,20 @@ void GenerateRewrite(Rng* rng, const std::string& corpus, const std::string& pat
 }
 
 // Records with damage between them: random bytes, zeros and runs of 0xFF.
-int64_t GenerateDamaged(Rng* rng, const std::string& corpus, const Layout& layout,
-                        int64_t bytes, double share) {
+int64_t GenerateDamaged(Rng* rng, const std::string& corpus,
+                        const Layout& layout, int64_t bytes, double share) {
   MakeFolders(layout.root + "/damaged");
   RecordWriter out(layout.DamagedHistory());
   std::string block;
   double time = kFirstDay;
   int64_t events = 0, damage = 0;
   while (out.bytes() < bytes) {
-    if (static_cast<double>(damage) < share * static_cast<double>(out.bytes())) {
+    if (static_cast<double>(damage) <
+        share * static_cast<double>(out.bytes())) {
       const uint32_t p = rng->Below(10);
-      const size_t len = p < 5 ? 1 + rng->Below(40) : p < 9 ? 40 + rng->Below(960)
-                                                            : 1000 + rng->Below(7000);
+      const size_t len = p < 5   ? 1 + rng->Below(40)
+                         : p < 9 ? 40 + rng->Below(960)
+                                 : 1000 + rng->Below(7000);
       // The byte rule takes a window for a record start where it begins
       // with four 0xFF bytes and its TextLen is in range. So that it finds
       // the generated records and no others, a run of 0xFF is followed by
@@ -302,15 +321,16 @@ int64_t GenerateDamaged(Rng* rng, const std::string& corpus, const Layout& layou
     }
     time += NextGap(rng);
     const Slice text = PickText(rng, corpus);
-    out.Record(rng->Below(2) ? kDamagedContact : kSourceOwner, time, kMsgOrdinary,
-               corpus.data() + text.at, text.len);
+    out.Record(rng->Below(2) ? kDamagedContact : kSourceOwner, time,
+               kMsgOrdinary, corpus.data() + text.at, text.len);
     ++events;
   }
   return events;
 }
 
 std::string BigEndianCount(size_t n) {
-  return std::string{static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
+  return std::string{static_cast<char>((n >> 8) & 0xFF),
+                     static_cast<char>(n & 0xFF)};
 }
 
 std::string Le32(uint32_t v) {
@@ -326,9 +346,9 @@ std::string DateText(int64_t seconds) {
   CivilFromDays(seconds / 86400, &y, &m, &d);
   const int64_t s = seconds % 86400;
   char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", d, m, static_cast<int>(y),
-                static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
-                static_cast<int>(s % 60));
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", d, m,
+                static_cast<int>(y), static_cast<int>(s / 3600),
+                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
   return text;
 }
 
@@ -336,8 +356,11 @@ std::string DateText(int64_t seconds) {
 std::string Utf8Message(Rng* rng, const std::string& corpus) {
   Slice s = PickText(rng, corpus);
   size_t at = s.at, end = s.at + s.len;
-  while (at < end && (static_cast<unsigned char>(corpus[at]) & 0xC0) == 0x80) ++at;
-  while (end < corpus.size() && (static_cast<unsigned char>(corpus[end]) & 0xC0) == 0x80) ++end;
+  while (at < end && (static_cast<unsigned char>(corpus[at]) & 0xC0) == 0x80)
+    ++at;
+  while (end < corpus.size() &&
+         (static_cast<unsigned char>(corpus[end]) & 0xC0) == 0x80)
+    ++end;
   return corpus.substr(at, end - at);
 }
 
@@ -351,7 +374,8 @@ void GenerateJimm(Rng* rng, const Layout& layout, int files, int64_t bytes) {
     std::string data = "\x02\x85" + std::string(28, 'h') + contact;
     data.resize(56, '\0');
     int64_t seconds = 1204700000 + static_cast<int64_t>(rng->Below(50000000));
-    for (uint32_t number = 1; static_cast<int64_t>(data.size()) < per_file; ++number) {
+    for (uint32_t number = 1; static_cast<int64_t>(data.size()) < per_file;
+         ++number) {
       seconds += static_cast<int64_t>(std::lround(NextGap(rng) * 86400));
       const std::string message = Utf8Message(rng, corpus);
       const std::string date = DateText(seconds);
@@ -368,22 +392,27 @@ void GenerateJimm(Rng* rng, const Layout& layout, int files, int64_t bytes) {
 
 std::string StampText(const DataSizes& sizes) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s scale %.6g\n", kStampVersion, sizes.scale);
+  std::snprintf(text, sizeof text, "%s scale %.6g\n", kStampVersion,
+                sizes.scale);
   return text;
 }
 
-bool ReadFacts(const std::string& stamp, const std::string& want, DataFacts* facts) {
+bool ReadFacts(const std::string& stamp, const std::string& want,
+               DataFacts* facts) {
   if (!Exists(stamp)) return false;
   const std::string text = ReadWholeFile(stamp);
   if (text.compare(0, want.size(), want) != 0) return false;
-  return std::sscanf(text.c_str() + want.size(), "add_time %lf damaged_events %" SCNd64,
-                     &facts->add_time, &facts->damaged_events) == 2;
+  return std::sscanf(text.c_str() + want.size(),
+                     "add_time %lf damaged_events %" SCNd64, &facts->add_time,
+                     &facts->damaged_events) == 2;
 }
 
 }  // namespace
 
 DataSizes::DataSizes(double s) : scale(s) {
-  auto scaled = [s](double v) { return static_cast<int64_t>(std::llround(v * s)); };
+  auto scaled = [s](double v) {
+    return static_cast<int64_t>(std::llround(v * s));
+  };
   contacts = 400;
   many_contacts = static_cast<int>(scaled(20000));
   account_bytes = scaled(100e6);
@@ -405,15 +434,18 @@ DataFacts GenerateData(const Layout& layout, const DataSizes& sizes) {
   DataFacts facts;
   if (ReadFacts(stamp, want, &facts)) return facts;
 
-  std::fprintf(stderr, "generating benchmark data in %s\n", layout.root.c_str());
+  std::fprintf(stderr, "generating benchmark data in %s\n",
+               layout.root.c_str());
   const double started = Now();
   RemoveTree(layout.root);
   MakeFolders(layout.root);
   Rng rng(20260401);
   const std::string corpus = MakeCorpus(&rng, false);
 
-  GenerateAccounts(&rng, corpus, layout, true, sizes.contacts, sizes.account_bytes);
-  GenerateAccounts(&rng, corpus, layout, false, sizes.contacts, sizes.small_account_bytes);
+  GenerateAccounts(&rng, corpus, layout, true, sizes.contacts,
+                   sizes.account_bytes);
+  GenerateAccounts(&rng, corpus, layout, false, sizes.contacts,
+                   sizes.small_account_bytes);
   {
     Rng many(20261223);  // its own numbers: the other data stay as they were
     GenerateMany(&many, corpus, layout, sizes.many_contacts);
@@ -422,35 +454,45 @@ DataFacts GenerateData(const Layout& layout, const DataSizes& sizes) {
   {
     MakeFolders(layout.root + "/add");
     std::vector<Event> events =
-        Timeline(&rng, corpus, EventsFor(sizes.add_bytes), kFirstDay, false, Untimed::kFew);
-    WriteEvents(events, 1, kAddContact, kSourceOwner, corpus, layout.AddHistory());
+        Timeline(&rng, corpus, EventsFor(sizes.add_bytes), kFirstDay, false,
+                 Untimed::kFew);
+    WriteEvents(events, 1, kAddContact, kSourceOwner, corpus,
+                layout.AddHistory());
     const Event& middle = events[events.size() / 2];
     facts.add_time = middle.time + 30 * kSecond;
   }
 
   const int64_t n = sizes.merge_events;
   const int64_t small = sizes.small_merge_events;
-  GenerateMergePair(1, corpus, layout.MergePair("ordinary", "n"), n, Untimed::kNone, 0);
-  GenerateMergePair(1, corpus, layout.MergePair("untimed", "n"), n, Untimed::kAll, 0);
-  GenerateMergePair(2, corpus, layout.MergePair("ordinary", "2n"), 2 * n, Untimed::kNone, 0);
-  GenerateMergePair(2, corpus, layout.MergePair("untimed", "2n"), 2 * n, Untimed::kAll, 0);
-  GenerateMergePair(2, corpus, layout.MergePair("run", "2n"), 2 * n, Untimed::kRunInTarget,
-                    sizes.untimed_run);
-  GenerateMergePair(3, corpus, layout.MergePair("ordinary", "small"), small, Untimed::kNone, 0);
-  GenerateMergePair(3, corpus, layout.MergePair("untimed", "small"), small, Untimed::kAll, 0);
+  GenerateMergePair(1, corpus, layout.MergePair("ordinary", "n"), n,
+                    Untimed::kNone, 0);
+  GenerateMergePair(1, corpus, layout.MergePair("untimed", "n"), n,
+                    Untimed::kAll, 0);
+  GenerateMergePair(2, corpus, layout.MergePair("ordinary", "2n"), 2 * n,
+                    Untimed::kNone, 0);
+  GenerateMergePair(2, corpus, layout.MergePair("untimed", "2n"), 2 * n,
+                    Untimed::kAll, 0);
+  GenerateMergePair(2, corpus, layout.MergePair("run", "2n"), 2 * n,
+                    Untimed::kRunInTarget, sizes.untimed_run);
+  GenerateMergePair(3, corpus, layout.MergePair("ordinary", "small"), small,
+                    Untimed::kNone, 0);
+  GenerateMergePair(3, corpus, layout.MergePair("untimed", "small"), small,
+                    Untimed::kAll, 0);
 
   GenerateRewrite(&rng, corpus, layout.RewriteHistory(), sizes.rewrite_events);
   {
     Rng quarter(20261224);
-    GenerateRewrite(&quarter, corpus, layout.RewriteQuarter(), sizes.rewrite_events / 4);
+    GenerateRewrite(&quarter, corpus, layout.RewriteQuarter(),
+                    sizes.rewrite_events / 4);
   }
   GenerateJimm(&rng, layout, sizes.jimm_files, sizes.jimm_bytes);
-  facts.damaged_events =
-      GenerateDamaged(&rng, corpus, layout, sizes.damaged_bytes, sizes.damage_share);
+  facts.damaged_events = GenerateDamaged(
+      &rng, corpus, layout, sizes.damaged_bytes, sizes.damage_share);
 
   char text[128];
-  std::snprintf(text, sizeof text, "add_time %.17g damaged_events %" PRId64 "\n",
-                facts.add_time, facts.damaged_events);
+  std::snprintf(text, sizeof text,
+                "add_time %.17g damaged_events %" PRId64 "\n", facts.add_time,
+                facts.damaged_events);
   WriteWholeFile(stamp, want + text);
   std::fprintf(stderr, "generated in %.1f s\n", Now() - started);
   return facts;

@@ -59,10 +59,13 @@ struct Layout {
     return root + (large ? "/accounts-large/" : "/accounts-small/") +
            (source ? "source" : "target");
   }
-  std::string AddHistory() const { return root + "/add/" + std::to_string(kAddContact); }
+  std::string AddHistory() const {
+    return root + "/add/" + std::to_string(kAddContact);
+  }
   // name: "ordinary", "untimed" (every event), "run" (a long untimed run in
   // the target); size: "n", "2n", "small".
-  std::string MergePair(const std::string& name, const std::string& size) const {
+  std::string MergePair(const std::string& name,
+                        const std::string& size) const {
     return root + "/merge-" + name + "-" + size;
   }
   std::string RewriteHistory() const {
@@ -73,19 +76,23 @@ struct Layout {
     return root + "/rewrite-quarter/" + std::to_string(kRewriteContact);
   }
   // part: "source", "target", or either with "-0" to "-19" for a part.
-  std::string Many(const std::string& part) const { return root + "/many/" + part; }
+  std::string Many(const std::string& part) const {
+    return root + "/many/" + part;
+  }
   std::string JimmFolder() const { return root + "/jimm"; }
   std::string DamagedHistory() const {
     return root + "/damaged/" + std::to_string(kDamagedContact);
   }
   // Scratch space the runs restore their inputs into and copy to.
-  std::string Work(const std::string& name) const { return root + "/work/" + name; }
+  std::string Work(const std::string& name) const {
+    return root + "/work/" + name;
+  }
 };
 
 // What the generator knows that a run checks its results against.
 struct DataFacts {
-  double add_time = 0;          // the new message's time: in the middle
-  int64_t damaged_events = 0;   // events in the damaged history
+  double add_time = 0;         // the new message's time: in the middle
+  int64_t damaged_events = 0;  // events in the damaged history
 };
 
 // Generates whatever the stamp does not show as present, and returns the

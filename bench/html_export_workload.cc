@@ -18,7 +18,8 @@ namespace bench {
 
 namespace {
 
-void RunHtmlExport(const std::string& folder, const std::string& out, size_t want) {
+void RunHtmlExport(const std::string& folder, const std::string& out,
+                   size_t want) {
   ExportOptions o;
   o.folder = folder;
   o.out = out;
@@ -27,9 +28,11 @@ void RunHtmlExport(const std::string& folder, const std::string& out, size_t wan
   o.codepage.codepage = 1252;
   std::ostringstream said, err;
   Console console{&said, &err, false};
-  if (RunExport(DefaultFileSystem(), o, &console) != kExitOk) Fatal("html export:\n" + err.str());
+  if (RunExport(DefaultFileSystem(), o, &console) != kExitOk)
+    Fatal("html export:\n" + err.str());
   const std::string whole = std::to_string(want) + " contacts exported";
-  if (said.str().find(whole) == std::string::npos) Fatal("html export: " + said.str());
+  if (said.str().find(whole) == std::string::npos)
+    Fatal("html export: " + said.str());
 }
 
 }  // namespace
@@ -43,7 +46,8 @@ void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   const size_t want = inputs.size();
   Comparison c;
   c.id = "10";
-  c.subject.title = "HTML export of " + std::to_string(sizes.contacts) + " contacts";
+  c.subject.title =
+      "HTML export of " + std::to_string(sizes.contacts) + " contacts";
   c.subject.prepare = [out] {
     RemoveTree(out);
     SyncAll();

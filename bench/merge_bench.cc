@@ -53,7 +53,8 @@ long PeakKiB() {
 
 // Writes about megabytes of records; odd slots of the time line go to one
 // file, even ones to the other, every 50th slot to both.
-void WriteHistory(const std::string& path, long megabytes, int parity, int32_t owner) {
+void WriteHistory(const std::string& path, long megabytes, int parity,
+                  int32_t owner) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const long limit = megabytes * 1024 * 1024;
   long written = 0;
@@ -62,7 +63,8 @@ void WriteHistory(const std::string& path, long megabytes, int parity, int32_t o
     if (i % 2 != parity && i % 50 != 0) continue;
     int32_t len = static_cast<int32_t>(20 + i % 150);
     std::memset(text, 'a' + static_cast<int>(i % 26), sizeof text);
-    THistEvent e = NewEvent(1, i % 3 == 0 ? owner : 500, 39000.0 + i / 1440.0, len);
+    THistEvent e =
+        NewEvent(1, i % 3 == 0 ? owner : 500, 39000.0 + i / 1440.0, len);
     if (i % 97 == 0) SetMsgType(&e, kMsgUntimed);
     out.write(reinterpret_cast<const char*>(&e), sizeof e);
     out.write(text, len);
@@ -91,13 +93,17 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   Status s = MergeHistoryFiles(fs, source, target, &info, &result);
   double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   long after = PeakKiB();
-  std::printf("merge of 2 x %ld MB: %s, result %d, %d added, %d dropped, %.2f s\n",
-              megabytes, s.ToString().c_str(), result, info.AddedCount,
-              info.FilteredCount, seconds);
-  std::printf("peak resident memory: %ld KiB before the merge, %ld KiB after (+%ld KiB)\n",
-              before, after, after - before);
+  std::printf(
+      "merge of 2 x %ld MB: %s, result %d, %d added, %d dropped, %.2f s\n",
+      megabytes, s.ToString().c_str(), result, info.AddedCount,
+      info.FilteredCount, seconds);
+  std::printf(
+      "peak resident memory: %ld KiB before the merge, %ld KiB after (+%ld "
+      "KiB)\n",
+      before, after, after - before);
   fs->Remove(source);
   fs->Remove(target);
   return s.ok() && result == MergeOk ? 0 : 1;

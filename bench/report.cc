@@ -52,8 +52,9 @@ std::string MountOf(const std::string& path) {
   std::string device, point, type, rest, best = "unknown";
   size_t best_len = 0;
   while (in >> device >> point >> type && std::getline(in, rest)) {
-    const bool under = p.compare(0, point.size(), point) == 0 &&
-                       (p.size() == point.size() || point == "/" || p[point.size()] == '/');
+    const bool under =
+        p.compare(0, point.size(), point) == 0 &&
+        (p.size() == point.size() || point == "/" || p[point.size()] == '/');
     if (under && point.size() >= best_len) {
       best_len = point.size();
       best = type + " on " + device + " (mounted at " + point + ")";
@@ -68,7 +69,8 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows) {
   for (const auto& row : rows) {
     if (row.size() < 2) continue;
     if (width.size() < row.size()) width.resize(row.size(), 0);
-    for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+    for (size_t i = 0; i < row.size(); ++i)
+      width[i] = std::max(width[i], row[i].size());
   }
   std::string out;
   for (const auto& row : rows) {
@@ -92,11 +94,13 @@ std::string MachineSummary(const std::string& data_root) {
   ::uname(&u);
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   cpu_set_t set;
-  const int usable = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : cores;
+  const int usable =
+      ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : cores;
   std::ifstream loadavg("/proc/loadavg");
   std::string one, five;
   loadavg >> one >> five;
-  s << "machine: " << usable << " of " << cores << " cores, " << ProcValue("/proc/cpuinfo", "model name") << ", "
+  s << "machine: " << usable << " of " << cores << " cores, "
+    << ProcValue("/proc/cpuinfo", "model name") << ", "
     << ProcValue("/proc/meminfo", "MemTotal") << " memory, Linux " << u.release
     << ", load average " << one << " " << five << " at the end\n"
     << "data:    " << data_root << ", " << MountOf(data_root) << "\n";
@@ -110,26 +114,30 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string ResultTable(const Suite& suite, const std::string& heading, bool* all_met) {
+std::string ResultTable(const Suite& suite, const std::string& heading,
+                        bool* all_met) {
   *all_met = true;
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"#", "operation", "median", "reference", "median", "ratio", "limit", "",
-                  "page-cache copy", "durable once"});
+  rows.push_back({"#", "operation", "median", "reference", "median", "ratio",
+                  "limit", "", "page-cache copy", "durable once"});
   // A copy's median and the operation's ratio to it.
-  auto against = [](const std::vector<double>& seconds, double a) -> std::string {
+  auto against = [](const std::vector<double>& seconds,
+                    double a) -> std::string {
     if (seconds.empty()) return "-";
     const double m = Median(seconds);
     return Milliseconds(m) + " (" + Format("%.2f", a / m) + ")";
   };
   for (const Comparison& c : suite.comparisons) {
     if (c.timed_out) {
-      rows.push_back({c.id, c.subject.title, Format("> %.0f s", g_run_limit_seconds),
+      rows.push_back({c.id, c.subject.title,
+                      Format("> %.0f s", g_run_limit_seconds),
                       c.reference.title, "-", "-", "", "MISSED: stopped"});
       *all_met = false;
       continue;
     }
     if (c.subject_seconds.empty()) {
-      rows.push_back({c.id, c.subject.title, "-", c.reference.title, "-", "-", "", "not run"});
+      rows.push_back({c.id, c.subject.title, "-", c.reference.title, "-", "-",
+                      "", "not run"});
       continue;
     }
     const double a = Median(c.subject_seconds), b = Median(c.reference_seconds);
@@ -143,19 +151,23 @@ std::string ResultTable(const Suite& suite, const std::string& heading, bool* al
       *all_met = *all_met && met;
     }
     std::string title = c.subject.title;
-    if (c.repetitions > 0) title += " [median of " + std::to_string(c.subject_seconds.size()) + "]";
-    rows.push_back({c.id, title, Milliseconds(a), c.reference.title, Milliseconds(b),
-                    Format("%.2f", ratio), limit, verdict, against(c.page_copy_seconds, a),
+    if (c.repetitions > 0)
+      title += " [median of " + std::to_string(c.subject_seconds.size()) + "]";
+    rows.push_back({c.id, title, Milliseconds(a), c.reference.title,
+                    Milliseconds(b), Format("%.2f", ratio), limit, verdict,
+                    against(c.page_copy_seconds, a),
                     against(c.durable_once_seconds, a)});
   }
   std::string out = heading + Columns(rows);
 
   rows.clear();
-  rows.push_back({"#", "peak resident memory", "1x", "10x", "grows by", "limit", ""});
+  rows.push_back(
+      {"#", "peak resident memory", "1x", "10x", "grows by", "limit", ""});
   for (const MemoryCheck& m : suite.memory) {
     if (m.timed_out) {
-      rows.push_back({m.id, m.title, "-", "-", "-", m.limit_text,
-                      Format("MISSED: stopped after %.0f s", g_run_limit_seconds)});
+      rows.push_back(
+          {m.id, m.title, "-", "-", "-", m.limit_text,
+           Format("MISSED: stopped after %.0f s", g_run_limit_seconds)});
       *all_met = false;
       continue;
     }
@@ -183,8 +195,8 @@ std::string ResultTable(const Suite& suite, const std::string& heading, bool* al
     const std::string limit =
         m.limit_text + " = " + Mib(static_cast<double>(m.limit_bytes) / 1024);
     rows.push_back({m.id, m.title, small, large,
-                    (m.child_large.empty() ? "uses " : "") + Mib(figure_kib), limit,
-                    met ? "met" : "MISSED"});
+                    (m.child_large.empty() ? "uses " : "") + Mib(figure_kib),
+                    limit, met ? "met" : "MISSED"});
   }
   out += "\n" + Columns(rows);
   return out;

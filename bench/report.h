@@ -22,7 +22,8 @@ std::string MachineSummary(const std::string& data_root);
 double Median(std::vector<double> values);
 
 // The table; `heading` goes above it. True when every limit shown is met.
-std::string ResultTable(const Suite& suite, const std::string& heading, bool* all_met);
+std::string ResultTable(const Suite& suite, const std::string& heading,
+                        bool* all_met);
 
 }  // namespace bench
 }  // namespace tovalmere

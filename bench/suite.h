@@ -27,7 +27,7 @@ struct Task {
 };
 
 struct Comparison {
-  std::string id;   // "1", "3a", ...
+  std::string id;  // "1", "3a", ...
   Task subject;
   Task reference;
   // Shown beside the reference, without a limit: the same copy of the
@@ -53,7 +53,7 @@ struct MemoryCheck {
   std::function<void()> prepare;  // before each child
   std::string child_small;        // the inputs at 1x
   std::string child_large;        // at 10x; empty: an absolute bound
-  int64_t limit_bytes = 0;        // growth (or peak above an idle child) below this
+  int64_t limit_bytes = 0;  // growth (or peak above an idle child) below this
   std::string limit_text;
   int64_t small_kib = 0, large_kib = 0, idle_kib = 0;  // measured
   bool timed_out = false;

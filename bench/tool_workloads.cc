@@ -15,10 +15,10 @@
 
 #include "bench_util.h"
 #include "commands/export_command.h"
+#include "commands/search_command.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "platform/file_system.h"
-#include "commands/search_command.h"
 
 namespace tovalmere {
 namespace bench {
@@ -33,7 +33,8 @@ std::string Megabytes(int64_t bytes) {
 
 std::vector<std::string> PathsIn(const std::string& folder) {
   std::vector<std::string> paths;
-  for (const std::string& name : FilesIn(folder)) paths.push_back(folder + "/" + name);
+  for (const std::string& name : FilesIn(folder))
+    paths.push_back(folder + "/" + name);
   return paths;
 }
 
@@ -45,7 +46,8 @@ int64_t BytesOf(const std::vector<std::string>& files) {
 
 // Runs a command with its output kept (search) or dropped, failing the
 // program when it fails.
-std::string Run(const std::function<int(Console*)>& command, const std::string& what) {
+std::string Run(const std::function<int(Console*)>& command,
+                const std::string& what) {
   std::ostringstream out, err;
   Console console{&out, &err, false};
   if (command(&console) != 0) Fatal(what + " failed:\n" + err.str());
@@ -59,23 +61,28 @@ void Export(const std::string& folder, const std::string& db) {
   o.codepage.mode = CodePageChoice::Mode::kNamed;
   o.codepage.codepage = 1251;
   o.tool_version = "bench";
-  Run([&o](Console* c) { return RunExport(DefaultFileSystem(), o, c); }, "export");
+  Run([&o](Console* c) { return RunExport(DefaultFileSystem(), o, c); },
+      "export");
 }
 
-std::string Search(const std::string& folder, const std::string& db, const std::string& query) {
+std::string Search(const std::string& folder, const std::string& db,
+                   const std::string& query) {
   SearchOptions o;
   o.folder = folder;
   o.db = db;
   o.query = query;
   o.codepage.mode = CodePageChoice::Mode::kNamed;
   o.codepage.codepage = 1251;
-  return Run([&o](Console* c) { return RunSearch(DefaultFileSystem(), o, c); }, "search");
+  return Run([&o](Console* c) { return RunSearch(DefaultFileSystem(), o, c); },
+             "search");
 }
 
 // Every input, in blocks of 1 MiB, one after the other into one file that
 // is flushed to the disk once at the end.
-void CopyIntoOneFile(const std::vector<std::string>& inputs, const std::string& to) {
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+void CopyIntoOneFile(const std::vector<std::string>& inputs,
+                     const std::string& to) {
+  const int out =
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) Fatal("create " + to);
   std::vector<char> block(1 << 20);
   for (const std::string& from : inputs) {
@@ -87,7 +94,8 @@ void CopyIntoOneFile(const std::vector<std::string>& inputs, const std::string& 
       if (r < 0) Fatal("read " + from);
       if (r == 0) break;
       for (ssize_t done = 0; done < r;) {
-        const ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(r - done));
+        const ssize_t w =
+            ::write(out, block.data() + done, static_cast<size_t>(r - done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) Fatal("write " + to);
         done += w;
@@ -101,8 +109,8 @@ void CopyIntoOneFile(const std::vector<std::string>& inputs, const std::string& 
 // Reads every file in blocks of 1 MiB, as a copy would, writing nothing.
 Task ReadOf(const std::vector<std::string>& paths) {
   Task t;
-  t.title = "read of " + Megabytes(BytesOf(paths)) + " (" + std::to_string(paths.size()) +
-            " files)";
+  t.title = "read of " + Megabytes(BytesOf(paths)) + " (" +
+            std::to_string(paths.size()) + " files)";
   t.prepare = [] { SyncAll(); };
   t.run = [paths] {
     for (const std::string& p : paths) ReadWholeFile(p);
@@ -112,7 +120,8 @@ Task ReadOf(const std::vector<std::string>& paths) {
 
 // An account of contacts x events messages of a few words, with the word
 // kRare in one message of every fortieth contact.
-constexpr char kRare[] = "\xF2\xEE\xE2\xE0\xEB\xEC\xE5\xF0\xE5";  // товалмере in 1251
+constexpr char kRare[] =
+    "\xF2\xEE\xE2\xE0\xEB\xEC\xE5\xF0\xE5";  // товалмере in 1251
 constexpr char kRareUtf8[] = "товалмере";
 
 void MakeLargeAccount(const std::string& folder, int contacts, int64_t events) {
@@ -127,7 +136,8 @@ void MakeLargeAccount(const std::string& folder, int contacts, int64_t events) {
   for (int w = 0; w < 2000; ++w) {
     std::string word;
     for (uint32_t n = 2 + rng.Below(7); n > 0; --n) {
-      word += static_cast<char>(w % 2 ? 0xE0 + rng.Below(32) : 'a' + rng.Below(26));
+      word +=
+          static_cast<char>(w % 2 ? 0xE0 + rng.Below(32) : 'a' + rng.Below(26));
     }
     words.push_back(word);
   }
@@ -139,12 +149,14 @@ void MakeLargeAccount(const std::string& folder, int contacts, int64_t events) {
     for (int64_t i = 0; i < events; ++i) {
       std::string text;
       for (uint32_t n = 1 + rng.Below(12); n > 0; --n) {
-        text += (text.empty() ? "" : " ") + words[rng.Below(static_cast<uint32_t>(words.size()))];
+        text += (text.empty() ? "" : " ") +
+                words[rng.Below(static_cast<uint32_t>(words.size()))];
       }
       if (c % 40 == 0 && i == events / 2) text += std::string(" ") + kRare;
       const int32_t sender = rng.Below(2) ? contact : 555000222;
       time += (10 + rng.Below(3600)) / 86400.0;
-      THistEvent e = NewEvent(1, sender, time, static_cast<int32_t>(text.size()));
+      THistEvent e =
+          NewEvent(1, sender, time, static_cast<int32_t>(text.size()));
       ScrambleText(&text[0], text.size(), sender);
       buf.append(reinterpret_cast<const char*>(&e), kEventHeadSize);
       buf += text;
@@ -164,8 +176,9 @@ void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite) {
   {
     Comparison c;
     c.id = "7";
-    c.subject.title = "export to SQLite with its index, " + std::to_string(inputs.size()) +
-                      " contacts, " + Megabytes(BytesOf(inputs));
+    c.subject.title = "export to SQLite with its index, " +
+                      std::to_string(inputs.size()) + " contacts, " +
+                      Megabytes(BytesOf(inputs));
     c.subject.prepare = [work] {
       RemoveTree(work);
       MakeFolders(work);
@@ -174,25 +187,30 @@ void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite) {
     c.subject.run = [account, work] { Export(account, work + "/history.db"); };
     // Made durable once: one copy of the bytes, flushed, as the export
     // flushes its database once before it takes its name.
-    c.reference.title = "copy+fsync of " + Megabytes(BytesOf(inputs)) + " into one file";
+    c.reference.title =
+        "copy+fsync of " + Megabytes(BytesOf(inputs)) + " into one file";
     c.reference.prepare = [work] {
       RemoveTree(work + "-copy");
       MakeFolders(work + "-copy");
       SyncAll();
     };
-    c.reference.run = [inputs, work] { CopyIntoOneFile(inputs, work + "-copy/all"); };
+    c.reference.run = [inputs, work] {
+      CopyIntoOneFile(inputs, work + "-copy/all");
+    };
     c.limit = 4;
     suite->comparisons.push_back(std::move(c));
   }
   {
     Comparison c;
     c.id = "8";
-    c.subject.title = "search without a database, " + std::to_string(inputs.size()) +
-                      " contacts, " + Megabytes(BytesOf(inputs));
+    c.subject.title = "search without a database, " +
+                      std::to_string(inputs.size()) + " contacts, " +
+                      Megabytes(BytesOf(inputs));
     c.subject.prepare = [] { SyncAll(); };
     c.subject.run = [account] {
       const std::string out = Search(account, "", "tovalmere");
-      if (out.find("0 messages found") != 0) Fatal("search found:\n" + out.substr(0, 500));
+      if (out.find("0 messages found") != 0)
+        Fatal("search found:\n" + out.substr(0, 500));
     };
     c.reference = ReadOf(inputs);
     c.limit = 1.5;
@@ -211,7 +229,8 @@ void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite) {
     };
     auto check = [](const std::string& out) {
       if (out.find("10 messages found in 10 contacts") == std::string::npos) {
-        Fatal("the rare word gave:\n" + out.substr(out.size() > 500 ? out.size() - 500 : 0));
+        Fatal("the rare word gave:\n" +
+              out.substr(out.size() > 500 ? out.size() - 500 : 0));
       }
     };
     c.subject.run = [db, check] { check(Search("", db, kRareUtf8)); };

@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "benchmark/benchmark.h"
 #include "bench_util.h"
+#include "benchmark/benchmark.h"
 #include "child_process.h"
 #include "data_gen.h"
 #include "report.h"
@@ -115,7 +115,8 @@ void RunComparison(benchmark::State& state, Comparison* c) {
   if (!c->warmed) {
     // Once untimed, in a child that is stopped when it takes too long (then
     // this comparison is skipped); the page cache it warms is the system's.
-    for (const Task* t : {&c->subject, &c->reference, &c->page_copy, &c->durable_once}) {
+    for (const Task* t :
+         {&c->subject, &c->reference, &c->page_copy, &c->durable_once}) {
       if (!t->run) continue;
       t->prepare();
       if (!RunForkedWithin(t->run, g_run_limit_seconds)) {
@@ -139,7 +140,8 @@ void RunComparison(benchmark::State& state, Comparison* c) {
     c->reference_seconds.push_back(b);
     // The copies only set the scene: timed after both.
     if (c->page_copy.run) c->page_copy_seconds.push_back(timed(c->page_copy));
-    if (c->durable_once.run) c->durable_once_seconds.push_back(timed(c->durable_once));
+    if (c->durable_once.run)
+      c->durable_once_seconds.push_back(timed(c->durable_once));
     state.SetIterationTime(a);
     state.counters["reference_ms"] = b * 1e3;
     state.counters["ratio"] = a / b;
@@ -176,9 +178,12 @@ bool PrintTable(const Options& o, const Suite& suite) {
   char date[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
-  std::string heading = std::string("Tovalmere benchmarks, native build, ") + date +
-                        "; median of " + std::to_string(o.repetitions) + " runs";
-  if (o.scale != 1) heading += "; DATA AT SCALE " + std::to_string(o.scale) + ": limits apply at 1";
+  std::string heading = std::string("Tovalmere benchmarks, native build, ") +
+                        date + "; median of " + std::to_string(o.repetitions) +
+                        " runs";
+  if (o.scale != 1)
+    heading +=
+        "; DATA AT SCALE " + std::to_string(o.scale) + ": limits apply at 1";
   heading += "\n" + MachineSummary(o.data) + "\n";
   bool all_met = false;
   const std::string table = ResultTable(suite, heading, &all_met);
@@ -205,11 +210,13 @@ int Main(int argc, char** argv) {
   AddHtmlExport(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
-    benchmark::RegisterBenchmark((c.id + " " + c.subject.title).c_str(),
-                                 [p](benchmark::State& st) { RunComparison(st, p); })
+    benchmark::RegisterBenchmark(
+        (c.id + " " + c.subject.title).c_str(),
+        [p](benchmark::State& st) { RunComparison(st, p); })
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(c.repetitions > 0 ? std::min(c.repetitions, o.repetitions) : o.repetitions)
+        ->Repetitions(c.repetitions > 0 ? std::min(c.repetitions, o.repetitions)
+                                        : o.repetitions)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
@@ -222,7 +229,8 @@ int Main(int argc, char** argv) {
     while (!watchdog_done) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       const double started = g_run_started;
-      if (started > 0 && Now() - started > g_run_limit_seconds && g_running != nullptr) {
+      if (started > 0 && Now() - started > g_run_limit_seconds &&
+          g_running != nullptr) {
         g_running.load()->timed_out = true;
         std::fprintf(stderr, "a run of %s took over %.0f s: stopped\n",
                      g_running.load()->id.c_str(), g_run_limit_seconds);

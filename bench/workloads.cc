@@ -42,7 +42,8 @@ int64_t BytesOf(const std::vector<std::string>& files) {
 
 std::vector<std::string> PathsIn(const std::string& folder) {
   std::vector<std::string> paths;
-  for (const std::string& name : FilesIn(folder)) paths.push_back(folder + "/" + name);
+  for (const std::string& name : FilesIn(folder))
+    paths.push_back(folder + "/" + name);
   return paths;
 }
 
@@ -64,46 +65,56 @@ enum class Sync {
 
 // The reference: every input copied, in 1 MiB blocks, to a file of its
 // own, made durable as sync says.
-Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::string& out,
-            Sync sync, const std::vector<std::string>& replaced_inputs = {}) {
+Task CopyOf(const std::vector<std::string>& inputs, Output kind,
+            const std::string& out, Sync sync,
+            const std::vector<std::string>& replaced_inputs = {}) {
   std::vector<std::pair<std::string, Output>> all;
   for (const std::string& p : inputs) all.emplace_back(p, kind);
-  for (const std::string& p : replaced_inputs) all.emplace_back(p, Output::kReplace);
+  for (const std::string& p : replaced_inputs)
+    all.emplace_back(p, Output::kReplace);
   std::vector<std::string> paths;
   for (const auto& a : all) paths.push_back(a.first);
   Task t;
-  t.title = std::string(sync == Sync::kEachFile ? "copy+fsync" : "copy") + " of " +
-            Megabytes(BytesOf(paths));
+  t.title = std::string(sync == Sync::kEachFile ? "copy+fsync" : "copy") +
+            " of " + Megabytes(BytesOf(paths));
   if (all.size() > 1) t.title += " (" + std::to_string(all.size()) + " files)";
   t.prepare = [all, out] {
     MakeFolders(out);
     for (size_t i = 0; i < all.size(); ++i) {
-      if (all[i].second == Output::kNew) RemoveTree(out + "/" + std::to_string(i));
+      if (all[i].second == Output::kNew)
+        RemoveTree(out + "/" + std::to_string(i));
     }
     SyncAll();
   };
   t.run = [paths, out, sync] {
     for (size_t i = 0; i < paths.size(); ++i) {
-      CopyFileBlocks(paths[i], out + "/" + std::to_string(i), sync == Sync::kEachFile);
+      CopyFileBlocks(paths[i], out + "/" + std::to_string(i),
+                     sync == Sync::kEachFile);
     }
     if (sync == Sync::kOnce) {
-      for (size_t i = 0; i < paths.size(); ++i) SyncFile(out + "/" + std::to_string(i));
+      for (size_t i = 0; i < paths.size(); ++i)
+        SyncFile(out + "/" + std::to_string(i));
     }
   };
   return t;
 }
 
-Task CopyOf(const std::vector<std::string>& inputs, Output kind, const std::string& out,
-            bool durable, const std::vector<std::string>& replaced_inputs = {}) {
-  return CopyOf(inputs, kind, out, durable ? Sync::kEachFile : Sync::kNone, replaced_inputs);
+Task CopyOf(const std::vector<std::string>& inputs, Output kind,
+            const std::string& out, bool durable,
+            const std::vector<std::string>& replaced_inputs = {}) {
+  return CopyOf(inputs, kind, out, durable ? Sync::kEachFile : Sync::kNone,
+                replaced_inputs);
 }
 
 // The two copies every workload is shown against besides its reference:
 // the copy left in the page cache, and the copy made durable once.
-void AddCopies(Comparison* c, const std::vector<std::string>& inputs, Output kind,
-               const std::string& out, const std::vector<std::string>& replaced_inputs = {}) {
-  c->page_copy = CopyOf(inputs, kind, out + "-page", Sync::kNone, replaced_inputs);
-  c->durable_once = CopyOf(inputs, kind, out + "-once", Sync::kOnce, replaced_inputs);
+void AddCopies(Comparison* c, const std::vector<std::string>& inputs,
+               Output kind, const std::string& out,
+               const std::vector<std::string>& replaced_inputs = {}) {
+  c->page_copy =
+      CopyOf(inputs, kind, out + "-page", Sync::kNone, replaced_inputs);
+  c->durable_once =
+      CopyOf(inputs, kind, out + "-once", Sync::kOnce, replaced_inputs);
 }
 
 void RestoreFolder(const std::string& pristine, const std::string& work,
@@ -120,21 +131,25 @@ void RestoreFile(const std::string& pristine, const std::string& work_folder,
   SyncAll();
 }
 
-std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string Name(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
 
 // --- the operations -------------------------------------------------------
 
-void RunSplicing(const std::string& source, const std::string& target, int want_copied,
-                 int want_merged) {
+void RunSplicing(const std::string& source, const std::string& target,
+                 int want_copied, int want_merged) {
   SplicingResult result;
   const Status s = Splicing(Fs(), source + "/", target + "/", &result);
   const SplicingCounts& counts = result.counts;
   // A pair may look identical (same size and stamp) and be passed over.
-  if (!s.ok() || result.outcome != SplicingResult::kDone || counts.failed != 0 ||
-      counts.copied != want_copied || counts.merged + counts.identical != want_merged) {
-    Fatal("Splicing: " + s.ToString() + ", " + std::to_string(counts.copied) + " copied, " +
-          std::to_string(counts.merged) + " merged, " + std::to_string(counts.failed) +
-          " failed:\n" + SplicingReport(result).substr(0, 2000));
+  if (!s.ok() || result.outcome != SplicingResult::kDone ||
+      counts.failed != 0 || counts.copied != want_copied ||
+      counts.merged + counts.identical != want_merged) {
+    Fatal("Splicing: " + s.ToString() + ", " + std::to_string(counts.copied) +
+          " copied, " + std::to_string(counts.merged) + " merged, " +
+          std::to_string(counts.failed) + " failed:\n" +
+          SplicingReport(result).substr(0, 2000));
   }
 }
 
@@ -146,10 +161,11 @@ void RunMerge(const std::string& pair, const std::string& target_folder) {
   info.OwnerUinB = kTargetOwner;
   info.OwnersDiffer = true;
   MergeResult result = MergeOk;
-  Status s = MergeHistoryFiles(Fs(), pair + "/source" + name, target_folder + name, &info,
-                               &result);
+  Status s = MergeHistoryFiles(Fs(), pair + "/source" + name,
+                               target_folder + name, &info, &result);
   if (!s.ok() || result != MergeOk) {
-    Fatal("merge of " + pair + ": " + s.ToString() + ", result " + std::to_string(result));
+    Fatal("merge of " + pair + ": " + s.ToString() + ", result " +
+          std::to_string(result));
   }
 }
 
@@ -190,18 +206,21 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   };
   // The source's files go to new ones (as copied contacts do), the
   // target's over old ones (as merged contacts do).
-  c.reference =
-      CopyOf(PathsIn(source), Output::kNew, layout.Work("copy-1"), true, PathsIn(target));
-  AddCopies(&c, PathsIn(source), Output::kNew, layout.Work("copy-1"), PathsIn(target));
+  c.reference = CopyOf(PathsIn(source), Output::kNew, layout.Work("copy-1"),
+                       true, PathsIn(target));
+  AddCopies(&c, PathsIn(source), Output::kNew, layout.Work("copy-1"),
+            PathsIn(target));
   c.limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 
   MemoryCheck m;
   m.id = "M1";
-  m.title = "Splicing peak memory, inputs " + Megabytes(sizes.small_account_bytes) + " -> " +
+  m.title = "Splicing peak memory, inputs " +
+            Megabytes(sizes.small_account_bytes) + " -> " +
             Megabytes(sizes.account_bytes) + " per folder";
   m.prepare = [layout] {
-    RestoreFolder(layout.Accounts(false, false), layout.Work(kSplicingTargetSmall));
+    RestoreFolder(layout.Accounts(false, false),
+                  layout.Work(kSplicingTargetSmall));
     RestoreFolder(layout.Accounts(true, false), layout.Work(kSplicingTarget));
   };
   m.child_small = "splicing-small";
@@ -213,19 +232,25 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
 
 // The cost of a Splicing call grows with its contacts alone: the same
 // contacts in one call and in parts of a twentieth cost the same.
-void AddManyContacts(const Layout& layout, const DataSizes& sizes, Suite* suite) {
+void AddManyContacts(const Layout& layout, const DataSizes& sizes,
+                     Suite* suite) {
   const int all = sizes.many_contacts / kManyParts * kManyParts;
   const int part = all / kManyParts;
   const std::string work = layout.Work("many");
   Comparison c;
   c.id = "1b";
-  c.subject.title = "Splicing of " + std::to_string(all) + " small contacts (half new)";
+  c.subject.title =
+      "Splicing of " + std::to_string(all) + " small contacts (half new)";
   // The other half is in the target already, with the same bytes and stamp.
-  c.subject.prepare = [layout, work] { RestoreFolder(layout.Many("target"), work, true); };
-  c.subject.run = [layout, work, part] {
-    RunSplicing(layout.Many("source"), work, (part + 1) / 2 * kManyParts, part / 2 * kManyParts);
+  c.subject.prepare = [layout, work] {
+    RestoreFolder(layout.Many("target"), work, true);
   };
-  c.reference.title = std::to_string(kManyParts) + " times " + std::to_string(part);
+  c.subject.run = [layout, work, part] {
+    RunSplicing(layout.Many("source"), work, (part + 1) / 2 * kManyParts,
+                part / 2 * kManyParts);
+  };
+  c.reference.title =
+      std::to_string(kManyParts) + " times " + std::to_string(part);
   c.reference.prepare = [layout, work] {
     for (int i = 0; i < kManyParts; ++i) {
       const std::string p = "-" + std::to_string(i);
@@ -236,10 +261,12 @@ void AddManyContacts(const Layout& layout, const DataSizes& sizes, Suite* suite)
   c.reference.run = [layout, work, part] {
     for (int i = 0; i < kManyParts; ++i) {
       const std::string p = "-" + std::to_string(i);
-      RunSplicing(layout.Many("source" + p), work + p, (part + 1) / 2, part / 2);
+      RunSplicing(layout.Many("source" + p), work + p, (part + 1) / 2,
+                  part / 2);
     }
   };
-  AddCopies(&c, PathsIn(layout.Many("source")), Output::kNew, layout.Work("copy-1b"));
+  AddCopies(&c, PathsIn(layout.Many("source")), Output::kNew,
+            layout.Work("copy-1b"));
   c.limit = 1.3;
   c.repetitions = 3;  // 10,000 synced copies a run
   suite->comparisons.push_back(std::move(c));
@@ -253,27 +280,32 @@ void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
   const double time = facts.add_time;
   Comparison c;
   c.id = "2";
-  c.subject.title = "AddMessage into the middle of a " + Megabytes(FileSize(pristine)) +
-                    " history";
-  c.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
+  c.subject.title = "AddMessage into the middle of a " +
+                    Megabytes(FileSize(pristine)) + " history";
+  c.subject.prepare = [pristine, folder, name] {
+    RestoreFile(pristine, folder, name);
+  };
   c.subject.run = [path, time] {
-    const std::string text = "A message of about the length that most messages have, or so.";
+    const std::string text =
+        "A message of about the length that most messages have, or so.";
     NewMessage message;
     message.sender_uin = kAddContact;
     message.time = time;
     message.text = text;
     AddMessageResult result;
     const Status s = AddMessage(Fs(), path, message, &result);
-    if (result.outcome != AddMessageResult::kStored) Fatal("AddMessage: " + s.ToString());
+    if (result.outcome != AddMessageResult::kStored)
+      Fatal("AddMessage: " + s.ToString());
   };
-  c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-2"), true);
+  c.reference =
+      CopyOf({pristine}, Output::kReplace, layout.Work("copy-2"), true);
   AddCopies(&c, {pristine}, Output::kReplace, layout.Work("copy-2"));
   c.limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 }
 
-Task MergeTask(const Layout& layout, const std::string& name, const std::string& size,
-               const std::string& title) {
+Task MergeTask(const Layout& layout, const std::string& name,
+               const std::string& size, const std::string& title) {
   const std::string pair = layout.MergePair(name, size);
   const std::string work = layout.Work("merge-target");
   Task t;
@@ -298,8 +330,9 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   {
     Comparison c;
     c.id = "3a";
-    c.subject = MergeTask(layout, "run", "2n",
-                          "merge, " + n2 + files + ", " + run + " untimed in a row");
+    c.subject =
+        MergeTask(layout, "run", "2n",
+                  "merge, " + n2 + files + ", " + run + " untimed in a row");
     c.reference = MergeTask(layout, "ordinary", "2n", "the same, all ordinary");
     copies(&c, "run");
     c.limit = 2;
@@ -308,7 +341,8 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   {
     Comparison c;
     c.id = "3b";
-    c.subject = MergeTask(layout, "ordinary", "2n", "merge, " + n2 + files + ", ordinary");
+    c.subject = MergeTask(layout, "ordinary", "2n",
+                          "merge, " + n2 + files + ", ordinary");
     c.reference = MergeTask(layout, "ordinary", "n", "merge, " + n + files);
     copies(&c, "ordinary");
     c.limit = 2.4;
@@ -318,7 +352,8 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   {
     Comparison c;
     c.id = "3c";
-    c.subject = MergeTask(layout, "untimed", "2n", "merge, " + n2 + files + ", all untimed");
+    c.subject = MergeTask(layout, "untimed", "2n",
+                          "merge, " + n2 + files + ", all untimed");
     c.reference = MergeTask(layout, "untimed", "n", "merge, " + n + files);
     copies(&c, "untimed");
     c.limit = 2.4;
@@ -329,21 +364,27 @@ void AddMerges(const Layout& layout, const DataSizes& sizes, Suite* suite) {
     const std::string pair = layout.MergePair("ordinary", "2n");
     Comparison c;
     c.id = "3i";
-    c.subject = MergeTask(layout, "ordinary", "2n", "merge, " + n2 + files + ", ordinary");
-    c.reference = CopyOf({pair + "/source" + file}, Output::kNew, layout.Work("copy-3i"), true,
-                         {pair + "/target" + file});
-    AddCopies(&c, {pair + "/source" + file}, Output::kNew, layout.Work("copy-3i"),
-              {pair + "/target" + file});
+    c.subject = MergeTask(layout, "ordinary", "2n",
+                          "merge, " + n2 + files + ", ordinary");
+    c.reference =
+        CopyOf({pair + "/source" + file}, Output::kNew, layout.Work("copy-3i"),
+               true, {pair + "/target" + file});
+    AddCopies(&c, {pair + "/source" + file}, Output::kNew,
+              layout.Work("copy-3i"), {pair + "/target" + file});
     suite->comparisons.push_back(std::move(c));
   }
-  const std::string small = std::to_string(sizes.small_merge_events / 1000) + "k";
+  const std::string small =
+      std::to_string(sizes.small_merge_events / 1000) + "k";
   for (const char* kind : {"ordinary", "untimed"}) {
     MemoryCheck m;
     m.id = std::string("M2") + (kind[0] == 'o' ? "a" : "b");
-    m.title = std::string("merge peak memory, ") + kind + ", " + small + " -> " + n2 + files;
+    m.title = std::string("merge peak memory, ") + kind + ", " + small +
+              " -> " + n2 + files;
     m.prepare = [layout, kind] {
-      RestoreFolder(layout.MergePair(kind, "small") + "/target", layout.Work("merge-small"));
-      RestoreFolder(layout.MergePair(kind, "2n") + "/target", layout.Work("merge-large"));
+      RestoreFolder(layout.MergePair(kind, "small") + "/target",
+                    layout.Work("merge-small"));
+      RestoreFolder(layout.MergePair(kind, "2n") + "/target",
+                    layout.Work("merge-large"));
     };
     m.child_small = std::string("merge-") + kind + "-small";
     m.child_large = std::string("merge-") + kind + "-large";
@@ -364,9 +405,12 @@ void AddRewrite(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   Comparison c;
   c.id = "4";
   c.subject.title = title;
-  c.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
+  c.subject.prepare = [pristine, folder, name] {
+    RestoreFile(pristine, folder, name);
+  };
   c.subject.run = [path] { RunRewrite(path); };
-  c.reference = CopyOf({pristine}, Output::kReplace, layout.Work("copy-4"), true);
+  c.reference =
+      CopyOf({pristine}, Output::kReplace, layout.Work("copy-4"), true);
   AddCopies(&c, {pristine}, Output::kReplace, layout.Work("copy-4"));
   c.limit = 4;
   suite->comparisons.push_back(std::move(c));
@@ -379,10 +423,15 @@ void AddRewrite(const Layout& layout, const DataSizes& sizes, Suite* suite) {
     Comparison q;
     q.id = "4x";
     q.subject.title = title;
-    q.subject.prepare = [pristine, folder, name] { RestoreFile(pristine, folder, name); };
+    q.subject.prepare = [pristine, folder, name] {
+      RestoreFile(pristine, folder, name);
+    };
     q.subject.run = [path] { RunRewrite(path); };
-    q.reference.title = "the same, " + std::to_string(sizes.rewrite_events / 4000) + "k events";
-    q.reference.prepare = [quarter, work, name] { RestoreFile(quarter, work, name); };
+    q.reference.title =
+        "the same, " + std::to_string(sizes.rewrite_events / 4000) + "k events";
+    q.reference.prepare = [quarter, work, name] {
+      RestoreFile(quarter, work, name);
+    };
     q.reference.run = [work, name] { RunRewrite(work + "/" + name); };
     AddCopies(&q, {pristine}, Output::kReplace, layout.Work("copy-4"));
     q.limit = 4.8;
@@ -418,7 +467,8 @@ void AddJimm(const Layout& layout, Suite* suite) {
     for (const JimmFileOutcome& file : result.files) {
       if (file.kind == JimmFileOutcome::kConverted) ++converted;
     }
-    if (converted != files) Fatal("JimmToQuarn:\n" + JimmReport(result).substr(0, 2000));
+    if (converted != files)
+      Fatal("JimmToQuarn:\n" + JimmReport(result).substr(0, 2000));
   };
   c.reference = CopyOf(inputs, Output::kNew, layout.Work("copy-5"), true);
   AddCopies(&c, inputs, Output::kNew, layout.Work("copy-5"));
@@ -426,21 +476,22 @@ void AddJimm(const Layout& layout, Suite* suite) {
   suite->comparisons.push_back(std::move(c));
 }
 
-void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& facts,
-                Suite* suite) {
+void AddReading(const Layout& layout, const DataSizes& sizes,
+                const DataFacts& facts, Suite* suite) {
   const std::string path = layout.DamagedHistory();
   const int64_t want = facts.damaged_events;
   Comparison c;
   c.id = "6";
   char share[16];
   std::snprintf(share, sizeof share, "%.0f %%", sizes.damage_share * 100);
-  c.subject.title = "ReadEvent through a " + Megabytes(FileSize(path)) + " history, " + share +
-                    " damage";
+  c.subject.title = "ReadEvent through a " + Megabytes(FileSize(path)) +
+                    " history, " + share + " damage";
   c.subject.prepare = [] { SyncAll(); };
   c.subject.run = [path, want] {
     const int64_t got = ReadAllEvents(path);
     if (got != want) {
-      Fatal("read " + std::to_string(got) + " events, want " + std::to_string(want));
+      Fatal("read " + std::to_string(got) + " events, want " +
+            std::to_string(want));
     }
   };
   // Reading makes nothing durable, so neither does its copy.
@@ -452,11 +503,13 @@ void AddReading(const Layout& layout, const DataSizes& sizes, const DataFacts& f
 
 }  // namespace
 
-Task DurableCopyOf(const std::vector<std::string>& inputs, const std::string& out) {
+Task DurableCopyOf(const std::vector<std::string>& inputs,
+                   const std::string& out) {
   return CopyOf(inputs, Output::kNew, out, true);
 }
 
-Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts) {
+Suite MakeSuite(const Layout& layout, const DataSizes& sizes,
+                const DataFacts& facts) {
   Suite suite;
   AddSplicing(layout, sizes, &suite);
   AddManyContacts(layout, sizes, &suite);

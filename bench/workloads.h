@@ -19,13 +19,15 @@ namespace bench {
 
 // A durable copy of every input into new files under out, in 1 MiB blocks:
 // the reference of operations that make new files.
-Task DurableCopyOf(const std::vector<std::string>& inputs, const std::string& out);
+Task DurableCopyOf(const std::vector<std::string>& inputs,
+                   const std::string& out);
 
 // The HTML export of the large source account (html_export_workload.cc),
 // after the tool's other workloads.
 void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite);
 
-Suite MakeSuite(const Layout& layout, const DataSizes& sizes, const DataFacts& facts);
+Suite MakeSuite(const Layout& layout, const DataSizes& sizes,
+                const DataFacts& facts);
 
 // Runs the one operation a memory check names, in a child process whose
 // parent has put the inputs in place. False for a name it does not know.

@@ -33,15 +33,14 @@
 
 /* The exports as pointer types, spelled out from the header's prototypes. */
 typedef uint8_t(TOVALMERE_CALL* AddMessageFn)(const char* history_path,
-                                              uint32_t event_class, int32_t sender_uin,
-                                              double time, const char* text,
+                                              uint32_t event_class,
+                                              int32_t sender_uin, double time,
+                                              const char* text,
                                               uint32_t unused);
-typedef uint8_t(TOVALMERE_CALL* SplicingFn)(const uint8_t* source_folder,
-                                            const uint8_t* target_folder,
-                                            const uint8_t* unused3, const uint8_t* unused4,
-                                            uint32_t unused5, uint32_t unused6,
-                                            char* buffer, uint32_t capacity,
-                                            uint16_t* report_len);
+typedef uint8_t(TOVALMERE_CALL* SplicingFn)(
+    const uint8_t* source_folder, const uint8_t* target_folder,
+    const uint8_t* unused3, const uint8_t* unused4, uint32_t unused5,
+    uint32_t unused6, char* buffer, uint32_t capacity, uint16_t* report_len);
 
 enum {
   kFirstOwner = 1001,  /* the account whose folder is merged */
@@ -64,8 +63,10 @@ static int LoadLibraryExports(const char* path) {
   }
   /* A FARPROC goes through the generic function pointer type to the one the
    * export has. */
-  add_message = (AddMessageFn)(void (*)(void))GetProcAddress(dll, MAKEINTRESOURCEA(3));
-  splicing = (SplicingFn)(void (*)(void))GetProcAddress(dll, MAKEINTRESOURCEA(5));
+  add_message =
+      (AddMessageFn)(void (*)(void))GetProcAddress(dll, MAKEINTRESOURCEA(3));
+  splicing =
+      (SplicingFn)(void (*)(void))GetProcAddress(dll, MAKEINTRESOURCEA(5));
 #else
   void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (lib == NULL) {
@@ -108,7 +109,8 @@ static int ToLengthPrefixed(const char* text, uint8_t out[256]) {
 struct Message {
   const char* folder;
   int32_t contact;
-  int32_t sender; /* the contact for an incoming message, the owner for an outgoing one */
+  int32_t sender; /* the contact for an incoming message, the owner for an
+                     outgoing one */
   double time;    /* OLE Automation date: days since 30 December 1899 */
   const char* text;
   uint8_t expected; /* TOVALMERE_ADD_NEW_FILE for a contact's first message */
@@ -117,7 +119,8 @@ struct Message {
 static int AddOne(const char* work, const struct Message* m) {
   char path[512];
   uint8_t result;
-  snprintf(path, sizeof path, "%s" SEP "%s" SEP "%ld", work, m->folder, (long)m->contact);
+  snprintf(path, sizeof path, "%s" SEP "%s" SEP "%ld", work, m->folder,
+           (long)m->contact);
   /* EventClass 1, the last argument unused (but passed: stdcall takes it off
    * the stack). HistoryPath and Text are zero-terminated. */
   result = add_message(path, 1, m->sender, m->time, m->text, 0);
@@ -132,8 +135,10 @@ static int AddOne(const char* work, const struct Message* m) {
 
 int main(int argc, char** argv) {
   static const struct Message kMessages[] = {
-      {"from", kContact, kContact, 46000.50, "Are you there?", TOVALMERE_ADD_NEW_FILE},
-      {"from", kContact, kFirstOwner, 46000.51, "Yes, on my old account.", TOVALMERE_ADD_OK},
+      {"from", kContact, kContact, 46000.50, "Are you there?",
+       TOVALMERE_ADD_NEW_FILE},
+      {"from", kContact, kFirstOwner, 46000.51, "Yes, on my old account.",
+       TOVALMERE_ADD_OK},
       {"from", kOtherContact, kFirstOwner, 46001.25, "See you on Monday.",
        TOVALMERE_ADD_NEW_FILE},
       {"into", kContact, kSecondOwner, 46010.75, "This is my new account.",
@@ -160,7 +165,8 @@ int main(int argc, char** argv) {
   snprintf(from, sizeof from, "%s" SEP "from", work);
   snprintf(into, sizeof into, "%s" SEP "into", work);
   if (LoadLibraryExports(argv[1]) != 0) return 1;
-  if (MakeFolder(work) != 0 || MakeFolder(from) != 0 || MakeFolder(into) != 0) return 1;
+  if (MakeFolder(work) != 0 || MakeFolder(from) != 0 || MakeFolder(into) != 0)
+    return 1;
 
   for (i = 0; i < sizeof kMessages / sizeof kMessages[0]; ++i) {
     if (AddOne(work, &kMessages[i]) != 0) return 1;
@@ -168,8 +174,11 @@ int main(int argc, char** argv) {
 
   /* The folders need no trailing separator: the library adds one. The two
    * unused strings are passed as empty strings. */
-  if (ToLengthPrefixed(from, source) != 0 || ToLengthPrefixed(into, target) != 0) return 1;
-  result = splicing(source, target, empty, empty, 0, 0, report, kReportCapacity, &report_len);
+  if (ToLengthPrefixed(from, source) != 0 ||
+      ToLengthPrefixed(into, target) != 0)
+    return 1;
+  result = splicing(source, target, empty, empty, 0, 0, report, kReportCapacity,
+                    &report_len);
   printf("Splicing: %u\n", (unsigned)result);
   if (result != TOVALMERE_SPLICING_OK) return 1;
   /* report_len is the full length; the buffer holds at most Capacity bytes

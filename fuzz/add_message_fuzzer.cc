@@ -30,7 +30,8 @@ namespace {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The whole file is records back to back, as the library writes them.
-bool IsWholeHistory(const std::string& bytes, const std::vector<fuzz::Event>& events) {
+bool IsWholeHistory(const std::string& bytes,
+                    const std::vector<fuzz::Event>& events) {
   size_t total = 0;
   for (const fuzz::Event& e : events) total += kEventHeadSize + e.text.size();
   return total == bytes.size();
@@ -55,13 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::CompleteEvents(path, &old_events));
   }
 
-  const uint8_t result = test::HostAddMessage(fuzz::Fs(), path, event_class, sender, time, text);
+  const uint8_t result =
+      test::HostAddMessage(fuzz::Fs(), path, event_class, sender, time, text);
 
   // Bytes of an ordinary history that are no complete event are left out,
   // and the old file is kept for them.
   int32_t old_kind = 0;
   if (old_bytes.size() >= 4) std::memcpy(&old_kind, old_bytes.data(), 4);
-  const bool left_out = exists && old_bytes.size() >= 4 && old_kind == kKindOrdinary &&
+  const bool left_out = exists && old_bytes.size() >= 4 &&
+                        old_kind == kKindOrdinary &&
                         fuzz::Joined(old_events).size() < old_bytes.size();
   FUZZ_CHECK(fuzz::BackupKept(folder, "123", old_bytes, left_out));
   std::vector<std::string> want_names{"123"};
@@ -91,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at < old_events.size() && !(events[at].time >= time)) ++at;
   FUZZ_CHECK(fuzz::Identity(events[at]) == fuzz::Identity(added));
-  FUZZ_CHECK(SameBits(events[at].time, time) && events[at].msg_type == kMsgOrdinary);
+  FUZZ_CHECK(SameBits(events[at].time, time) &&
+             events[at].msg_type == kMsgOrdinary);
   for (size_t i = 0; i < old_events.size(); ++i) {
     const fuzz::Event& was = old_events[i];
     const fuzz::Event& now = events[i < at ? i : i + 1];

@@ -43,8 +43,8 @@ std::string Joined(const std::vector<Event>& events) {
   return all;
 }
 
-bool BackupKept(const std::string& folder, const std::string& name, const std::string& old,
-                bool must) {
+bool BackupKept(const std::string& folder, const std::string& name,
+                const std::string& old, bool must) {
   std::string kept;
   const bool there = test::ReadBytes(folder + name + ".bak", &kept);
   return there == must && (!there || kept == old);
@@ -73,7 +73,8 @@ bool CompleteEvents(const std::string& path, std::vector<Event>* events) {
 }
 
 std::string Identity(const Event& e) {
-  return std::to_string(e.event_class) + "/" + std::to_string(e.sender) + "/" + e.text;
+  return std::to_string(e.event_class) + "/" + std::to_string(e.sender) + "/" +
+         e.text;
 }
 
 uint8_t Input::Byte() {

@@ -27,8 +27,8 @@ namespace fuzz {
 
 [[noreturn]] void CheckFailed(const char* what, const char* file, int line);
 
-#define FUZZ_CHECK(cond)                                            \
-  do {                                                              \
+#define FUZZ_CHECK(cond)                                                    \
+  do {                                                                      \
     if (!(cond)) ::tovalmere::fuzz::CheckFailed(#cond, __FILE__, __LINE__); \
   } while (0)
 
@@ -60,8 +60,8 @@ std::string Joined(const std::vector<Event>& events);
 
 // The backup rule for one file of folder: name + ".bak" exists exactly when
 // it must, and then holds old, the file's content before the operation.
-bool BackupKept(const std::string& folder, const std::string& name, const std::string& old,
-                bool must);
+bool BackupKept(const std::string& folder, const std::string& name,
+                const std::string& old, bool must);
 
 // The events that a reader of the file takes: ReadEvent from the start until
 // its first incomplete read. False when the file cannot be opened or read.

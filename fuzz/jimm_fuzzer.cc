@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.Byte();
   const std::string jimm_bytes = in.Rest();
 
-  static const char* const kNames[] = {"jimm__123", "jimm__12x", "jimm_", nullptr};
-  const std::string name = kNames[flags & 3] ? kNames[flags & 3]
-                                             : "jimm__" + std::string(144, '9');
+  static const char* const kNames[] = {"jimm__123", "jimm__12x", "jimm_",
+                                       nullptr};
+  const std::string name =
+      kNames[flags & 3] ? kNames[flags & 3] : "jimm__" + std::string(144, '9');
   const std::string contact_text = name.size() > 6 ? name.substr(6) : "";
   static const int kCodePages[] = {1252, 1251, 874, 1250};
   const int codepage = kCodePages[(flags >> 3) & 3];
@@ -47,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool had_history = (flags & 4) && !contact_text.empty();
   if (had_history) fuzz::PutFile(folder + contact_text, old_history);
 
-  const std::string report = test::HostJimm(fuzz::Fs(), owner, folder, codepage);
+  const std::string report =
+      test::HostJimm(fuzz::Fs(), owner, folder, codepage);
 
   std::string bytes;
   FUZZ_CHECK(test::ReadBytes(folder + name, &bytes) && bytes == jimm_bytes);
-  const bool is_jimm = jimm_bytes.size() >= 2 && jimm_bytes.compare(0, 2, "\x02\x85") == 0;
+  const bool is_jimm =
+      jimm_bytes.size() >= 2 && jimm_bytes.compare(0, 2, "\x02\x85") == 0;
   const std::string converted = name + " - convert in " + contact_text + "\r\n";
   std::vector<std::string> want_names = {name};
   if (!is_jimm) {
@@ -70,14 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(total == bytes.size());
     // What was under the contact's name is kept beside the new history.
-    FUZZ_CHECK(fuzz::BackupKept(folder, contact_text, old_history, had_history));
+    FUZZ_CHECK(
+        fuzz::BackupKept(folder, contact_text, old_history, had_history));
     if (had_history) want_names.push_back(contact_text + ".bak");
   } else {
-    FUZZ_CHECK(report == "Find files: 1\r\nFile " + name + " have wrong format\r\n");
+    FUZZ_CHECK(report ==
+               "Find files: 1\r\nFile " + name + " have wrong format\r\n");
   }
   if (had_history && want_names.size() == 1) {
     want_names.push_back(contact_text);
-    FUZZ_CHECK(test::ReadBytes(folder + contact_text, &bytes) && bytes == old_history);
+    FUZZ_CHECK(test::ReadBytes(folder + contact_text, &bytes) &&
+               bytes == old_history);
   }
   std::vector<std::string> names = test::NamesIn(folder);
   std::sort(want_names.begin(), want_names.end());

@@ -42,7 +42,8 @@ std::map<std::string, int> Identities(const std::vector<fuzz::Event>& events) {
 }
 
 // Every identity of part occurs in whole at least as often.
-bool Contains(const std::map<std::string, int>& whole, const std::map<std::string, int>& part) {
+bool Contains(const std::map<std::string, int>& whole,
+              const std::map<std::string, int>& part) {
   for (const auto& [id, n] : part) {
     auto it = whole.find(id);
     if (it == whole.end() || it->second < n) return false;
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool renum = in.Byte() & 1;
   const std::string bytes = in.Rest();
   const size_t cut = split % (bytes.size() + 1);
-  const std::string old_source = bytes.substr(0, cut), old_target = bytes.substr(cut);
+  const std::string old_source = bytes.substr(0, cut),
+                    old_target = bytes.substr(cut);
 
   const std::string folder = fuzz::FreshFolder();
   const std::string source = folder + "555", target = folder + "123";
@@ -98,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Status s = ProbeHistoryPair(fuzz::Fs(), source, target, &info);
     FUZZ_CHECK(s.ok() == (old_source.size() >= 4 && old_target.size() >= 4));
     if (both_ordinary) {
-      MergeOutcome outcome = MergeUntilOrdered(fuzz::Fs(), source, target, &info);
+      MergeOutcome outcome =
+          MergeUntilOrdered(fuzz::Fs(), source, target, &info);
       FUZZ_CHECK(outcome.kind != MergeOutcome::kFailed);
       FUZZ_CHECK(outcome.passes >= 1 && outcome.passes <= kMaxMergePasses);
       merged = outcome.kind == MergeOutcome::kMerged;
@@ -111,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> files;
   for (const std::string& name : names) {
     if (name.size() >= 7 && name.compare(3, 4, ".bak") == 0) {
-      FUZZ_CHECK(name.compare(0, 3, "123") == 0 || name.compare(0, 3, "555") == 0);
+      FUZZ_CHECK(name.compare(0, 3, "123") == 0 ||
+                 name.compare(0, 3, "555") == 0);
       continue;
     }
     files.push_back(name);
@@ -131,11 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Identities(events) == Identities(source_events));
     // Put in order: what it held is kept, as every change to a history
     // that is not a plain sort is.
-    if (fuzz::Joined(events) != fuzz::Joined(source_events) || fuzz::Joined(source_events).size() < old_source.size()) {
+    if (fuzz::Joined(events) != fuzz::Joined(source_events) ||
+        fuzz::Joined(source_events).size() < old_source.size()) {
       bool resorted = events.size() == source_events.size();
       std::map<std::string, int> records;
       for (const fuzz::Event& e : source_events) ++records[fuzz::Bytes(e)];
-      for (const fuzz::Event& e : events) resorted = resorted && --records[fuzz::Bytes(e)] >= 0;
+      for (const fuzz::Event& e : events)
+        resorted = resorted && --records[fuzz::Bytes(e)] >= 0;
       if (!resorted || fuzz::Joined(source_events).size() < old_source.size()) {
         FUZZ_CHECK(test::FileExists(folder + "555.bak"));
       }
@@ -151,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzz::CompleteEvents(target, &events));
   if (!merged) {
     // Given up as out of order: at most put in order.
-    if (now != old_target) FUZZ_CHECK(Identities(events) == Identities(target_events));
+    if (now != old_target)
+      FUZZ_CHECK(Identities(events) == Identities(target_events));
     return 0;
   }
   std::string joined;
@@ -165,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(events.size() >= target_events.size());
   FUZZ_CHECK(events.size() <= target_events.size() + source_events.size());
   if (info.AddedCount >= 0) {
-    FUZZ_CHECK(events.size() == target_events.size() + static_cast<size_t>(info.AddedCount));
+    FUZZ_CHECK(events.size() ==
+               target_events.size() + static_cast<size_t>(info.AddedCount));
     FUZZ_CHECK(static_cast<size_t>(info.AddedCount + info.FilteredCount) ==
                source_events.size());
   }

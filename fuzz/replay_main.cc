@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     std::string data = bytes.str();
     // Announced first, so that a crash names its input.
     std::fprintf(stderr, "input %s\n", path.string().c_str());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.data()),
+                           data.size());
   }
   std::printf("%zu inputs ran\n", inputs.size());
   return 0;

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const fuzz::Event& e : events) FUZZ_CHECK(--count[Timeless(e)] >= 0);
 
   bool all_finite = true;
-  for (const fuzz::Event& e : old_events) all_finite = all_finite && std::isfinite(e.time);
+  for (const fuzz::Event& e : old_events)
+    all_finite = all_finite && std::isfinite(e.time);
   if (Ordered(old_events) && all_finite) {
     std::string old_joined;
     for (const fuzz::Event& e : old_events) old_joined += fuzz::Bytes(e);
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // time comes out a number.
   bool finite_tame = true;
   for (const fuzz::Event& e : old_events) {
-    finite_tame = finite_tame && !(std::isfinite(e.time) && std::fabs(e.time) > 1e300);
+    finite_tame =
+        finite_tame && !(std::isfinite(e.time) && std::fabs(e.time) > 1e300);
   }
   if (finite_tame) {
     for (const fuzz::Event& e : events) FUZZ_CHECK(std::isfinite(e.time));
@@ -100,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool same_records = true;
   for (const auto& r : records) same_records = same_records && r.second == 0;
   const bool left_out = fuzz::Joined(old_events).size() < old_bytes.size();
-  FUZZ_CHECK(fuzz::BackupKept(folder, "123", old_bytes, left_out || !same_records));
+  FUZZ_CHECK(
+      fuzz::BackupKept(folder, "123", old_bytes, left_out || !same_records));
   return 0;
 }

@@ -47,25 +47,29 @@ extern "C" {
 #endif
 
 /* AddMessage results. */
-#define TOVALMERE_ADD_OK 0          /* stored in time order (or a protected
-                                       history left as it was) */
-#define TOVALMERE_ADD_FAILED 97     /* nothing could be stored; file unchanged */
-#define TOVALMERE_ADD_NOT_HISTORY 98 /* exists but cannot be opened, or is
-                                       not a history file; file unchanged */
-#define TOVALMERE_ADD_NEW_FILE 99   /* no such file: begun with this message */
+#define TOVALMERE_ADD_OK                                                \
+  0                             /* stored in time order (or a protected \
+                                   history left as it was) */
+#define TOVALMERE_ADD_FAILED 97 /* nothing could be stored; file unchanged */
+#define TOVALMERE_ADD_NOT_HISTORY                                       \
+  98                              /* exists but cannot be opened, or is \
+                                    not a history file; file unchanged */
+#define TOVALMERE_ADD_NEW_FILE 99 /* no such file: begun with this message */
 
 /* Splicing results. */
 #define TOVALMERE_SPLICING_OK 0
-#define TOVALMERE_SPLICING_NO_SOURCE 12   /* source folder cannot be listed */
-#define TOVALMERE_SPLICING_NO_TARGET 13   /* target folder cannot be listed */
-#define TOVALMERE_SPLICING_NO_HISTORY 14  /* no history file in the source */
+#define TOVALMERE_SPLICING_NO_SOURCE 12  /* source folder cannot be listed */
+#define TOVALMERE_SPLICING_NO_TARGET 13  /* target folder cannot be listed */
+#define TOVALMERE_SPLICING_NO_HISTORY 14 /* no history file in the source */
 
 /* ReNum results. */
 #define TOVALMERE_RENUM_OK 0
-#define TOVALMERE_RENUM_OUT_OF_ORDER 96   /* order could not be restored */
-#define TOVALMERE_RENUM_NOT_WRITTEN 97    /* the merged file could not be written */
-#define TOVALMERE_RENUM_NO_FILE 98        /* a file is missing, unreadable or
-                                             shorter than four bytes */
+#define TOVALMERE_RENUM_OUT_OF_ORDER 96 /* order could not be restored */
+#define TOVALMERE_RENUM_NOT_WRITTEN \
+  97 /* the merged file could not be written */
+#define TOVALMERE_RENUM_NO_FILE          \
+  98 /* a file is missing, unreadable or \
+        shorter than four bytes */
 
 /* Ordinal 1. Does nothing. */
 TOVALMERE_EXPORT void TOVALMERE_CALL SplicingJimm(void);
@@ -74,35 +78,29 @@ TOVALMERE_EXPORT void TOVALMERE_CALL SplicingJimm(void);
  * files in the same folder; one report line per file. */
 TOVALMERE_EXPORT void TOVALMERE_CALL JimmToQuarn(int32_t OwnerUin,
                                                  const uint8_t* JimmFolder,
-                                                 char* Buffer, uint32_t Capacity,
+                                                 char* Buffer,
+                                                 uint32_t Capacity,
                                                  uint16_t* ReportLen);
 
 /* Ordinal 3. Inserts one message in time order into the history file at
  * HistoryPath (zero-terminated), creating the file if it does not exist.
  * Time is an OLE Automation date. Text is zero-terminated. */
-TOVALMERE_EXPORT uint8_t TOVALMERE_CALL AddMessage(const char* HistoryPath,
-                                                   uint32_t EventClass,
-                                                   int32_t SenderUin, double Time,
-                                                   const char* Text,
-                                                   uint32_t Unused);
+TOVALMERE_EXPORT uint8_t TOVALMERE_CALL
+AddMessage(const char* HistoryPath, uint32_t EventClass, int32_t SenderUin,
+           double Time, const char* Text, uint32_t Unused);
 
 /* Ordinal 4. Folds the history file FileA into FileB, giving FileA's
  * contact events the number of FileB's name. */
-TOVALMERE_EXPORT uint8_t TOVALMERE_CALL ReNum(const uint8_t* FileA,
-                                              const uint8_t* FileB,
-                                              const uint8_t* Unused3,
-                                              const uint8_t* Unused4,
-                                              uint32_t Unused5, uint32_t Unused6);
+TOVALMERE_EXPORT uint8_t TOVALMERE_CALL
+ReNum(const uint8_t* FileA, const uint8_t* FileB, const uint8_t* Unused3,
+      const uint8_t* Unused4, uint32_t Unused5, uint32_t Unused6);
 
 /* Ordinal 5. Merges the history folder SourceFolder into TargetFolder; one
  * report line per contact and a closing empty line. */
-TOVALMERE_EXPORT uint8_t TOVALMERE_CALL Splicing(const uint8_t* SourceFolder,
-                                                 const uint8_t* TargetFolder,
-                                                 const uint8_t* Unused3,
-                                                 const uint8_t* Unused4,
-                                                 uint32_t Unused5, uint32_t Unused6,
-                                                 char* Buffer, uint32_t Capacity,
-                                                 uint16_t* ReportLen);
+TOVALMERE_EXPORT uint8_t TOVALMERE_CALL Splicing(
+    const uint8_t* SourceFolder, const uint8_t* TargetFolder,
+    const uint8_t* Unused3, const uint8_t* Unused4, uint32_t Unused5,
+    uint32_t Unused6, char* Buffer, uint32_t Capacity, uint16_t* ReportLen);
 
 #ifdef __cplusplus
 }

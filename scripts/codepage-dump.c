@@ -28,8 +28,8 @@ static int Encode(UINT cp) {
   for (unit = 0; unit <= 0xFFFF; ++unit) {
     WCHAR wide = (WCHAR)unit;
     char buf[8];
-    int len = WideCharToMultiByte(cp, 0, &wide, 1, buf, (int)sizeof(buf),
-                                  NULL, NULL);
+    int len =
+        WideCharToMultiByte(cp, 0, &wide, 1, buf, (int)sizeof(buf), NULL, NULL);
     if (len != 1) {
       fprintf(stderr,
               "codepage-dump: code page %u: U+%04X gave %d bytes "
@@ -63,8 +63,8 @@ static int Decode(UINT cp) {
 int main(int argc, char** argv) {
   int i;
   int (*dump)(UINT);
-  if (argc < 3 || (strcmp(argv[1], "encode") != 0 &&
-                   strcmp(argv[1], "decode") != 0)) {
+  if (argc < 3 ||
+      (strcmp(argv[1], "encode") != 0 && strcmp(argv[1], "decode") != 0)) {
     fprintf(stderr, "usage: codepage-dump encode|decode CODEPAGE...\n");
     return 2;
   }

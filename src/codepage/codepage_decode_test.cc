@@ -50,9 +50,11 @@ TEST(CodePageDecodeTest, ReadsAsWindowsDoes) {
   };
   for (const auto& c : kCases) {
     std::u16string out = u"left over";
-    ASSERT_TRUE(ConvertFromCodePage(c.codepage, c.bytes.data(), c.bytes.size(), &out))
+    ASSERT_TRUE(
+        ConvertFromCodePage(c.codepage, c.bytes.data(), c.bytes.size(), &out))
         << c.codepage;
-    EXPECT_TRUE(c.text == out) << "code page " << c.codepage << ", bytes " << c.bytes;
+    EXPECT_TRUE(c.text == out)
+        << "code page " << c.codepage << ", bytes " << c.bytes;
   }
 }
 
@@ -62,10 +64,12 @@ TEST(CodePageDecodeTest, EveryByteComesBackThroughConvertToCodePage) {
   const std::string bytes = AllBytes();
   for (int codepage : kSupported) {
     std::u16string units;
-    ASSERT_TRUE(ConvertFromCodePage(codepage, bytes.data(), bytes.size(), &units));
+    ASSERT_TRUE(
+        ConvertFromCodePage(codepage, bytes.data(), bytes.size(), &units));
     ASSERT_EQ(bytes.size(), units.size()) << codepage;
     for (size_t b = 0; b < 0x80; ++b) {
-      EXPECT_EQ(static_cast<char16_t>(b), units[b]) << codepage << " byte " << b;
+      EXPECT_EQ(static_cast<char16_t>(b), units[b])
+          << codepage << " byte " << b;
     }
     std::string back;
     ASSERT_TRUE(ConvertToCodePage(codepage, units.data(), units.size(), &back));
@@ -84,9 +88,10 @@ TEST(CodePageDecodeTest, UnsupportedCodePagesAreRefused) {
 TEST(CodePageDecodeTest, AnsiCodePageIsTheSystems) {
   const std::string bytes = AllBytes();
   std::u16string system, named;
-  ASSERT_TRUE(ConvertFromCodePage(kAnsiCodePage, bytes.data(), bytes.size(), &system));
-  ASSERT_TRUE(ConvertFromCodePage(SystemAnsiCodePage(), bytes.data(), bytes.size(),
-                                  &named));
+  ASSERT_TRUE(
+      ConvertFromCodePage(kAnsiCodePage, bytes.data(), bytes.size(), &system));
+  ASSERT_TRUE(ConvertFromCodePage(SystemAnsiCodePage(), bytes.data(),
+                                  bytes.size(), &named));
   EXPECT_TRUE(system == named);
 }
 
@@ -100,7 +105,8 @@ TEST(CodePageDecodeTest, TablesMatchMultiByteToWideChar) {
     for (int b = 0x80; b < 0x100; ++b) {
       const char in = static_cast<char>(b);
       wchar_t unit = 0;
-      ASSERT_EQ(1, MultiByteToWideChar(static_cast<UINT>(codepage), 0, &in, 1, &unit, 1))
+      ASSERT_EQ(1, MultiByteToWideChar(static_cast<UINT>(codepage), 0, &in, 1,
+                                       &unit, 1))
           << codepage << " byte " << b;
       EXPECT_EQ(static_cast<char16_t>(unit), high[b - 0x80])
           << "code page " << codepage << " byte 0x" << std::hex << b;

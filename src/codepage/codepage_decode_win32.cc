@@ -24,7 +24,8 @@ bool ConvertFromCodePage(int codepage, const char* bytes, size_t n,
   if (len <= 0) return false;
   out->resize(static_cast<size_t>(len));
   wchar_t* units = reinterpret_cast<wchar_t*>(&(*out)[0]);
-  if (MultiByteToWideChar(cp, 0, bytes, static_cast<int>(n), units, len) != len) {
+  if (MultiByteToWideChar(cp, 0, bytes, static_cast<int>(n), units, len) !=
+      len) {
     out->clear();
     return false;
   }

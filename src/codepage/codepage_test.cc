@@ -29,19 +29,44 @@ TEST(CodePageTest, LocaleNamesMapByLanguage) {
     const char* locale;
     int codepage;
   } kCases[] = {
-      {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},        {"be_BY.UTF-8", 1251},
-      {"bg_BG", 1251},       {"sr_RS@latin", 1251},  {"mk", 1251},
-      {"ru.KOI8-R", 1251},   {"ru@x", 1251},         {"cs_CZ", 1250},
-      {"pl_PL", 1250},       {"sk_SK", 1250},        {"hu_HU.ISO-8859-2", 1250},
-      {"sl_SI", 1250},       {"hr_HR", 1250},        {"ro_RO", 1250},
-      {"sq_AL", 1250},       {"el_GR.UTF-8", 1253},  {"tr_TR", 1254},
-      {"az_AZ", 1254},       {"he_IL", 1255},        {"ar_EG", 1256},
-      {"fa_IR", 1256},       {"ur_PK", 1256},        {"et_EE", 1257},
-      {"lv_LV", 1257},       {"lt_LT", 1257},        {"vi_VN", 1258},
-      {"th_TH.UTF-8", 874},  {"en_US.UTF-8", 1252},  {"de_DE@euro", 1252},
-      {"fr_CA", 1252},       {"C", 1252},            {"C.UTF-8", 1252},
-      {"POSIX", 1252},       {"", 1252},             {"rus_RUS", 1252},
-      {"r", 1252},           {"_RU", 1252},
+      {"ru_RU.UTF-8", 1251},
+      {"uk_UA", 1251},
+      {"be_BY.UTF-8", 1251},
+      {"bg_BG", 1251},
+      {"sr_RS@latin", 1251},
+      {"mk", 1251},
+      {"ru.KOI8-R", 1251},
+      {"ru@x", 1251},
+      {"cs_CZ", 1250},
+      {"pl_PL", 1250},
+      {"sk_SK", 1250},
+      {"hu_HU.ISO-8859-2", 1250},
+      {"sl_SI", 1250},
+      {"hr_HR", 1250},
+      {"ro_RO", 1250},
+      {"sq_AL", 1250},
+      {"el_GR.UTF-8", 1253},
+      {"tr_TR", 1254},
+      {"az_AZ", 1254},
+      {"he_IL", 1255},
+      {"ar_EG", 1256},
+      {"fa_IR", 1256},
+      {"ur_PK", 1256},
+      {"et_EE", 1257},
+      {"lv_LV", 1257},
+      {"lt_LT", 1257},
+      {"vi_VN", 1258},
+      {"th_TH.UTF-8", 874},
+      {"en_US.UTF-8", 1252},
+      {"de_DE@euro", 1252},
+      {"fr_CA", 1252},
+      {"C", 1252},
+      {"C.UTF-8", 1252},
+      {"POSIX", 1252},
+      {"", 1252},
+      {"rus_RUS", 1252},
+      {"r", 1252},
+      {"_RU", 1252},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.codepage, AnsiCodePageForLocale(c.locale)) << c.locale;
@@ -69,7 +94,8 @@ TEST(CodePageTest, ConvertsAsWindowsDoes) {
       {1252, u"", ""},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.bytes, Convert(c.codepage, c.text)) << "code page " << c.codepage;
+    EXPECT_EQ(c.bytes, Convert(c.codepage, c.text))
+        << "code page " << c.codepage;
   }
 }
 
@@ -105,7 +131,8 @@ TEST(CodePageTest, AnsiCodePageIsTheSystems) {
   if (!IsSupportedCodePage(SystemAnsiCodePage())) {
     std::string out;
     EXPECT_TRUE(IsSupportedCodePage(kAnsiCodePage));
-    EXPECT_TRUE(ConvertToCodePage(kAnsiCodePage, text.data(), text.size(), &out));
+    EXPECT_TRUE(
+        ConvertToCodePage(kAnsiCodePage, text.data(), text.size(), &out));
     EXPECT_FALSE(out.empty());
     return;
   }
@@ -203,8 +230,8 @@ TEST(CodePageTest, TablesMatchWideCharToMultiByte) {
       const unsigned char got = static_cast<unsigned char>(bytes[unit]);
       if (got != table[unit]) {
         ++mismatches;
-        ADD_FAILURE() << "code page " << codepage << ": U+" << std::hex
-                      << unit << " gives 0x" << int{got} << ", table says 0x"
+        ADD_FAILURE() << "code page " << codepage << ": U+" << std::hex << unit
+                      << " gives 0x" << int{got} << ", table says 0x"
                       << int{table[unit]};
       }
     }

@@ -32,12 +32,12 @@ bool ConvertToCodePage(int codepage, const char16_t* units, size_t n,
   const UINT cp =
       codepage == kAnsiCodePage ? CP_ACP : static_cast<UINT>(codepage);
   const wchar_t* in = reinterpret_cast<const wchar_t*>(units);
-  const int len = WideCharToMultiByte(cp, 0, in, static_cast<int>(n), nullptr, 0,
-                                      nullptr, nullptr);
+  const int len = WideCharToMultiByte(cp, 0, in, static_cast<int>(n), nullptr,
+                                      0, nullptr, nullptr);
   if (len <= 0) return false;
   out->resize(static_cast<size_t>(len));
-  const int written = WideCharToMultiByte(cp, 0, in, static_cast<int>(n), &(*out)[0],
-                                          len, nullptr, nullptr);
+  const int written = WideCharToMultiByte(cp, 0, in, static_cast<int>(n),
+                                          &(*out)[0], len, nullptr, nullptr);
   if (written != len) {
     out->clear();
     return false;

@@ -5,8 +5,6 @@
 // Ordinal 3: AddMessage. Takes zero-terminated strings as they stand and
 // answers with a result code only.
 
-#include "tovalmere.h"
-
 #include <cstddef>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "history/hist_event.h"
 #include "ops/add_message.h"
 #include "platform/file_system.h"
+#include "tovalmere.h"
 
 namespace {
 
@@ -30,11 +29,9 @@ size_t BoundedLength(const char* text, size_t max) {
 
 extern "C" {
 
-TOVALMERE_EXPORT uint8_t TOVALMERE_CALL AddMessage(const char* HistoryPath,
-                                                   uint32_t EventClass,
-                                                   int32_t SenderUin, double Time,
-                                                   const char* Text,
-                                                   uint32_t /*Unused*/) {
+TOVALMERE_EXPORT uint8_t TOVALMERE_CALL
+AddMessage(const char* HistoryPath, uint32_t EventClass, int32_t SenderUin,
+           double Time, const char* Text, uint32_t /*Unused*/) {
   try {
     if (HistoryPath == nullptr) return TOVALMERE_ADD_FAILED;
     tovalmere::NewMessage message;
@@ -42,11 +39,13 @@ TOVALMERE_EXPORT uint8_t TOVALMERE_CALL AddMessage(const char* HistoryPath,
     message.sender_uin = SenderUin;
     message.time = Time;
     if (Text != nullptr) {
-      message.text.assign(Text,
-                          BoundedLength(Text, static_cast<size_t>(tovalmere::kMaxTextLen)));
+      message.text.assign(
+          Text,
+          BoundedLength(Text, static_cast<size_t>(tovalmere::kMaxTextLen)));
     }
     tovalmere::AddMessageResult result;
-    tovalmere::AddMessage(tovalmere::DefaultFileSystem(), HistoryPath, message, &result);
+    tovalmere::AddMessage(tovalmere::DefaultFileSystem(), HistoryPath, message,
+                          &result);
     return tovalmere::AddMessageCode(result);
   } catch (...) {
     return TOVALMERE_ADD_FAILED;

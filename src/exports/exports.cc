@@ -9,9 +9,8 @@
 // runs inside a catch-all (an allocation failure is the only thing the core
 // can throw).
 
-#include "tovalmere.h"
-
 #include "ops/hist_file_list.h"
+#include "tovalmere.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -18,7 +18,8 @@ std::string TakeLengthPrefixed(const uint8_t* arg) {
 }
 
 void EndWithSeparator(std::string* folder, char separator) {
-  if (folder->empty() || folder->back() != separator) folder->push_back(separator);
+  if (folder->empty() || folder->back() != separator)
+    folder->push_back(separator);
   if (folder->size() > kMaxArgumentLength) folder->resize(kMaxArgumentLength);
 }
 
@@ -34,7 +35,8 @@ char* CopyTextBounded(char* dest, const char* src, uint32_t max_len) {
 
 void HandBackReport(const std::string& report, char* buffer, uint32_t capacity,
                     uint16_t* report_len) {
-  if (report_len != nullptr) *report_len = static_cast<uint16_t>(report.size() & 0xFFFF);
+  if (report_len != nullptr)
+    *report_len = static_cast<uint16_t>(report.size() & 0xFFFF);
   if (buffer != nullptr) CopyTextBounded(buffer, report.c_str(), capacity);
 }
 

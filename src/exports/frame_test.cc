@@ -23,7 +23,8 @@ TEST(FrameTest, CopyTextBoundedCopiesAtMostMaxLenAndAZero) {
     std::memset(dest, '#', sizeof dest);
     EXPECT_EQ(dest, CopyTextBounded(dest, "abcde", c.max_len));
     EXPECT_EQ(0, std::memcmp(dest, c.want, c.written));
-    EXPECT_EQ('#', dest[c.written]) << "bytes behind the zero stay as they were";
+    EXPECT_EQ('#', dest[c.written])
+        << "bytes behind the zero stay as they were";
   }
 }
 

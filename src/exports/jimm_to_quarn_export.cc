@@ -17,7 +17,8 @@ extern "C" {
 
 TOVALMERE_EXPORT void TOVALMERE_CALL JimmToQuarn(int32_t OwnerUin,
                                                  const uint8_t* JimmFolder,
-                                                 char* Buffer, uint32_t Capacity,
+                                                 char* Buffer,
+                                                 uint32_t Capacity,
                                                  uint16_t* ReportLen) {
   tovalmere::JimmResult result;
   std::string report;
@@ -25,7 +26,8 @@ TOVALMERE_EXPORT void TOVALMERE_CALL JimmToQuarn(int32_t OwnerUin,
     tovalmere::FileSystem* fs = tovalmere::DefaultFileSystem();
     std::string folder = tovalmere::TakeLengthPrefixed(JimmFolder);
     tovalmere::EndWithSeparator(&folder, fs->Separator());
-    tovalmere::ConvertJimmFolder(fs, OwnerUin, folder, tovalmere::kAnsiCodePage, &result);
+    tovalmere::ConvertJimmFolder(fs, OwnerUin, folder, tovalmere::kAnsiCodePage,
+                                 &result);
     report = tovalmere::JimmReport(result);
   } catch (...) {
     // Out of memory: the caller still gets the lines of the files converted

@@ -16,16 +16,16 @@ extern "C" {
 
 // The third to sixth arguments are part of the signature only: they are
 // removed from the stack but never looked at.
-TOVALMERE_EXPORT uint8_t TOVALMERE_CALL ReNum(const uint8_t* FileA, const uint8_t* FileB,
-                                              const uint8_t* /*Unused3*/,
-                                              const uint8_t* /*Unused4*/,
-                                              uint32_t /*Unused5*/, uint32_t /*Unused6*/) {
+TOVALMERE_EXPORT uint8_t TOVALMERE_CALL
+ReNum(const uint8_t* FileA, const uint8_t* FileB, const uint8_t* /*Unused3*/,
+      const uint8_t* /*Unused4*/, uint32_t /*Unused5*/, uint32_t /*Unused6*/) {
   try {
     // Full paths, used as they are: no separator is added.
     const std::string file_a = tovalmere::TakeLengthPrefixed(FileA);
     const std::string file_b = tovalmere::TakeLengthPrefixed(FileB);
     tovalmere::RenumResult result;
-    tovalmere::RenumberContact(tovalmere::DefaultFileSystem(), file_a, file_b, &result);
+    tovalmere::RenumberContact(tovalmere::DefaultFileSystem(), file_a, file_b,
+                               &result);
     return tovalmere::RenumCode(result);
   } catch (...) {
     return TOVALMERE_RENUM_NOT_WRITTEN;

@@ -10,10 +10,11 @@
 #include "platform/file_system.h"
 #include "tovalmere.h"
 
-extern "C" TOVALMERE_EXPORT uint8_t TOVALMERE_CALL Splicing(
-    const uint8_t* SourceFolder, const uint8_t* TargetFolder, const uint8_t* Unused3,
-    const uint8_t* Unused4, uint32_t /*Unused5*/, uint32_t /*Unused6*/, char* Buffer,
-    uint32_t Capacity, uint16_t* ReportLen) {
+extern "C" TOVALMERE_EXPORT uint8_t TOVALMERE_CALL
+Splicing(const uint8_t* SourceFolder, const uint8_t* TargetFolder,
+         const uint8_t* Unused3, const uint8_t* Unused4, uint32_t /*Unused5*/,
+         uint32_t /*Unused6*/, char* Buffer, uint32_t Capacity,
+         uint16_t* ReportLen) {
   using namespace tovalmere;
   try {
     FileSystem* fs = DefaultFileSystem();

@@ -39,7 +39,8 @@ bool IsRecordStart(const THistEvent& e) {
 bool IsRecordStartAt(const char* bytes) {
   int32_t marker, text_len;
   std::memcpy(&marker, bytes, sizeof marker);
-  std::memcpy(&text_len, bytes + offsetof(THistEvent, TextLen), sizeof text_len);
+  std::memcpy(&text_len, bytes + offsetof(THistEvent, TextLen),
+              sizeof text_len);
   return marker == kMarker && TextLenInRange(text_len);
 }
 
@@ -52,7 +53,8 @@ bool IsRecordStartAt(const char* bytes) {
 // too.
 int64_t NextRecordStart(BufferedReader* file, int64_t from) {
   for (;;) {
-    const int64_t last_inside = file->Size() - static_cast<int64_t>(kEventHeadSize);
+    const int64_t last_inside =
+        file->Size() - static_cast<int64_t>(kEventHeadSize);
     if (from >= last_inside) return from;
     file->Seek(from);
     const char* bytes = nullptr;
@@ -60,8 +62,8 @@ int64_t NextRecordStart(BufferedReader* file, int64_t from) {
     if (held < kEventHeadSize) return from;
     // Offsets whose whole window is in the buffer and ends before the end
     // of the file.
-    const size_t span = static_cast<size_t>(
-        std::min<int64_t>(static_cast<int64_t>(held - kEventHeadSize + 1), last_inside - from));
+    const size_t span = static_cast<size_t>(std::min<int64_t>(
+        static_cast<int64_t>(held - kEventHeadSize + 1), last_inside - from));
     for (size_t i = 0; i < span; ++i) {
       const void* hit = std::memchr(bytes + i, 0xFF, span - i);
       if (hit == nullptr) break;
@@ -97,13 +99,16 @@ RecordRead ReadEvent(BufferedReader* file, THistEvent* event, THistText* text) {
   }
   if (!IsRecordStart(*event)) return r;
   size_t m = 0;
-  if (event->TextLen > 0) m = file->Read(text->Bytes, static_cast<size_t>(event->TextLen));
+  if (event->TextLen > 0)
+    m = file->Read(text->Bytes, static_cast<size_t>(event->TextLen));
   r.bytes = static_cast<int32_t>(n + m);
-  r.kind = m == static_cast<size_t>(event->TextLen) ? RecordRead::kWhole : RecordRead::kHead;
+  r.kind = m == static_cast<size_t>(event->TextLen) ? RecordRead::kWhole
+                                                    : RecordRead::kHead;
   return r;
 }
 
-void WriteEvent(BufferedWriter* file, const THistEvent& event, const THistText& text) {
+void WriteEvent(BufferedWriter* file, const THistEvent& event,
+                const THistText& text) {
   file->Append(&event, kEventHeadSize);
   if (event.TextLen > 0 && TextLenInRange(event.TextLen)) {
     file->Append(text.Bytes, static_cast<size_t>(event.TextLen));
@@ -117,7 +122,8 @@ void ChangeSender(THistEvent* event, THistText* text, int32_t new_sender) {
   event->SenderUin = new_sender;
 }
 
-RecordRead ReadEventPlain(BufferedReader* file, THistEvent* event, THistText* text) {
+RecordRead ReadEventPlain(BufferedReader* file, THistEvent* event,
+                          THistText* text) {
   std::memset(event, 0, sizeof *event);
   RecordRead r;
   r.start = file->Position();

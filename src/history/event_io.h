@@ -43,7 +43,8 @@ RecordRead ReadEvent(BufferedReader* file, THistEvent* event, THistText* text);
 
 // Writes the fixed part and the first TextLen bytes of text (none when
 // TextLen is outside 0..32769). A failure is kept in file->status().
-void WriteEvent(BufferedWriter* file, const THistEvent& event, const THistText& text);
+void WriteEvent(BufferedWriter* file, const THistEvent& event,
+                const THistText& text);
 
 // Gives an event another sender: the number changes and the text is
 // scrambled again for the new key, so that it reads as before.
@@ -52,7 +53,8 @@ void ChangeSender(THistEvent* event, THistText* text, int32_t new_sender);
 // Reads the fixed part at the position and its text (into text when given;
 // skipped over when text is null), without resynchronisation: kPartHead,
 // kHead or kWhole. The probe and the time fitting read so.
-RecordRead ReadEventPlain(BufferedReader* file, THistEvent* event, THistText* text);
+RecordRead ReadEventPlain(BufferedReader* file, THistEvent* event,
+                          THistText* text);
 
 }  // namespace tovalmere
 

@@ -22,7 +22,8 @@ class EventIoTest : public ::testing::Test {
   void Open(const std::string& bytes) {
     path_ = dir_.File("123");
     test::WriteFile(path_, bytes);
-    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path_, &file_).ok());
+    ASSERT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), path_, &file_).ok());
   }
   // The bytes the read delivered.
   int32_t Read(int64_t* start = nullptr) {
@@ -42,9 +43,10 @@ class EventIoTest : public ::testing::Test {
 TEST_F(EventIoTest, NewEventHasTheDocumentedBytes) {
   THistEvent e = NewEvent(1, 123456789, 39512.5, 2);
   const unsigned char kWant[37] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x15, 0xCD, 0x5B, 0x07, 0x00, 0x00, 0x00, 0x00,
-      0x10, 0x4B, 0xE3, 0x40, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04,
-      0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+      0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x15, 0xCD, 0x5B, 0x07, 0x00,
+      0x00, 0x00, 0x00, 0x10, 0x4B, 0xE3, 0x40, 0x0C, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04,
+      0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
   EXPECT_EQ(0, std::memcmp(&e, kWant, sizeof kWant));
 }
 
@@ -57,14 +59,16 @@ TEST_F(EventIoTest, ReadsRecordsBackToBack) {
   EXPECT_EQ(37, Read());  // TextLen 0 reads as the fixed part alone
   EXPECT_EQ(7, +event_.SenderUin);
   EXPECT_EQ(6, MsgTypeOf(event_));
-  EXPECT_EQ(0, Read());   // end of file
+  EXPECT_EQ(0, Read());  // end of file
 }
 
 TEST_F(EventIoTest, StepsOverBytesThatBeginNoRecord) {
   std::string good = test::RecordBytes({1, 9, 50.0, 4, "xyz"});
   // A Marker whose TextLen is out of range is no record start either.
-  std::string bogus_len = test::Le32(-1) + std::string(29, '\0') + test::Le32(40000);
-  std::string negative_len = test::Le32(-1) + std::string(29, '\0') + test::Le32(INT32_MIN);
+  std::string bogus_len =
+      test::Le32(-1) + std::string(29, '\0') + test::Le32(40000);
+  std::string negative_len =
+      test::Le32(-1) + std::string(29, '\0') + test::Le32(INT32_MIN);
   struct Case {
     const char* name;
     std::string before;
@@ -86,9 +90,11 @@ TEST_F(EventIoTest, StepsOverBytesThatBeginNoRecord) {
 }
 
 // ReadEvent as first written: one 37-byte window per byte stepped over.
-int32_t ReadEventByteByByte(BufferedReader* file, THistEvent* event, THistText* text,
-                            int64_t* record_start) {
-  auto starts = [](const THistEvent& e) { return e.Marker == -1 && TextLenInRange(e.TextLen); };
+int32_t ReadEventByteByByte(BufferedReader* file, THistEvent* event,
+                            THistText* text, int64_t* record_start) {
+  auto starts = [](const THistEvent& e) {
+    return e.Marker == -1 && TextLenInRange(e.TextLen);
+  };
   std::memset(event, 0, sizeof *event);
   int64_t start = file->Position();
   size_t n = file->Read(event, kEventHeadSize);
@@ -98,9 +104,12 @@ int32_t ReadEventByteByByte(BufferedReader* file, THistEvent* event, THistText* 
     n = file->Read(event, kEventHeadSize);
   }
   *record_start = start;
-  if (n < kEventHeadSize) return event->Marker == -1 ? static_cast<int32_t>(n) : 0;
+  if (n < kEventHeadSize)
+    return event->Marker == -1 ? static_cast<int32_t>(n) : 0;
   if (!starts(*event)) return 0;
-  size_t m = event->TextLen > 0 ? file->Read(text->Bytes, static_cast<size_t>(event->TextLen)) : 0;
+  size_t m = event->TextLen > 0
+                 ? file->Read(text->Bytes, static_cast<size_t>(event->TextLen))
+                 : 0;
   return static_cast<int32_t>(n + m);
 }
 
@@ -113,21 +122,39 @@ std::string DamagedHistory(std::mt19937* rng, size_t records) {
   std::string s;
   for (size_t i = 0; i < records; ++i) {
     switch (pick(6)) {
-      case 0: s += std::string(1 + pick(300), '\xFF'); break;
-      case 1: s += test::Le32(-1) + std::string(29, 'x') + test::Le32(kMaxTextLen + 1 + pick(9)); break;
-      case 2: s += std::string(pick(3000), '\0'); break;
-      case 3: for (uint32_t k = pick(200); k > 0; --k) s += static_cast<char>(pick(2) ? 0xFF : pick(256)); break;
-      default: break;  // records back to back
+      case 0:
+        s += std::string(1 + pick(300), '\xFF');
+        break;
+      case 1:
+        s += test::Le32(-1) + std::string(29, 'x') +
+             test::Le32(kMaxTextLen + 1 + pick(9));
+        break;
+      case 2:
+        s += std::string(pick(3000), '\0');
+        break;
+      case 3:
+        for (uint32_t k = pick(200); k > 0; --k)
+          s += static_cast<char>(pick(2) ? 0xFF : pick(256));
+        break;
+      default:
+        break;  // records back to back
     }
     std::string text(pick(4) == 0 ? pick(2000) : pick(60), 'q');
     for (char& c : text) c = static_cast<char>(pick(256));
     s += test::RecordBytes({1, static_cast<int32_t>(i), 100.0 + i, 4, text});
   }
   switch (pick(4)) {
-    case 0: s += test::Le32(-1) + std::string(pick(33), '\xFF'); break;
-    case 1: s += test::RecordBytes({1, 1, 1.0, 6, "cut off"}).substr(0, 37 + pick(6)); break;
-    case 2: s += std::string(pick(40), '\xFF'); break;
-    default: break;
+    case 0:
+      s += test::Le32(-1) + std::string(pick(33), '\xFF');
+      break;
+    case 1:
+      s += test::RecordBytes({1, 1, 1.0, 6, "cut off"}).substr(0, 37 + pick(6));
+      break;
+    case 2:
+      s += std::string(pick(40), '\xFF');
+      break;
+    default:
+      break;
   }
   return s;
 }
@@ -142,7 +169,8 @@ TEST_F(EventIoTest, SteppingOverDamageFindsWhatByteByByteStepsFind) {
     const std::string bytes = DamagedHistory(&rng, round % 4 == 0 ? 3 : 900);
     Open(bytes);
     BufferedReader ref;
-    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path_, &ref).ok());
+    ASSERT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), path_, &ref).ok());
     // From the start to the end, then from offsets anywhere in the file.
     for (int reads = 0; reads < 4000; ++reads) {
       if (reads >= 2000 || ref.AtEnd()) {
@@ -152,13 +180,15 @@ TEST_F(EventIoTest, SteppingOverDamageFindsWhatByteByByteStepsFind) {
       }
       int64_t got_start = -2, want_start = -3;
       const int32_t got = Read(&got_start);
-      const int32_t want = ReadEventByteByByte(&ref, &want_event, want_text.get(), &want_start);
+      const int32_t want =
+          ReadEventByteByByte(&ref, &want_event, want_text.get(), &want_start);
       ASSERT_EQ(want, got) << "read " << reads;
       ASSERT_EQ(want_start, got_start);
       ASSERT_EQ(0, std::memcmp(&want_event, &event_, sizeof event_));
       ASSERT_EQ(ref.Position(), file_.Position());
       if (got > static_cast<int32_t>(kEventHeadSize)) {
-        ASSERT_EQ(0, std::memcmp(want_text->Bytes, text_.Bytes, got - kEventHeadSize));
+        ASSERT_EQ(0, std::memcmp(want_text->Bytes, text_.Bytes,
+                                 got - kEventHeadSize));
       }
     }
     EXPECT_TRUE(file_.status().ok());
@@ -175,7 +205,8 @@ TEST_F(EventIoTest, IncompleteRecordsAreNeverComplete) {
   } cases[] = {
       {"text cut short", rec.substr(0, 39), 39},
       {"fixed part cut short", rec.substr(0, 20), 20},
-      {"trailing bytes without a record start", std::string("\x00\x01\x02\x03\x04", 5), 0},
+      {"trailing bytes without a record start",
+       std::string("\x00\x01\x02\x03\x04", 5), 0},
       {"empty file", "", 0},
   };
   for (const Case& c : cases) {
@@ -209,10 +240,11 @@ TEST_F(EventIoTest, WriteEventWritesHeadAndText) {
 
 TEST_F(EventIoTest, PlainReadTellsWholeFromCutShort) {
   std::string rec = test::RecordBytes({1, 9, 50.0, 4, "hello"});
-  Open(rec + rec.substr(0, 40) );
+  Open(rec + rec.substr(0, 40));
   EXPECT_EQ(RecordRead::kWhole, ReadEventPlain(&file_, &event_, nullptr).kind);
   EXPECT_EQ(RecordRead::kHead, ReadEventPlain(&file_, &event_, &text_).kind);
-  EXPECT_EQ(RecordRead::kPartHead, ReadEventPlain(&file_, &event_, nullptr).kind);
+  EXPECT_EQ(RecordRead::kPartHead,
+            ReadEventPlain(&file_, &event_, nullptr).kind);
 }
 
 }  // namespace

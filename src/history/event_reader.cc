@@ -118,7 +118,8 @@ bool EventReader::Next(Event* event) {
   event->time = head_.Time;
   event->fitted = false;
   if (options_.fit_untimed && MsgTypeOf(head_) == kMsgUntimed) {
-    event->time = FitEventTime(file_, prev_offset_, head_.Time, prev_time_, &fit_cache_);
+    event->time =
+        FitEventTime(file_, prev_offset_, head_.Time, prev_time_, &fit_cache_);
     event->fitted = true;
   }
   prev_offset_ = r.start;

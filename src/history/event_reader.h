@@ -70,20 +70,21 @@ class LeftOutCounter : public Reporter {
   }
   int64_t total() const { return damaged_bytes + cut_short_bytes; }
 
-  int64_t damaged_bytes = 0;    // between events, before the first, after the last
+  int64_t damaged_bytes =
+      0;  // between events, before the first, after the last
   int64_t cut_short_bytes = 0;  // a last record cut short by the end
 };
 
 // One complete event as the reader delivers it.
 struct Event {
-  THistEvent head;   // the fixed part as stored (Time as stored)
-  THistText* text;   // head.TextLen scrambled bytes; the reader's buffer,
-                     // valid (and changeable) until the next read
-  int64_t offset;    // where the record's Marker is
-  int64_t read_from; // where reading for it began (before skipped bytes)
-  double time;       // the time it counts with: Time, or the fitted time
-                     // of an untimed event when fitting is on
-  bool fitted;       // untimed, and time is its fitted time
+  THistEvent head;    // the fixed part as stored (Time as stored)
+  THistText* text;    // head.TextLen scrambled bytes; the reader's buffer,
+                      // valid (and changeable) until the next read
+  int64_t offset;     // where the record's Marker is
+  int64_t read_from;  // where reading for it began (before skipped bytes)
+  double time;        // the time it counts with: Time, or the fitted time
+                      // of an untimed event when fitting is on
+  bool fitted;        // untimed, and time is its fitted time
 
   int64_t length() const { return kEventHeadSize + head.TextLen; }
 };
@@ -125,7 +126,7 @@ class EventReader {
   const Options options_;
   std::unique_ptr<THistText> text_;
   THistEvent head_;
-  FitCache fit_cache_;      // so that a run of untimed events is read once
+  FitCache fit_cache_;        // so that a run of untimed events is read once
   int64_t prev_offset_ = -1;  // Marker offset of the event before; -1 none
   double prev_time_ = 0;      // the time that event counts with
   bool done_ = false;

@@ -4,11 +4,10 @@
 
 #include "history/event_reader.h"
 
-#include "history/history_files.h"
-
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "history/history_files.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -45,7 +44,8 @@ struct Collect : Reporter {
                                                      : Type::kCutShort;
     const bool head = l.head != nullptr;
     out->push_back({type, l.offset, l.length, head ? +l.head->SenderUin : 0,
-                    head ? std::string(l.text, static_cast<size_t>(l.length) - kEventHeadSize)
+                    head ? std::string(l.text, static_cast<size_t>(l.length) -
+                                                   kEventHeadSize)
                          : std::string()});
   }
   std::vector<Brief>* out;
@@ -55,13 +55,16 @@ class EventReaderTest : public ::testing::Test {
  protected:
   // Every event and stretch of bytes, in file order; the events as
   // they are delivered, in *events.
-  std::vector<Brief> Walk(const std::string& bytes, std::vector<Event>* events = nullptr) {
+  std::vector<Brief> Walk(const std::string& bytes,
+                          std::vector<Event>* events = nullptr) {
     const std::string path = dir_.File("123");
     test::WriteFile(path, bytes);
     std::unique_ptr<BufferedReader> file;
     int32_t kind = 0;
     int64_t size = 0;
-    EXPECT_TRUE(OpenHistoryForReading(DefaultFileSystem(), path, &file, &kind, &size).ok());
+    EXPECT_TRUE(
+        OpenHistoryForReading(DefaultFileSystem(), path, &file, &kind, &size)
+            .ok());
     std::vector<Brief> out;
     if (!file) return out;
     EXPECT_EQ(static_cast<int64_t>(bytes.size()), size);
@@ -74,8 +77,9 @@ class EventReaderTest : public ::testing::Test {
     Event e;
     int64_t event_bytes = 0;
     while (reader.Next(&e)) {
-      out.push_back({Type::kEvent, e.offset, e.length(), +e.head.SenderUin,
-                     std::string(e.text->Bytes, static_cast<size_t>(e.head.TextLen))});
+      out.push_back(
+          {Type::kEvent, e.offset, e.length(), +e.head.SenderUin,
+           std::string(e.text->Bytes, static_cast<size_t>(e.head.TextLen))});
       event_bytes += e.length();
       if (events) events->push_back(e);
     }
@@ -95,43 +99,53 @@ class EventReaderTest : public ::testing::Test {
 };
 
 TEST_F(EventReaderTest, ReportsEventsDamageAndTheTail) {
-  const std::string a = test::RecordBytes({1, 5, 100.0, 4, "ab"});      // 39 bytes
-  const std::string b = test::RecordBytes({1, 7, 101.0, 4, "xyz"});     // 40 bytes
-  const std::string cut_text = test::RecordBytes({1, 9, 102.0, 4, "0123456789"});
+  const std::string a = test::RecordBytes({1, 5, 100.0, 4, "ab"});   // 39 bytes
+  const std::string b = test::RecordBytes({1, 7, 101.0, 4, "xyz"});  // 40 bytes
+  const std::string cut_text =
+      test::RecordBytes({1, 9, 102.0, 4, "0123456789"});
   const std::string no_marker(20, '\x01');
   struct Case {
     const char* name;
     std::string bytes;
     std::vector<Brief> want;
   } cases[] = {
-      {"clean", a + b,
+      {"clean",
+       a + b,
        {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kEvent, 39, 40, 7, "xyz"}}},
-      {"damage between records", a + "\x01\x02\x03\x04\x05" + b,
+      {"damage between records",
+       a + "\x01\x02\x03\x04\x05" + b,
        {{Type::kEvent, 0, 39, 5, "ab"},
         {Type::kDamage, 39, 5, 0, ""},
         {Type::kEvent, 44, 40, 7, "xyz"}}},
-      {"text cut short", a + cut_text.substr(0, 37 + 4),
+      {"text cut short",
+       a + cut_text.substr(0, 37 + 4),
        {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kCutShort, 39, 41, 9, "0123"}}},
-      {"fixed part cut short", a + b.substr(0, 14),
+      {"fixed part cut short",
+       a + b.substr(0, 14),
        {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kCutShort, 39, 14, 0, ""}}},
-      {"damage to the end", a + no_marker,
+      {"damage to the end",
+       a + no_marker,
        {{Type::kEvent, 0, 39, 5, "ab"}, {Type::kTrailing, 39, 20, 0, ""}}},
       // Within the last 37 bytes ReadEvent finds nothing; the tail still
       // shows as a record cut short.
-      {"damage, then a fixed part cut short", a + "\x01\x02\x03" + b.substr(0, 20),
+      {"damage, then a fixed part cut short",
+       a + "\x01\x02\x03" + b.substr(0, 20),
        {{Type::kEvent, 0, 39, 5, "ab"},
         {Type::kTrailing, 39, 3, 0, ""},
         {Type::kCutShort, 42, 20, 0, ""}}},
-      {"long damage, then a fixed part cut short", a + std::string(50, '\x02') + b.substr(0, 8),
+      {"long damage, then a fixed part cut short",
+       a + std::string(50, '\x02') + b.substr(0, 8),
        {{Type::kEvent, 0, 39, 5, "ab"},
         {Type::kTrailing, 39, 50, 0, ""},
         {Type::kCutShort, 89, 8, 0, ""}}},
-      {"damage, then a text cut short", a + no_marker + cut_text.substr(0, 40),
+      {"damage, then a text cut short",
+       a + no_marker + cut_text.substr(0, 40),
        {{Type::kEvent, 0, 39, 5, "ab"},
         {Type::kTrailing, 39, 20, 0, ""},
         {Type::kCutShort, 59, 40, 9, "012"}}},
       // A Marker with a TextLen out of range begins no record.
-      {"bad TextLen", a + test::Le32(-1) + std::string(29, '\0') + test::Le32(40000) + b,
+      {"bad TextLen",
+       a + test::Le32(-1) + std::string(29, '\0') + test::Le32(40000) + b,
        {{Type::kEvent, 0, 39, 5, "ab"},
         {Type::kDamage, 39, 37, 0, ""},
         {Type::kEvent, 76, 40, 7, "xyz"}}},
@@ -177,7 +191,9 @@ TEST_F(EventReaderTest, OpensReadOnlyFilesAndTellsTheKind) {
     std::unique_ptr<BufferedReader> file;
     int32_t kind = 99;
     int64_t size = -1;
-    ASSERT_TRUE(OpenHistoryForReading(DefaultFileSystem(), path, &file, &kind, &size).ok())
+    ASSERT_TRUE(
+        OpenHistoryForReading(DefaultFileSystem(), path, &file, &kind, &size)
+            .ok())
         << path;
     EXPECT_EQ(c.kind, kind);
     EXPECT_EQ(static_cast<int64_t>(c.bytes.size()), size);
@@ -186,8 +202,8 @@ TEST_F(EventReaderTest, OpensReadOnlyFilesAndTellsTheKind) {
   std::unique_ptr<BufferedReader> file;
   int32_t kind;
   int64_t size;
-  EXPECT_TRUE(OpenHistoryForReading(DefaultFileSystem(), dir_.File("missing"), &file, &kind,
-                                    &size)
+  EXPECT_TRUE(OpenHistoryForReading(DefaultFileSystem(), dir_.File("missing"),
+                                    &file, &kind, &size)
                   .IsNotFound());
   EXPECT_EQ(nullptr, file);
 }

@@ -14,7 +14,8 @@ Status OpenExistingFile(FileSystem* fs, const std::string& name, Access access,
 
 int32_t GetFileDosTime(FileSystem* fs, const std::string& name) {
   std::unique_ptr<RawFile> file;
-  if (!OpenExistingFile(fs, name, Access::kWrite, Share::kReadWrite, &file).ok()) {
+  if (!OpenExistingFile(fs, name, Access::kWrite, Share::kReadWrite, &file)
+           .ok()) {
     return -1;
   }
   int32_t stamp = -1;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "testing/fault_file_system.h"
 #include "platform/file_system_wrapper.h"
+#include "testing/fault_file_system.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -40,9 +40,10 @@ TEST(OpenExistingFileTest, OpensWithTheAccessAndSharingAskedFor) {
   const std::string path = dir.File("f");
   test::WriteFile(path, "x");
   for (Access access : {Access::kRead, Access::kWrite, Access::kReadWrite}) {
-    for (Share share : {Share::kNone, Share::kRead, Share::kWrite, Share::kReadWrite}) {
-      SCOPED_TRACE("access " + std::to_string(static_cast<int>(access)) + ", share " +
-                   std::to_string(static_cast<int>(share)));
+    for (Share share :
+         {Share::kNone, Share::kRead, Share::kWrite, Share::kReadWrite}) {
+      SCOPED_TRACE("access " + std::to_string(static_cast<int>(access)) +
+                   ", share " + std::to_string(static_cast<int>(share)));
       RecordingFileSystem fs;
       std::unique_ptr<RawFile> file;
       ASSERT_TRUE(OpenExistingFile(&fs, path, access, share, &file).ok());
@@ -57,8 +58,8 @@ TEST(OpenExistingFileTest, OpensWithTheAccessAndSharingAskedFor) {
 TEST(OpenExistingFileTest, MissingFileFails) {
   test::TempDir dir;
   std::unique_ptr<RawFile> file;
-  EXPECT_FALSE(OpenExistingFile(DefaultFileSystem(), dir.File("none"), Access::kReadWrite,
-                                Share::kReadWrite, &file)
+  EXPECT_FALSE(OpenExistingFile(DefaultFileSystem(), dir.File("none"),
+                                Access::kReadWrite, Share::kReadWrite, &file)
                    .ok());
   EXPECT_EQ(nullptr, file);
 }

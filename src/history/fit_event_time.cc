@@ -32,19 +32,24 @@ class FitScan {
   // record it stopped at) ends as the recorded one did. Offsets of a run
   // that a reader fits one by one come in increasing order, so the cache
   // steps along the chain to each of them by reading one fixed part.
-  static double Scan(BufferedReader* file, FitCache* cache, int64_t from, double none_read) {
-    if (cache != nullptr && cache->file_ == file && cache->file_size_ == file->Size() &&
-        cache->at_ <= from && from <= cache->end_) {
+  static double Scan(BufferedReader* file, FitCache* cache, int64_t from,
+                     double none_read) {
+    if (cache != nullptr && cache->file_ == file &&
+        cache->file_size_ == file->Size() && cache->at_ <= from &&
+        from <= cache->end_) {
       THistEvent e;
       while (cache->at_ < from) {
         file->Seek(cache->at_);
         // Cannot fail on a file that is only read; a cache that no longer
         // matches the file is dropped.
-        if (file->Read(&e, kEventHeadSize) < kEventHeadSize || !TextLenInRange(e.TextLen)) break;
+        if (file->Read(&e, kEventHeadSize) < kEventHeadSize ||
+            !TextLenInRange(e.TextLen))
+          break;
         cache->at_ += static_cast<int64_t>(kEventHeadSize) + e.TextLen;
       }
       if (cache->at_ == from) {
-        return from < cache->end_ || !cache->end_short_ ? cache->hi_ : none_read;
+        return from < cache->end_ || !cache->end_short_ ? cache->hi_
+                                                        : none_read;
       }
       // `from` is not on the chain: scan anew.
     }
@@ -99,7 +104,8 @@ double Fit(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
     if (r == RecordRead::kPartHead) return t;
     lo = MsgTypeOf(e) == kMsgUntimed ? prev_time : e.Time;
     hi = e.Time;
-    if (r == RecordRead::kWhole) hi = FitScan::Scan(file, cache, file->Position(), hi);
+    if (r == RecordRead::kWhole)
+      hi = FitScan::Scan(file, cache, file->Position(), hi);
   }
   if (!std::isfinite(t) || !std::isfinite(lo) || !std::isfinite(hi)) return t;
 
@@ -122,8 +128,8 @@ double Fit(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
 
 }  // namespace
 
-double FitEventTime(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
-                    FitCache* cache) {
+double FitEventTime(BufferedReader* file, int64_t prev_pos, double t,
+                    double prev_time, FitCache* cache) {
   int64_t here = file->Position();
   double r = Fit(file, prev_pos, t, prev_time, cache);
   file->Seek(here);

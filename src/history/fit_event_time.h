@@ -34,8 +34,8 @@ class FitCache {
   // starts at or before at_ and stopped at end_. at_ lies on the chain.
   int64_t at_ = 0;
   int64_t end_ = 0;
-  double hi_ = 0;          // Hi of a scan from any chain offset before end_
-  bool end_short_ = false; // the fixed part at end_ could not be read whole
+  double hi_ = 0;           // Hi of a scan from any chain offset before end_
+  bool end_short_ = false;  // the fixed part at end_ could not be read whole
 };
 
 // The fitted time of an untimed event whose stored time is t. prev_pos is
@@ -53,8 +53,8 @@ class FitCache {
 //
 // The file's position is the same after the call as before it. cache may
 // be null.
-double FitEventTime(BufferedReader* file, int64_t prev_pos, double t, double prev_time,
-                    FitCache* cache = nullptr);
+double FitEventTime(BufferedReader* file, int64_t prev_pos, double t,
+                    double prev_time, FitCache* cache = nullptr);
 
 }  // namespace tovalmere
 

@@ -26,18 +26,21 @@ double At(double hours) { return kDay + hours / 24; }
 
 // Fits the event at index `which` of records, as a reader that has just
 // read it would.
-double FitNth(const std::vector<Record>& records, size_t which, double prev_time = 0) {
+double FitNth(const std::vector<Record>& records, size_t which,
+              double prev_time = 0) {
   test::TempDir dir;
   std::string path = dir.File("1");
   test::WriteFile(path, test::HistoryBytes(records));
   BufferedReader file;
-  EXPECT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
+  EXPECT_TRUE(
+      BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
   int64_t prev_pos = -1, offset = 0;
   for (size_t i = 0; i < which; ++i) {
     prev_pos = offset;
     offset += static_cast<int64_t>(test::RecordBytes(records[i]).size());
   }
-  int64_t here = offset + static_cast<int64_t>(test::RecordBytes(records[which]).size());
+  int64_t here =
+      offset + static_cast<int64_t>(test::RecordBytes(records[which]).size());
   file.Seek(here);
   double r = FitEventTime(&file, prev_pos, records[which].time, prev_time);
   EXPECT_EQ(here, file.Position()) << "position must be restored";
@@ -53,17 +56,36 @@ TEST(FitEventTimeTest, MovesByWholeHoursOrTakesTheMiddle) {
     size_t which;
     double want;
   } cases[] = {
-      {"between its neighbours: unchanged", {Ev(At(10)), Ev(At(11.25), 6), Ev(At(12))}, 1, At(11.25)},
-      {"later than the next ordinary event", {Ev(At(10)), Ev(At(14.5), 6), Ev(At(12))}, 1, At(11.5)},
-      {"earlier than the event before", {Ev(At(10)), Ev(At(7.75), 6), Ev(At(12))}, 1, At(10.75)},
-      {"no whole-hour shift fits", {Ev(At(10)), Ev(At(10 + 50.0 / 60), 6), Ev(At(10 + 20.0 / 60))}, 1,
+      {"between its neighbours: unchanged",
+       {Ev(At(10)), Ev(At(11.25), 6), Ev(At(12))},
+       1,
+       At(11.25)},
+      {"later than the next ordinary event",
+       {Ev(At(10)), Ev(At(14.5), 6), Ev(At(12))},
+       1,
+       At(11.5)},
+      {"earlier than the event before",
+       {Ev(At(10)), Ev(At(7.75), 6), Ev(At(12))},
+       1,
+       At(10.75)},
+      {"no whole-hour shift fits",
+       {Ev(At(10)), Ev(At(10 + 50.0 / 60), 6), Ev(At(10 + 20.0 / 60))},
+       1,
        At(10 + 10.0 / 60)},
       {"untimed events in a run are passed over",
-       {Ev(At(10)), Ev(At(15.5), 6), Ev(At(3), 6), Ev(At(13))}, 1, At(12.5)},
+       {Ev(At(10)), Ev(At(15.5), 6), Ev(At(3), 6), Ev(At(13))},
+       1,
+       At(12.5)},
       // Hi is its own stored time; no hour shift fits between 10:00 and 9:30.
       {"last event of the file", {Ev(At(10)), Ev(At(9.5), 6)}, 1, At(9.75)},
-      {"first event, earlier than the first ordinary one", {Ev(At(9), 6), Ev(At(12))}, 0, At(9)},
-      {"first event at 15:30, first ordinary at 12:00", {Ev(At(15.5), 6), Ev(At(12))}, 0, At(11.5)},
+      {"first event, earlier than the first ordinary one",
+       {Ev(At(9), 6), Ev(At(12))},
+       0,
+       At(9)},
+      {"first event at 15:30, first ordinary at 12:00",
+       {Ev(At(15.5), 6), Ev(At(12))},
+       0,
+       At(11.5)},
       {"first and only event", {Ev(At(15.5), 6)}, 0, At(15.5)},
   };
   for (const Case& c : cases) {
@@ -75,7 +97,8 @@ TEST(FitEventTimeTest, MovesByWholeHoursOrTakesTheMiddle) {
 TEST(FitEventTimeTest, AnUntimedPredecessorCountsWithItsFittedTime) {
   // The event before is untimed and was fitted to 11:00; its stored time
   // (3:00) must not be used as the lower bound.
-  std::vector<Record> records = {Ev(At(10)), Ev(At(3), 6), Ev(At(9.5), 6), Ev(At(13))};
+  std::vector<Record> records = {Ev(At(10)), Ev(At(3), 6), Ev(At(9.5), 6),
+                                 Ev(At(13))};
   EXPECT_NEAR(At(11.5), FitNth(records, 2, At(11)), 1e-9);
 }
 
@@ -105,7 +128,8 @@ TEST(FitEventTimeTest, ACutShortNextEventStillBoundsByItsTime) {
     SCOPED_TRACE(cut);
     test::WriteFile(path, bytes + next.substr(0, cut));
     BufferedReader file;
-    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
+    ASSERT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
     double want = cut == 40 ? At(11.5) : At(14.5);
     EXPECT_NEAR(want, FitEventTime(&file, 0, At(14.5), 0), 1e-9);
   }
@@ -113,7 +137,8 @@ TEST(FitEventTimeTest, ACutShortNextEventStillBoundsByItsTime) {
 
 // FitEventTime as first written: every call scans from the event before on
 // past all the untimed events that follow.
-double FitByFullScan(BufferedReader* file, int64_t prev_pos, double t, double prev_time) {
+double FitByFullScan(BufferedReader* file, int64_t prev_pos, double t,
+                     double prev_time) {
   const int64_t here = file->Position();
   THistEvent e;
   auto scan = [&](double* hi) {
@@ -177,27 +202,40 @@ std::string RandomHistory(std::mt19937* rng) {
   double time = kDay;
   auto record = [&](int32_t marker, double stored, int type, size_t text_len,
                     int32_t sender = 5) {
-    std::string r = test::RecordBytes(Record{1, sender, stored, type, std::string(text_len, 'x')});
+    std::string r = test::RecordBytes(
+        Record{1, sender, stored, type, std::string(text_len, 'x')});
     return test::Le32(marker) + r.substr(4);
   };
   const uint32_t count = pick(8) == 0 ? pick(4) : 50 + pick(300);
   for (uint32_t i = 0; i < count;) {
     const bool untimed_run = pick(3) == 0;
-    for (uint32_t run = untimed_run ? 1 + pick(pick(5) == 0 ? 120 : 6) : 1; run > 0 && i < count;
-         --run, ++i) {
+    for (uint32_t run = untimed_run ? 1 + pick(pick(5) == 0 ? 120 : 6) : 1;
+         run > 0 && i < count; --run, ++i) {
       time += pick(90) / 1440.0;
       double stored = time;
       switch (pick(12)) {
-        case 0: stored += (static_cast<int>(pick(9)) - 4) / 24.0; break;
-        case 1: stored -= pick(600) / 1440.0; break;
-        case 2: stored = std::numeric_limits<double>::quiet_NaN(); break;
-        default: break;
+        case 0:
+          stored += (static_cast<int>(pick(9)) - 4) / 24.0;
+          break;
+        case 1:
+          stored -= pick(600) / 1440.0;
+          break;
+        case 2:
+          stored = std::numeric_limits<double>::quiet_NaN();
+          break;
+        default:
+          break;
       }
       switch (pick(30)) {
         // A long run of 0xFF reads as a Time that is not a number.
-        case 0: bytes += std::string(17 + pick(40), '\xFF'); break;
-        case 1: bytes += record(0, time, pick(2) ? 6 : 4, pick(20)); break;
-        default: break;
+        case 0:
+          bytes += std::string(17 + pick(40), '\xFF');
+          break;
+        case 1:
+          bytes += record(0, time, pick(2) ? 6 : 4, pick(20));
+          break;
+        default:
+          break;
       }
       const int type = untimed_run ? 6 : (pick(10) == 0 ? 6 : 4);
       const std::string real = record(-1, stored, type, pick(70));
@@ -207,7 +245,8 @@ std::string RandomHistory(std::mt19937* rng) {
         // more, landing on a second false head. The 8 bytes give a window
         // whose Time, taken from the second head's sender, is no number.
         std::string hidden = real + std::string(8, '\0');
-        bytes += record(0, time, 6, 0).substr(0, 33) + test::Le32(static_cast<int32_t>(hidden.size()));
+        bytes += record(0, time, 6, 0).substr(0, 33) +
+                 test::Le32(static_cast<int32_t>(hidden.size()));
         bytes += hidden + record(0, time, 6, 0, 0x7FF80000);
       } else {
         bytes += real;
@@ -231,7 +270,8 @@ TEST(FitEventTimeTest, TheCacheGivesTheTimesOfAFullScanBitForBit) {
     const std::string bytes = RandomHistory(&rng);
     test::WriteFile(path, bytes);
     BufferedReader file;
-    ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
+    ASSERT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok());
 
     // As the merge and AddMessage read: forward, fitting each untimed event
     // with the Marker offset and fitted time of the event before.
@@ -247,8 +287,10 @@ TEST(FitEventTimeTest, TheCacheGivesTheTimesOfAFullScanBitForBit) {
       starts.push_back(start);
       if (MsgTypeOf(e) == kMsgUntimed) {
         const double want = FitByFullScan(&file, prev_start, e.Time, prev_time);
-        const double got = FitEventTime(&file, prev_start, e.Time, prev_time, &cache);
-        ASSERT_TRUE(SameBits(want, got)) << "event at " << start << ": " << want << " vs " << got;
+        const double got =
+            FitEventTime(&file, prev_start, e.Time, prev_time, &cache);
+        ASSERT_TRUE(SameBits(want, got))
+            << "event at " << start << ": " << want << " vs " << got;
         e.Time = got;
       }
       prev_start = start;
@@ -270,7 +312,8 @@ TEST(FitEventTimeTest, TheCacheGivesTheTimesOfAFullScanBitForBit) {
       file.Seek(here);
       const double want = FitByFullScan(&file, prev, t, prev_time);
       const double got = FitEventTime(&file, prev, t, prev_time, &cache);
-      ASSERT_TRUE(SameBits(want, got)) << "prev " << prev << ": " << want << " vs " << got;
+      ASSERT_TRUE(SameBits(want, got))
+          << "prev " << prev << ": " << want << " vs " << got;
       ASSERT_EQ(here, file.Position());
     }
   }

@@ -18,7 +18,8 @@
 #include "history/history_files.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "THistEvent is read and written as it lies in memory: little-endian hosts only"
+#error \
+    "THistEvent is read and written as it lies in memory: little-endian hosts only"
 #endif
 
 namespace tovalmere {
@@ -39,19 +40,20 @@ constexpr double kOneMinute = 1.0 / 1440;
 
 #pragma pack(push, 1)
 struct THistEvent {
-  int32_t Marker;      // -1 at every record start
+  int32_t Marker;  // -1 at every record start
   uint8_t EventClass;
-  int32_t SenderUin;   // sender's number; also the text's scrambling key
-  double Time;         // OLE Automation date: days since 1899-12-30
-  int32_t ExtraSize;   // 12
-  int32_t ExtraTag;    // 1
-  int32_t ExtraLen;    // 4
-  int32_t MsgType;     // low byte: 4 ordinary, 6 untimed
-  int32_t TextLen;     // bytes of text after the fixed part
+  int32_t SenderUin;  // sender's number; also the text's scrambling key
+  double Time;        // OLE Automation date: days since 1899-12-30
+  int32_t ExtraSize;  // 12
+  int32_t ExtraTag;   // 1
+  int32_t ExtraLen;   // 4
+  int32_t MsgType;    // low byte: 4 ordinary, 6 untimed
+  int32_t TextLen;    // bytes of text after the fixed part
 };
 #pragma pack(pop)
 
-static_assert(sizeof(THistEvent) == kEventHeadSize, "THistEvent must be 37 bytes");
+static_assert(sizeof(THistEvent) == kEventHeadSize,
+              "THistEvent must be 37 bytes");
 static_assert(offsetof(THistEvent, EventClass) == 4, "layout");
 static_assert(offsetof(THistEvent, SenderUin) == 5, "layout");
 static_assert(offsetof(THistEvent, Time) == 9, "layout");
@@ -68,11 +70,14 @@ inline uint8_t MsgTypeOf(const THistEvent& e) {
   return static_cast<uint8_t>(static_cast<uint32_t>(e.MsgType) & 0xFF);
 }
 inline void SetMsgType(THistEvent* e, uint8_t type) {
-  e->MsgType = static_cast<int32_t>((static_cast<uint32_t>(e->MsgType) & ~0xFFu) | type);
+  e->MsgType =
+      static_cast<int32_t>((static_cast<uint32_t>(e->MsgType) & ~0xFFu) | type);
 }
 
 // A TextLen that a record can carry.
-inline bool TextLenInRange(int32_t len) { return len >= 0 && len <= kMaxTextLen; }
+inline bool TextLenInRange(int32_t len) {
+  return len >= 0 && len <= kMaxTextLen;
+}
 
 // The fixed part of a record the library makes: bytes 17 to 32 hold
 // 12, 1, 4, 4.

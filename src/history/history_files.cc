@@ -12,7 +12,8 @@ namespace tovalmere {
 bool IsWorkingFileName(const std::string& name) {
   for (const char* suffix : {kWorkingSuffix, kRewriteSuffix}) {
     const size_t n = std::char_traits<char>::length(suffix);
-    if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) return true;
+    if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0)
+      return true;
   }
   return false;
 }
@@ -29,8 +30,8 @@ Status NotHistoryError(const std::string& path, int32_t kind, int64_t size) {
 }
 
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
-                             std::unique_ptr<BufferedReader>* file, int32_t* kind,
-                             int64_t* size) {
+                             std::unique_ptr<BufferedReader>* file,
+                             int32_t* kind, int64_t* size) {
   file->reset();
   *kind = 0;
   *size = 0;
@@ -40,7 +41,8 @@ Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
   std::unique_ptr<BufferedReader> opened(new BufferedReader(std::move(raw)));
   unsigned char head[4] = {};
   const size_t got = opened->Read(head, sizeof head);
-  if (!opened->status().ok()) return opened->status().AtStep(Status::Step::kRead);
+  if (!opened->status().ok())
+    return opened->status().AtStep(Status::Step::kRead);
   if (got == sizeof head) {
     *kind = static_cast<int32_t>(static_cast<uint32_t>(head[0]) |
                                  static_cast<uint32_t>(head[1]) << 8 |

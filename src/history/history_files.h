@@ -45,8 +45,8 @@ Status NotHistoryError(const std::string& path, int32_t kind, int64_t size);
 // be read too, and reads its kind (its first int32). *kind is 0 with an OK
 // status for a file shorter than four bytes. The file is left at offset 0.
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
-                             std::unique_ptr<BufferedReader>* file, int32_t* kind,
-                             int64_t* size);
+                             std::unique_ptr<BufferedReader>* file,
+                             int32_t* kind, int64_t* size);
 
 }  // namespace tovalmere
 

@@ -43,9 +43,10 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
   return s.AtStep(Status::Step::kRead);
 }
 
-Status ProbeHistoryPair(FileSystem* fs, const std::string& a, const std::string& b,
-                        THistPairInfo* info) {
-  Status s = ProbeHistoryFile(fs, a, &info->KindA, &info->OwnerUinA).OnSide(Status::Side::kSource);
+Status ProbeHistoryPair(FileSystem* fs, const std::string& a,
+                        const std::string& b, THistPairInfo* info) {
+  Status s = ProbeHistoryFile(fs, a, &info->KindA, &info->OwnerUinA)
+                 .OnSide(Status::Side::kSource);
   KeepFirstError(&s, ProbeHistoryFile(fs, b, &info->KindB, &info->OwnerUinB)
                          .OnSide(Status::Side::kTarget));
   info->OwnersDiffer = info->OwnerUinA != 0 && info->OwnerUinB != 0 &&

@@ -22,11 +22,11 @@ namespace tovalmere {
 struct THistPairInfo {
   int32_t KindA;
   int32_t KindB;
-  int32_t OwnerUinA;   // 0: not identified
+  int32_t OwnerUinA;  // 0: not identified
   int32_t OwnerUinB;
-  bool OwnersDiffer;   // both known and different: A's own events get B's number
-  int32_t AddedCount;      // events of A written into B
-  int32_t FilteredCount;   // events of A dropped as already in B
+  bool OwnersDiffer;  // both known and different: A's own events get B's number
+  int32_t AddedCount;     // events of A written into B
+  int32_t FilteredCount;  // events of A dropped as already in B
 };
 
 // The kind (first int32) of the file at path and, for an ordinary history,
@@ -39,8 +39,8 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
 
 // Probes a and b into the first five fields of info; the counts are left
 // alone. Fails when either probe fails (both are still run).
-Status ProbeHistoryPair(FileSystem* fs, const std::string& a, const std::string& b,
-                        THistPairInfo* info);
+Status ProbeHistoryPair(FileSystem* fs, const std::string& a,
+                        const std::string& b, THistPairInfo* info);
 
 }  // namespace tovalmere
 

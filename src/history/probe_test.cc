@@ -25,15 +25,17 @@ Record From(int32_t sender, double time, std::string text = "ab") {
 
 TEST(ProbeHistoryFileTest, KindAndOwner) {
   std::vector<Record> ten_incoming;
-  for (int i = 0; i < 10; ++i) ten_incoming.push_back(From(123, i, std::string(i, 'x')));
+  for (int i = 0; i < 10; ++i)
+    ten_incoming.push_back(From(123, i, std::string(i, 'x')));
   std::vector<Record> late_owner = ten_incoming;
   late_owner.push_back(From(555, 20));
   late_owner.push_back(From(666, 21));
   std::string cut_owner = RecordBytes(From(555, 2, "hello"));
   cut_owner.resize(cut_owner.size() - 1);
   // A Marker with a TextLen no record can carry cannot be read whole.
-  std::string bad_len = test::Le32(-1) + std::string(1, '\1') + test::Le32(555) +
-                        std::string(24, '\0') + test::Le32(kMaxTextLen + 1);
+  std::string bad_len = test::Le32(-1) + std::string(1, '\1') +
+                        test::Le32(555) + std::string(24, '\0') +
+                        test::Le32(kMaxTextLen + 1);
 
   struct Case {
     const char* name;
@@ -41,18 +43,24 @@ TEST(ProbeHistoryFileTest, KindAndOwner) {
     std::string bytes;
     int32_t kind, owner;
   } cases[] = {
-      {"first event outgoing", "123", HistoryBytes({From(555, 1), From(123, 2)}), -1, 555},
-      {"incoming only", "123", HistoryBytes({From(123, 1), From(123, 2)}), -1, 0},
+      {"first event outgoing", "123",
+       HistoryBytes({From(555, 1), From(123, 2)}), -1, 555},
+      {"incoming only", "123", HistoryBytes({From(123, 1), From(123, 2)}), -1,
+       0},
       {"owner after ten incoming", "123", HistoryBytes(late_owner), -1, 555},
-      {"leading zeros name the same contact", "0123", HistoryBytes({From(123, 1), From(9, 2)}),
-       -1, 9},
-      {"name with an extension", "123.old", HistoryBytes({From(123, 1), From(9, 2)}), -1, 9},
-      {"owner 0 outgoing", "123", HistoryBytes({From(0, 1), From(9, 2)}), -1, 0},
+      {"leading zeros name the same contact", "0123",
+       HistoryBytes({From(123, 1), From(9, 2)}), -1, 9},
+      {"name with an extension", "123.old",
+       HistoryBytes({From(123, 1), From(9, 2)}), -1, 9},
+      {"owner 0 outgoing", "123", HistoryBytes({From(0, 1), From(9, 2)}), -1,
+       0},
       {"only the kind", "123", test::Le32(-1), -1, 0},
-      {"outgoing event cut short", "123", RecordBytes(From(123, 1)) + cut_owner, -1, 0},
-      {"fixed part cut short", "123", RecordBytes(From(123, 1)) + cut_owner.substr(0, 30), -1, 0},
-      {"TextLen out of range", "123", RecordBytes(From(123, 1)) + bad_len + RecordBytes(From(7, 3)),
+      {"outgoing event cut short", "123", RecordBytes(From(123, 1)) + cut_owner,
        -1, 0},
+      {"fixed part cut short", "123",
+       RecordBytes(From(123, 1)) + cut_owner.substr(0, 30), -1, 0},
+      {"TextLen out of range", "123",
+       RecordBytes(From(123, 1)) + bad_len + RecordBytes(From(7, 3)), -1, 0},
       {"protected", "123", test::Le32(-3) + RecordBytes(From(555, 1)), -3, 0},
       {"not a history", "123", test::Le32(7) + RecordBytes(From(555, 1)), 7, 0},
   };
@@ -77,7 +85,9 @@ TEST(ProbeHistoryFileTest, FilesThatCannotBeProbed) {
   for (const char* name : {"missing", "3", "0"}) {
     SCOPED_TRACE(name);
     int32_t kind = 99, owner = 99;
-    EXPECT_FALSE(ProbeHistoryFile(DefaultFileSystem(), dir.File(name), &kind, &owner).ok());
+    EXPECT_FALSE(
+        ProbeHistoryFile(DefaultFileSystem(), dir.File(name), &kind, &owner)
+            .ok());
     EXPECT_EQ(0, kind);
     EXPECT_EQ(0, owner);
   }
@@ -109,13 +119,16 @@ TEST(ProbeHistoryPairTest, OwnersDifferOnlyWhenBothAreKnown) {
   struct Case {
     int32_t owner_a, owner_b;
     bool differ;
-  } cases[] = {{0, 5, false}, {5, 0, false}, {0, 0, false}, {5, 5, false}, {5, 7, true}};
+  } cases[] = {
+      {0, 5, false}, {5, 0, false}, {0, 0, false}, {5, 5, false}, {5, 7, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.owner_a) + " and " + std::to_string(c.owner_b));
+    SCOPED_TRACE(std::to_string(c.owner_a) + " and " +
+                 std::to_string(c.owner_b));
     test::TempDir dir;
     // Owner 0 is written as a file of incoming events only.
     const std::string a = dir.SubDir("a") + "10", b = dir.SubDir("b") + "10";
-    test::WriteFile(a, HistoryBytes({From(10, 1), From(c.owner_a ? c.owner_a : 10, 2)}));
+    test::WriteFile(
+        a, HistoryBytes({From(10, 1), From(c.owner_a ? c.owner_a : 10, 2)}));
     test::WriteFile(b, HistoryBytes({From(c.owner_b ? c.owner_b : 10, 1)}));
     THistPairInfo info{};
     info.AddedCount = 3;
@@ -135,9 +148,13 @@ TEST(ProbeHistoryPairTest, EitherFileMissingFails) {
   test::TempDir dir;
   test::WriteFile(dir.File("10"), test::Le32(-3));
   THistPairInfo info{};
-  EXPECT_FALSE(ProbeHistoryPair(DefaultFileSystem(), dir.File("10"), dir.File("11"), &info).ok());
+  EXPECT_FALSE(ProbeHistoryPair(DefaultFileSystem(), dir.File("10"),
+                                dir.File("11"), &info)
+                   .ok());
   EXPECT_EQ(-3, info.KindA);
-  EXPECT_FALSE(ProbeHistoryPair(DefaultFileSystem(), dir.File("11"), dir.File("10"), &info).ok());
+  EXPECT_FALSE(ProbeHistoryPair(DefaultFileSystem(), dir.File("11"),
+                                dir.File("10"), &info)
+                   .ok());
   EXPECT_EQ(-3, info.KindB);
 }
 

@@ -8,7 +8,8 @@ namespace tovalmere {
 
 std::string FreeBackupName(FileSystem* fs, const std::string& path) {
   std::string name = path + ".bak";
-  for (int n = 1; fs->Exists(name); ++n) name = path + ".bak" + std::to_string(n);
+  for (int n = 1; fs->Exists(name); ++n)
+    name = path + ".bak" + std::to_string(n);
   return name;
 }
 
@@ -21,15 +22,17 @@ Status Target(const Status& s, Step step) {
 }
 
 Status ChangedMeanwhile(const std::string& target) {
-  return Target(Status::Changed(target, "changed by another program meanwhile"), Step::kCheck);
+  return Target(Status::Changed(target, "changed by another program meanwhile"),
+                Step::kCheck);
 }
 
 // Swaps working in for target where the system can, and checks that the
 // file swapped out is the one read; when it is not, another program's
 // content is swapped back and nothing is lost, and the call fails with
 // Status::Changed. *swapped tells whether the swap could be tried at all.
-Status SwapIfSame(FileSystem* fs, const std::string& working, const std::string& target,
-                  const FileIdentity& read, bool* swapped) {
+Status SwapIfSame(FileSystem* fs, const std::string& working,
+                  const std::string& target, const FileIdentity& read,
+                  bool* swapped) {
   *swapped = false;
   if (!fs->SwapsFiles()) return Status::OK();
   Status s = fs->Exchange(working, target);
@@ -61,18 +64,22 @@ std::string FolderOfPath(FileSystem* fs, const std::string& path) {
   return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
-Status ReplaceFile(FileSystem* fs, const std::string& working, const std::string& target,
-                   const ReplaceOptions& options, std::vector<Backup>* made) {
+Status ReplaceFile(FileSystem* fs, const std::string& working,
+                   const std::string& target, const ReplaceOptions& options,
+                   std::vector<Backup>* made) {
   // Every step by name below, from the checks to the removal of what was
   // swapped out, happens while no other program of ours does the same in
   // this folder.
-  const std::unique_ptr<FolderLock> lock = fs->LockFolder(FolderOfPath(fs, target));
+  const std::unique_ptr<FolderLock> lock =
+      fs->LockFolder(FolderOfPath(fs, target));
   if (options.check_working) {
     FileIdentity now;
     Status s = fs->Identity(working, &now);
     if (!s.ok()) return Target(s, Step::kCheck);
     if (now != options.working) {
-      return Target(Status::Changed(working, "taken by another program meanwhile"), Step::kCheck);
+      return Target(
+          Status::Changed(working, "taken by another program meanwhile"),
+          Step::kCheck);
     }
   }
   const bool replacing = fs->Exists(target);

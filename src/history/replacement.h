@@ -81,8 +81,9 @@ std::string FreeBackupName(FileSystem* fs, const std::string& path);
 // before the replacement (and the backup removed again should the
 // replacement fail). On success *made, when given, is appended the backup
 // made. On failure target is as it was; working is left to the caller.
-Status ReplaceFile(FileSystem* fs, const std::string& working, const std::string& target,
-                   const ReplaceOptions& options, std::vector<Backup>* made);
+Status ReplaceFile(FileSystem* fs, const std::string& working,
+                   const std::string& target, const ReplaceOptions& options,
+                   std::vector<Backup>* made);
 
 }  // namespace tovalmere
 

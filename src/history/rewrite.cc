@@ -40,14 +40,16 @@ Status IndexEvents(BufferedReader* file, const std::string& path,
   // Room for as many events as the file can hold, so that the index is
   // never copied while it grows: only the part written to takes memory.
   try {
-    refs->reserve(static_cast<size_t>(file->Size() / kEventHeadSize) + kIndexStep + 1);
+    refs->reserve(static_cast<size_t>(file->Size() / kEventHeadSize) +
+                  kIndexStep + 1);
   } catch (const std::bad_alloc&) {
     // Then it grows by copying.
   }
   while (!file->AtEnd()) {
     // The length goes up in steps; the vector's own capacity growth keeps
     // the copying linear in the number of events.
-    if (n % kIndexStep == 0) refs->resize(static_cast<size_t>(n) + kIndexStep + 1);
+    if (n % kIndexStep == 0)
+      refs->resize(static_cast<size_t>(n) + kIndexStep + 1);
     // Offsets are kept in 32 bits, as the format's own offsets are.
     if (file->Position() > std::numeric_limits<int32_t>::max()) {
       return Status::Invalid(path, "file too large to be put in order");
@@ -70,7 +72,8 @@ Status IndexEvents(BufferedReader* file, const std::string& path,
 // (after the last) finite time ends (begins) an hour from it, and a file
 // without any finite time counts hours from 0. Returns whether any time was
 // given.
-bool FillNonFiniteTimes(std::vector<TEventRef>* refs, std::vector<bool>* changed) {
+bool FillNonFiniteTimes(std::vector<TEventRef>* refs,
+                        std::vector<bool>* changed) {
   std::vector<TEventRef>& r = *refs;
   const size_t n = r.size();
   bool any = false;
@@ -111,7 +114,8 @@ bool RepairLocally(std::vector<TEventRef>* refs, std::vector<bool>* changed) {
   std::vector<TEventRef>& r = *refs;
   // Marks entry k when its time now differs from what it was, bit for bit.
   auto set = [&](int32_t k, double t) {
-    if (std::memcmp(&r[k].Time, &t, sizeof t) != 0) (*changed)[static_cast<size_t>(k)] = true;
+    if (std::memcmp(&r[k].Time, &t, sizeof t) != 0)
+      (*changed)[static_cast<size_t>(k)] = true;
     r[k].Time = t;
   };
   const int32_t h = static_cast<int32_t>(r.size()) - 1;
@@ -143,13 +147,20 @@ bool RepairLocally(std::vector<TEventRef>* refs, std::vector<bool>* changed) {
 // left it, is put back and heap-sorted.
 void SortByTime(std::vector<TEventRef>* refs) {
   auto& r = *refs;
-  const bool numbers = std::none_of(r.begin(), r.end(), [](const TEventRef& e) { return std::isnan(e.Time); });
+  const bool numbers = std::none_of(r.begin(), r.end(), [](const TEventRef& e) {
+    return std::isnan(e.Time);
+  });
   if (numbers) {
-    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) { return a.Time < b.Time; });
+    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) {
+      return a.Time < b.Time;
+    });
     bool distinct = true;
-    for (size_t i = 1; i < r.size() && distinct; ++i) distinct = r[i - 1].Time < r[i].Time;
+    for (size_t i = 1; i < r.size() && distinct; ++i)
+      distinct = r[i - 1].Time < r[i].Time;
     if (distinct) return;
-    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) { return a.Pos < b.Pos; });
+    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) {
+      return a.Pos < b.Pos;
+    });
   }
   SortEventRefs(r.data(), static_cast<int32_t>(r.size()));
 }
@@ -158,7 +169,9 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
   // Entries are numbered 1 to count, so that the children of k are 2k and
   // 2k + 1; entry k is refs[k - 1].
   auto time = [refs](int32_t k) { return refs[k - 1].Time; };
-  auto swap = [refs](int32_t j, int32_t k) { std::swap(refs[j - 1], refs[k - 1]); };
+  auto swap = [refs](int32_t j, int32_t k) {
+    std::swap(refs[j - 1], refs[k - 1]);
+  };
   for (int32_t m = 2; m <= count; ++m) {
     int32_t c = m;
     while (c != 1) {
@@ -184,7 +197,6 @@ void SortEventRefs(TEventRef* refs, int32_t count) {
 
 namespace {
 
-
 // Where the events go in the output, in the index's order: each entry's Len
 // becomes its offset there (unsigned: files may pass 2 GiB by an event).
 // Returns the output's size.
@@ -198,7 +210,9 @@ int64_t PlaceEvents(std::vector<TEventRef>* refs) {
   return at;
 }
 
-int64_t OutputOffset(const TEventRef& r) { return static_cast<uint32_t>(r.Len); }
+int64_t OutputOffset(const TEventRef& r) {
+  return static_cast<uint32_t>(r.Len);
+}
 
 Status Changed(const std::string& path) {
   return Status::IOError(path, "changed while it was put in order");
@@ -225,17 +239,21 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
   // kRegionBytes; its part of the output begins where its first one does.
   std::vector<int64_t> region_start;
   for (const TEventRef& r : refs) {
-    while (static_cast<int64_t>(region_start.size()) * kRegionBytes <= OutputOffset(r)) {
+    while (static_cast<int64_t>(region_start.size()) * kRegionBytes <=
+           OutputOffset(r)) {
       region_start.push_back(OutputOffset(r));
     }
   }
   const size_t regions = region_start.size();
   region_start.push_back(total);
-  auto region_of = [](int64_t offset) { return static_cast<size_t>(offset / kRegionBytes); };
+  auto region_of = [](int64_t offset) {
+    return static_cast<size_t>(offset / kRegionBytes);
+  };
 
   // One buffer for both steps: the tails while the input is read, the
   // region read back and the region in order after.
-  const size_t room = static_cast<size_t>(kRegionBytes) + kEventHeadSize + kMaxTextLen;
+  const size_t room =
+      static_cast<size_t>(kRegionBytes) + kEventHeadSize + kMaxTextLen;
   std::vector<char> buffer(2 * room);
   const size_t share = buffer.size() / regions;
   std::vector<int64_t> written(region_start.begin(), region_start.end() - 1);
@@ -246,8 +264,9 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
     held[k] = 0;
   };
 
-  std::sort(refs.begin(), refs.end(),
-            [](const TEventRef& a, const TEventRef& b) { return a.Pos < b.Pos; });
+  std::sort(
+      refs.begin(), refs.end(),
+      [](const TEventRef& a, const TEventRef& b) { return a.Pos < b.Pos; });
   EventReader reader(history, EventReader::Options());
   reader.Restart(refs[0].Pos);
   Event e;
@@ -261,7 +280,8 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
     }
     const size_t k = region_of(OutputOffset(r));
     const size_t len = static_cast<size_t>(e.length());
-    if (written[k] + static_cast<int64_t>(held[k] + len) > region_start[k + 1]) {
+    if (written[k] + static_cast<int64_t>(held[k] + len) >
+        region_start[k + 1]) {
       return Changed(path).AtStep(Status::Step::kRead);
     }
     e.head.Time = r.Time;
@@ -280,11 +300,16 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
   for (size_t k = 0; k < regions; ++k) flush(k);
   if (!out->status().ok()) return out->status();
 
-  std::sort(refs.begin(), refs.end(), [](const TEventRef& a, const TEventRef& b) {
-    return OutputOffset(a) < OutputOffset(b);
-  });
+  std::sort(refs.begin(), refs.end(),
+            [](const TEventRef& a, const TEventRef& b) {
+              return OutputOffset(a) < OutputOffset(b);
+            });
   // A region's events in the order they were appended: by file offset.
-  struct Piece { int32_t pos; uint32_t offset; uint32_t len; };
+  struct Piece {
+    int32_t pos;
+    uint32_t offset;
+    uint32_t len;
+  };
   std::vector<Piece> pieces;
   char* const back = buffer.data();
   char* const ordered = buffer.data() + room;
@@ -293,8 +318,10 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
     const int64_t begin = region_start[k], end = region_start[k + 1];
     pieces.clear();
     for (; i < refs.size() && OutputOffset(refs[i]) < end; ++i) {
-      const int64_t next = i + 1 < refs.size() ? OutputOffset(refs[i + 1]) : total;
-      pieces.push_back({refs[i].Pos, static_cast<uint32_t>(OutputOffset(refs[i]) - begin),
+      const int64_t next =
+          i + 1 < refs.size() ? OutputOffset(refs[i + 1]) : total;
+      pieces.push_back({refs[i].Pos,
+                        static_cast<uint32_t>(OutputOffset(refs[i]) - begin),
                         static_cast<uint32_t>(next - OutputOffset(refs[i]))});
     }
     std::sort(pieces.begin(), pieces.end(),
@@ -302,7 +329,8 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
     const size_t bytes = static_cast<size_t>(end - begin);
     if (!out->ReadAt(begin, back, bytes)) {
       Status s = out->status();
-      KeepFirstError(&s, Status::IOError(path, "its working file reads back short"));
+      KeepFirstError(
+          &s, Status::IOError(path, "its working file reads back short"));
       return s.AtStep(Status::Step::kRead);
     }
     size_t at = 0;
@@ -320,7 +348,8 @@ Status CopyInOrder(BufferedReader* history, const std::string& path,
   return out->status();
 }
 
-Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* result) {
+Status RewriteOnce(FileSystem* fs, const std::string& path,
+                   RewriteResult* result) {
   *result = RewriteResult();
   FileIdentity read;
   Status s = fs->Identity(path, &read);
@@ -366,7 +395,8 @@ Status RewriteOnce(FileSystem* fs, const std::string& path, RewriteResult* resul
 
 }  // namespace
 
-Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path, RewriteResult* result) {
+Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path,
+                             RewriteResult* result) {
   RewriteResult local;
   RewriteResult* r = result != nullptr ? result : &local;
   Status s;

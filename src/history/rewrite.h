@@ -25,8 +25,8 @@ namespace tovalmere {
 
 // One entry of the index.
 struct TEventRef {
-  double Time;  // the event's time; the repair may change it
-  int32_t Pos;  // offset at which reading of the event began
+  double Time;      // the event's time; the repair may change it
+  int32_t Pos;      // offset at which reading of the event began
   int32_t Len = 0;  // bytes of the event, fixed part and text (in the padding)
 };
 

@@ -4,9 +4,9 @@
 
 #include "history/rewrite.h"
 
-#include <limits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,8 +64,8 @@ TEST(SortEventRefsTest, AscendingWithEqualTimesAsTheHeapLeavesThem) {
 }
 
 TEST(RewriteHistoryInOrderTest, Cases) {
-  const Record a = Ev('a', 10), b = Ev('b', 20), c = Ev('c', 5), d = Ev('d', 30),
-               e = Ev('e', 15);
+  const Record a = Ev('a', 10), b = Ev('b', 20), c = Ev('c', 5),
+               d = Ev('d', 30), e = Ev('e', 15);
   // No 0xFF in it: stray bytes that with a record's first bytes made up a
   // Marker could make a record start of their own.
   const std::string junk = "\x01\x02\x03";
@@ -89,25 +89,33 @@ TEST(RewriteHistoryInOrderTest, Cases) {
   } cases[] = {
       {"empty file", "", "", false},
       {"one event", HistoryBytes({a}), HistoryBytes({a}), false},
-      {"ordered, equal neighbours", HistoryBytes({c, a, At(e, 10), odd, At(b, 20), At(untimed, 25)}),
-       "", false},  // filled below: the same bytes
+      {"ordered, equal neighbours",
+       HistoryBytes({c, a, At(e, 10), odd, At(b, 20), At(untimed, 25)}), "",
+       false},  // filled below: the same bytes
       {"20, 10", HistoryBytes({At(a, 20), At(b, 10)}),
        HistoryBytes({At(a, 10 - kOneHour), At(b, 10)}), true},
       {"10, 20, 15, 30", HistoryBytes({a, b, At(c, 15), d}),
        HistoryBytes({a, At(b, 12.5), At(c, 15), d}), true},
-      {"10, 20, 5, 30", HistoryBytes({a, b, c, d}), HistoryBytes({a, b, At(c, 25), d}), true},
+      {"10, 20, 5, 30", HistoryBytes({a, b, c, d}),
+       HistoryBytes({a, b, At(c, 25), d}), true},
       {"10, 20, 30, 25", HistoryBytes({a, b, d, At(e, 25)}),
        HistoryBytes({a, b, d, At(e, 30 + kOneHour)}), true},
-      {"10, 20, 5, 15: sorted", HistoryBytes({a, b, c, e}), HistoryBytes({c, a, e, b}), false},
+      {"10, 20, 5, 15: sorted", HistoryBytes({a, b, c, e}),
+       HistoryBytes({c, a, e, b}), false},
       {"equal times in a sort", HistoryBytes({a, b, c, At(Ev('f', 0), 5), e}),
        HistoryBytes({At(Ev('f', 0), 5), c, a, e, b}), false},
-      {"untimed events are repaired, not fitted", HistoryBytes({a, b, At(untimed, 5), d}),
+      {"untimed events are repaired, not fitted",
+       HistoryBytes({a, b, At(untimed, 5), d}),
        HistoryBytes({a, b, At(untimed, 25), d}), true},
-      {"text cut short at the end", HistoryBytes({a, b}) + cut_text, HistoryBytes({a, b}), true},
-      {"fixed part cut short at the end", HistoryBytes({a, b}) + cut_head, HistoryBytes({a, b}), true},
-      {"trailing bytes without a record", HistoryBytes({a, b}) + junk, HistoryBytes({a, b}), true},
+      {"text cut short at the end", HistoryBytes({a, b}) + cut_text,
+       HistoryBytes({a, b}), true},
+      {"fixed part cut short at the end", HistoryBytes({a, b}) + cut_head,
+       HistoryBytes({a, b}), true},
+      {"trailing bytes without a record", HistoryBytes({a, b}) + junk,
+       HistoryBytes({a, b}), true},
       {"bytes before and between events",
-       junk + RecordBytes(a) + junk + RecordBytes(b) + bad_len + RecordBytes(c) + RecordBytes(d),
+       junk + RecordBytes(a) + junk + RecordBytes(b) + bad_len +
+           RecordBytes(c) + RecordBytes(d),
        HistoryBytes({a, b, At(c, 25), d}), true},
   };
   cases[2].want = cases[2].in;
@@ -131,7 +139,8 @@ TEST(RewriteHistoryInOrderTest, Cases) {
   }
 }
 
-TEST(RewriteHistoryInOrderTest, TimesThatAreNoNumbersGetOnesFromTheirNeighbours) {
+TEST(RewriteHistoryInOrderTest,
+     TimesThatAreNoNumbersGetOnesFromTheirNeighbours) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -141,13 +150,20 @@ TEST(RewriteHistoryInOrderTest, TimesThatAreNoNumbersGetOnesFromTheirNeighbours)
       // A NaN between two finite times would leave the file "in order" for
       // every comparison; it gets the time halfway.
       {"one between", {10, nan, 20}, {10, 15, 20}},
-      {"a run between, evenly spaced", {10, nan, -inf, nan, 18}, {10, 12, 14, 16, 18}},
-      {"a run before the first finite time", {nan, inf, 30}, {30 - 2.0 / 24, 30 - 1.0 / 24, 30}},
-      {"a run after the last finite time", {10, nan, nan}, {10, 10 + 1.0 / 24, 10 + 2.0 / 24}},
+      {"a run between, evenly spaced",
+       {10, nan, -inf, nan, 18},
+       {10, 12, 14, 16, 18}},
+      {"a run before the first finite time",
+       {nan, inf, 30},
+       {30 - 2.0 / 24, 30 - 1.0 / 24, 30}},
+      {"a run after the last finite time",
+       {10, nan, nan},
+       {10, 10 + 1.0 / 24, 10 + 2.0 / 24}},
       {"no finite time at all", {nan, inf, nan}, {0, 1.0 / 24, 2.0 / 24}},
       // The repair then works on numbers only: 45001, NaN, 44000 gives
       // NaN the time halfway, and the order is mended around it.
-      {"between out-of-order neighbours", {45001, nan, 44000},
+      {"between out-of-order neighbours",
+       {45001, nan, 44000},
        {44500.5 - 1.0 / 24, 44500.5, 44500.5 + 1.0 / 24}},
   };
   for (const Case& k : cases) {
@@ -162,7 +178,8 @@ TEST(RewriteHistoryInOrderTest, TimesThatAreNoNumbersGetOnesFromTheirNeighbours)
     test::WriteFile(path, HistoryBytes(in));
     RewriteResult result;
     ASSERT_OK(RewriteHistoryInOrder(DefaultFileSystem(), path, &result));
-    EXPECT_EQ(ToHexRecords(HistoryBytes(want)), ToHexRecords(test::ReadFile(path)));
+    EXPECT_EQ(ToHexRecords(HistoryBytes(want)),
+              ToHexRecords(test::ReadFile(path)));
     // The stored times that were no numbers are kept in the backup.
     EXPECT_EQ(HistoryBytes(in), test::ReadFile(path + ".bak"));
     EXPECT_GE(result.times_changed, 1);
@@ -177,7 +194,8 @@ TEST(RewriteHistoryInOrderTest, ManyEventsAreSortedWhole) {
   std::vector<Record> in, want(kCount);
   for (int i = 0; i < kCount; ++i) {
     int t = (i % 100) * 25 + i / 100;
-    Record r{1, 1000 + t, 40000.0 + t, 4, std::string(t % 50, static_cast<char>('a' + t % 26))};
+    Record r{1, 1000 + t, 40000.0 + t, 4,
+             std::string(t % 50, static_cast<char>('a' + t % 26))};
     in.push_back(r);
     want[t] = r;
   }
@@ -194,13 +212,15 @@ TEST(RewriteHistoryInOrderTest, LeftOverWorkingFileIsReplaced) {
   test::WriteFile(path, HistoryBytes({Ev('a', 20), Ev('b', 10)}));
   test::WriteFile(path + ".ttt", "left over from a failed run");
   ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), path).ok());
-  EXPECT_EQ(HistoryBytes({Ev('a', 10 - kOneHour), Ev('b', 10)}), test::ReadFile(path));
+  EXPECT_EQ(HistoryBytes({Ev('a', 10 - kOneHour), Ev('b', 10)}),
+            test::ReadFile(path));
   EXPECT_FALSE(test::FileExists(path + ".ttt"));
 }
 
 TEST(RewriteHistoryInOrderTest, MissingFileIsAnError) {
   test::TempDir dir;
-  EXPECT_FALSE(RewriteHistoryInOrder(DefaultFileSystem(), dir.File("123")).ok());
+  EXPECT_FALSE(
+      RewriteHistoryInOrder(DefaultFileSystem(), dir.File("123")).ok());
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -222,7 +242,8 @@ TEST(RewriteHistoryInOrderTest, ReadOnlyWorkingFileLeavesTheHistoryAlone) {
 TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
   test::TempDir dir;
   const std::string path = dir.File("123");
-  const Record a = Ev('a', 10), b = Ev('b', 20), c = Ev('c', 5), e = Ev('e', 15);
+  const Record a = Ev('a', 10), b = Ev('b', 20), c = Ev('c', 5),
+               e = Ev('e', 15);
   const std::string old = "\x01\x02" + HistoryBytes({a, b, c, e}) + "\x03";
   const std::string sorted = HistoryBytes({c, a, e, b});
   test::FaultFileSystem fs(DefaultFileSystem());
@@ -245,7 +266,8 @@ TEST(RewriteHistoryInOrderTest, EveryFailingStepLeavesTheHistoryAsItWas) {
     }
     if (!fs.fired()) {
       ASSERT_TRUE(s.ok()) << s.ToString();
-      EXPECT_GT(n, 5);  // open, read, create, write, sync, close, replace at least
+      EXPECT_GT(n,
+                5);  // open, read, create, write, sync, close, replace at least
       break;
     }
     if (!s.ok()) {
@@ -290,7 +312,8 @@ std::string ReferenceRewrite(const std::string& bytes) {
     std::memcpy(&e, bytes.data() + ref.Pos, kEventHeadSize);
     e.Time = ref.Time;
     out.append(reinterpret_cast<const char*>(&e), kEventHeadSize);
-    out.append(bytes, static_cast<size_t>(ref.Pos) + kEventHeadSize, static_cast<size_t>(e.TextLen));
+    out.append(bytes, static_cast<size_t>(ref.Pos) + kEventHeadSize,
+               static_cast<size_t>(e.TextLen));
   }
   return out;
 }
@@ -306,9 +329,10 @@ TEST(RewriteLargeTest, GivesTheBytesOfAOneSeekPerEventRewrite) {
     SCOPED_TRACE(kind);
     std::vector<Record> records;
     for (int i = 0; i < 90000; ++i) {
-      double time = kind == 0   ? 40000 + (rng() % 100000000) / 1e4
-                    : kind == 1 ? 40000 + rng() % 50
-                                : 40000 + i / 100.0 + (rng() % 500 == 0 ? 3 : 0);
+      double time = kind == 0 ? 40000 + (rng() % 100000000) / 1e4
+                    : kind == 1
+                        ? 40000 + rng() % 50
+                        : 40000 + i / 100.0 + (rng() % 500 == 0 ? 3 : 0);
       std::string text(rng() % 200, static_cast<char>('a' + i % 26));
       records.push_back(Record{1, 42, time, 4, text});
     }

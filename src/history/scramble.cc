@@ -8,10 +8,16 @@ namespace tovalmere {
 
 namespace {
 
-inline uint8_t Ror3(uint8_t v) { return static_cast<uint8_t>((v >> 3) | (v << 5)); }
-inline uint8_t Rol3(uint8_t v) { return static_cast<uint8_t>((v << 3) | (v >> 5)); }
+inline uint8_t Ror3(uint8_t v) {
+  return static_cast<uint8_t>((v >> 3) | (v << 5));
+}
+inline uint8_t Rol3(uint8_t v) {
+  return static_cast<uint8_t>((v << 3) | (v >> 5));
+}
 
-inline uint8_t K0(int32_t key) { return static_cast<uint8_t>(static_cast<uint32_t>(key)); }
+inline uint8_t K0(int32_t key) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(key));
+}
 inline uint8_t K1(int32_t key) {
   return static_cast<uint8_t>(static_cast<uint32_t>(key) >> 20);
 }
@@ -46,14 +52,16 @@ void TransformBytes(char* text, size_t len, uint8_t state, Op op) {
 void ScrambleText(char* text, size_t len, int32_t key, uint8_t state) {
   const uint8_t k0 = K0(key), k1 = K1(key);
   TransformBytes(text, len, state, [k0, k1](uint8_t b, uint8_t s) {
-    return static_cast<uint8_t>(Ror3(static_cast<uint8_t>(static_cast<uint8_t>(b + k0) ^ k1)) ^ s);
+    return static_cast<uint8_t>(
+        Ror3(static_cast<uint8_t>(static_cast<uint8_t>(b + k0) ^ k1)) ^ s);
   });
 }
 
 void UnscrambleText(char* text, size_t len, int32_t key, uint8_t state) {
   const uint8_t k0 = K0(key), k1 = K1(key);
   TransformBytes(text, len, state, [k0, k1](uint8_t b, uint8_t s) {
-    return static_cast<uint8_t>(static_cast<uint8_t>(Rol3(static_cast<uint8_t>(b ^ s)) ^ k1) - k0);
+    return static_cast<uint8_t>(
+        static_cast<uint8_t>(Rol3(static_cast<uint8_t>(b ^ s)) ^ k1) - k0);
   });
 }
 

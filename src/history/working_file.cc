@@ -18,7 +18,8 @@ Status WorkingFile::Create() {
     {
       // Not while another program puts its working file of this name in
       // place: the name may hold its history's old content for a moment.
-      const std::unique_ptr<FolderLock> lock = fs_->LockFolder(FolderOfPath(fs_, path_));
+      const std::unique_ptr<FolderLock> lock =
+          fs_->LockFolder(FolderOfPath(fs_, path_));
       s = BufferedWriter::Create(fs_, path_, &file_);
     }
     if (!s.IsBusy() || waited_ms >= kMaxBusyWaitMs) break;
@@ -28,7 +29,8 @@ Status WorkingFile::Create() {
   return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCreate);
 }
 
-Status WorkingFile::Commit(const ReplaceOptions& options, std::vector<Backup>* made) {
+Status WorkingFile::Commit(const ReplaceOptions& options,
+                           std::vector<Backup>* made) {
   if (!created_) {
     return Status::IOError(path_, "working file was not created")
         .OnSide(Status::Side::kTarget)

@@ -61,7 +61,8 @@ TEST(WorkingFileTest, KeptOrDroppedWorkingFiles) {
   }
   EXPECT_EQ("part", test::ReadFile(target + ".ttt"));
   {
-    WorkingFile w(DefaultFileSystem(), target, ".ttt");  // replaces the left-over one
+    WorkingFile w(DefaultFileSystem(), target,
+                  ".ttt");  // replaces the left-over one
     ASSERT_TRUE(w.Create().ok());
   }  // dropped without a commit
   EXPECT_FALSE(test::FileExists(target + ".ttt"));

@@ -17,8 +17,8 @@ namespace tovalmere {
 // lower before, one higher after. No piece is checked: years before 1901 add
 // no whole years, month numbers above 12 add nothing, and a month or day of
 // 0 simply adds less, so a date with missing pieces still gets a time.
-double EncodeDayNumber(uint16_t Year, uint16_t Month, uint16_t Day, uint16_t Hour,
-                       uint16_t Minute, uint16_t Second);
+double EncodeDayNumber(uint16_t Year, uint16_t Month, uint16_t Day,
+                       uint16_t Hour, uint16_t Minute, uint16_t Second);
 
 }  // namespace tovalmere
 

@@ -27,7 +27,8 @@ int64_t OleDay(int64_t y, unsigned m, unsigned d) {
 }
 
 unsigned GregorianMonthDays(unsigned y, unsigned m) {
-  static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const unsigned kDays[] = {31, 28, 31, 30, 31, 30,
+                                   31, 31, 30, 31, 30, 31};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   return m == 2 && leap ? 29 : kDays[m - 1];
 }
@@ -42,8 +43,9 @@ TEST(EncodeDayNumberTest, AgreesWithTheCalendarFromMarch1900ToFebruary2100) {
         const int64_t want = OleDay(y, m, d);
         if (want < first || want > last) continue;
         ++days;
-        const double got = EncodeDayNumber(static_cast<uint16_t>(y), static_cast<uint16_t>(m),
-                                           static_cast<uint16_t>(d), 0, 0, 0);
+        const double got =
+            EncodeDayNumber(static_cast<uint16_t>(y), static_cast<uint16_t>(m),
+                            static_cast<uint16_t>(d), 0, 0, 0);
         ASSERT_EQ(static_cast<double>(want), got) << y << "-" << m << "-" << d;
       }
     }
@@ -67,22 +69,28 @@ TEST(EncodeDayNumberTest, TimeOfDay) {
             EncodeDayNumber(2008, 3, 5, 14, 30, 15));
   EXPECT_EQ(39512.5, EncodeDayNumber(2008, 3, 5, 12, 0, 0));
   // Pieces are not checked: they simply add up.
-  EXPECT_EQ(EncodeDayNumber(2008, 3, 6, 0, 0, 0), EncodeDayNumber(2008, 3, 5, 24, 0, 0));
-  EXPECT_EQ(EncodeDayNumber(2008, 3, 5, 1, 0, 0), EncodeDayNumber(2008, 3, 5, 0, 60, 0));
+  EXPECT_EQ(EncodeDayNumber(2008, 3, 6, 0, 0, 0),
+            EncodeDayNumber(2008, 3, 5, 24, 0, 0));
+  EXPECT_EQ(EncodeDayNumber(2008, 3, 5, 1, 0, 0),
+            EncodeDayNumber(2008, 3, 5, 0, 60, 0));
 }
 
 TEST(EncodeDayNumberTest, PiecesOutOfRangeAddWhatTheyAdd) {
   // No year before 1901 adds a whole year; year 0 is divisible by 4, year 1
   // is not.
-  EXPECT_EQ(EncodeDayNumber(1900, 2, 7, 0, 0, 0), EncodeDayNumber(1, 2, 7, 0, 0, 0));
+  EXPECT_EQ(EncodeDayNumber(1900, 2, 7, 0, 0, 0),
+            EncodeDayNumber(1, 2, 7, 0, 0, 0));
   EXPECT_EQ(1.0 + 31 + 29, EncodeDayNumber(0, 3, 1, 0, 0, 0));
   EXPECT_EQ(1.0 + 31 + 28, EncodeDayNumber(1, 3, 1, 0, 0, 0));
   // Month and day 0 add nothing and one day less.
   EXPECT_EQ(0.0, EncodeDayNumber(0, 0, 0, 0, 0, 0));
-  EXPECT_EQ(EncodeDayNumber(2008, 1, 1, 0, 0, 0) - 1, EncodeDayNumber(2008, 0, 0, 0, 0, 0));
+  EXPECT_EQ(EncodeDayNumber(2008, 1, 1, 0, 0, 0) - 1,
+            EncodeDayNumber(2008, 0, 0, 0, 0, 0));
   // Months above 12 add the twelve months and nothing more.
-  EXPECT_EQ(EncodeDayNumber(2009, 1, 1, 0, 0, 0), EncodeDayNumber(2008, 13, 1, 0, 0, 0));
-  EXPECT_EQ(EncodeDayNumber(2009, 1, 1, 0, 0, 0), EncodeDayNumber(2008, 65535, 1, 0, 0, 0));
+  EXPECT_EQ(EncodeDayNumber(2009, 1, 1, 0, 0, 0),
+            EncodeDayNumber(2008, 13, 1, 0, 0, 0));
+  EXPECT_EQ(EncodeDayNumber(2009, 1, 1, 0, 0, 0),
+            EncodeDayNumber(2008, 65535, 1, 0, 0, 0));
   // The largest pieces still give a finite time.
   EXPECT_GT(EncodeDayNumber(65535, 65535, 65535, 65535, 65535, 65535), 2.3e7);
 }
@@ -93,7 +101,8 @@ TEST(EncodeDayNumberTest, WholeYearsAddUpAsOneYearAtATime) {
   double days = 1;
   for (unsigned year = 1; year <= 65535; ++year) {
     if (year > 1900) days += (year - 1) % 4 == 0 ? 366 : 365;
-    ASSERT_EQ(days, EncodeDayNumber(static_cast<uint16_t>(year), 1, 1, 0, 0, 0)) << year;
+    ASSERT_EQ(days, EncodeDayNumber(static_cast<uint16_t>(year), 1, 1, 0, 0, 0))
+        << year;
   }
 }
 

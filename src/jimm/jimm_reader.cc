@@ -71,7 +71,8 @@ uint16_t BigEndianWord(const unsigned char* bytes) {
 
 bool IsJimmFile(FileSystem* fs, const std::string& path) {
   std::unique_ptr<RawFile> raw;
-  if (!fs->OpenExisting(path, Access::kReadWrite, Share::kReadWrite, &raw).ok()) {
+  if (!fs->OpenExisting(path, Access::kReadWrite, Share::kReadWrite, &raw)
+           .ok()) {
     return false;
   }
   unsigned char head[2];
@@ -101,7 +102,8 @@ void ReadJimmEvents(BufferedReader* file,
     if (!FindRecordNumber(file, number)) break;
     // A record the end of the file cuts short is no event.
     if (!ReadRecordBody(file, &event)) break;
-    if (file->Position() < file->Size() - kGap) file->Seek(file->Position() + kGap);
+    if (file->Position() < file->Size() - kGap)
+      file->Seek(file->Position() + kGap);
     on_event(event);
   }
 }

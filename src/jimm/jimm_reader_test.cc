@@ -27,7 +27,9 @@ class JimmReaderTest : public ::testing::Test {
 
   std::vector<TJimmEvent> Events(const std::string& bytes) {
     BufferedReader file;
-    EXPECT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), Put(bytes), &file).ok());
+    EXPECT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), Put(bytes), &file)
+            .ok());
     std::vector<TJimmEvent> events = ReadJimmEvents(&file);
     EXPECT_TRUE(file.status().ok());
     return events;
@@ -35,7 +37,9 @@ class JimmReaderTest : public ::testing::Test {
 
   bool Holds(const std::string& bytes, const std::string& text) {
     BufferedReader file;
-    EXPECT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), Put(bytes), &file).ok());
+    EXPECT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), Put(bytes), &file)
+            .ok());
     const bool found = HasContactNumber(&file, text);
     EXPECT_TRUE(file.status().ok());
     return found;
@@ -66,12 +70,9 @@ TEST_F(JimmReaderTest, SignatureIsTheFirstTwoBytes) {
     std::string bytes;
     bool jimm;
   } kCases[] = {
-      {"\x02\x85", true},
-      {test::JimmHead("123"), true},
-      {"\x85\x02 rest", false},
-      {std::string("\x02\x00", 2), false},
-      {"\x02", false},
-      {"", false},
+      {"\x02\x85", true},       {test::JimmHead("123"), true},
+      {"\x85\x02 rest", false}, {std::string("\x02\x00", 2), false},
+      {"\x02", false},          {"", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -91,12 +92,14 @@ TEST_F(JimmReaderTest, ReadOnlyFileIsNoJimmFile) {
 }
 
 TEST_F(JimmReaderTest, ContactNumberCountsFromOffset30On) {
-  const std::string head = "\x02\x85" + std::string(27, '.');  // 29 bytes
-  EXPECT_FALSE(Holds(head + "123" + std::string(40, '.'), "123"));   // at 29
-  EXPECT_TRUE(Holds(head + "1123" + std::string(40, '.'), "123"));   // at 30
-  EXPECT_TRUE(Holds(head + "." + std::string(100, 'x') + "123", "123"));  // at the end
-  EXPECT_FALSE(Holds(head + "." + std::string(100, 'x') + "12", "123"));  // cut off
-  EXPECT_FALSE(Holds(head + "1", "1"));                              // 30 bytes
+  const std::string head = "\x02\x85" + std::string(27, '.');       // 29 bytes
+  EXPECT_FALSE(Holds(head + "123" + std::string(40, '.'), "123"));  // at 29
+  EXPECT_TRUE(Holds(head + "1123" + std::string(40, '.'), "123"));  // at 30
+  EXPECT_TRUE(
+      Holds(head + "." + std::string(100, 'x') + "123", "123"));  // at the end
+  EXPECT_FALSE(
+      Holds(head + "." + std::string(100, 'x') + "12", "123"));  // cut off
+  EXPECT_FALSE(Holds(head + "1", "1"));                          // 30 bytes
   EXPECT_TRUE(Holds(head + ".1", "1"));
   EXPECT_FALSE(Holds(head + ".12", "21"));
   EXPECT_FALSE(Holds(head + ".123", ""));
@@ -153,14 +156,18 @@ TEST_F(JimmReaderTest, RecordNumbersAreSearchedFor) {
     Texts messages;
   } kCases[] = {
       {"record 1 behind extra bytes", head + "junk" + rec(r1) + gap, {"one"}},
-      {"extra bytes between records", head + rec(r1) + gap + "\x07junk" + rec(r2) + gap,
+      {"extra bytes between records",
+       head + rec(r1) + gap + "\x07junk" + rec(r2) + gap,
        {"one", "two"}},
       // The eight bytes behind a record are skipped whatever they hold.
       {"no gap", head + rec(r1) + rec(r2) + rec(r3), {"one"}},
-      {"records 1, 2, 4", head + rec(r1) + gap + rec(r2) + gap + rec(r4) + gap,
+      {"records 1, 2, 4",
+       head + rec(r1) + gap + rec(r2) + gap + rec(r4) + gap,
        {"one", "two"}},
       {"no record 1", head + rec(r2) + gap + rec(r3) + gap, {}},
-      {"record numbers are little-endian", head + std::string("\0\0\0\x01", 4) + rec(r1).substr(4), {}},
+      {"record numbers are little-endian",
+       head + std::string("\0\0\0\x01", 4) + rec(r1).substr(4),
+       {}},
       {"ends at offset 56", head, {}},
       {"ends before offset 56", head.substr(0, 40), {}},
   };
@@ -178,16 +185,17 @@ TEST_F(JimmReaderTest, ShortTailAfterTheLastRecordIsNotSkipped) {
   const std::string head = test::JimmHead("123");
   for (size_t tail : {0, 1, 4, 7, 8, 9, 20}) {
     SCOPED_TRACE(tail);
-    EXPECT_EQ(Texts{"one"}, Messages(head + test::JimmRecordBytes(r1) + std::string(tail, '\0')));
+    EXPECT_EQ(Texts{"one"}, Messages(head + test::JimmRecordBytes(r1) +
+                                     std::string(tail, '\0')));
   }
   // Eight bytes or fewer are not skipped, so a record number in them is found:
   // here the record behind it is then cut short by the end of the file.
-  EXPECT_EQ(Texts{"one"},
-            Messages(head + test::JimmRecordBytes(r1) + std::string("\x02\0\0\0\x01", 5)));
+  EXPECT_EQ(Texts{"one"}, Messages(head + test::JimmRecordBytes(r1) +
+                                   std::string("\x02\0\0\0\x01", 5)));
   // More than eight are skipped, number and all.
-  EXPECT_EQ(Texts{"one"},
-            Messages(head + test::JimmRecordBytes(r1) + std::string("\x02\0\0\0\0\0\0\0\0", 9) +
-                     test::JimmRecordBytes(r2).substr(4)));
+  EXPECT_EQ(Texts{"one"}, Messages(head + test::JimmRecordBytes(r1) +
+                                   std::string("\x02\0\0\0\0\0\0\0\0", 9) +
+                                   test::JimmRecordBytes(r2).substr(4)));
   EXPECT_EQ(Texts({"one", "two"}),
             Messages(head + test::JimmRecordBytes(r1) + std::string(8, '\0') +
                      test::JimmRecordBytes(r2)));
@@ -200,7 +208,8 @@ TEST_F(JimmReaderTest, RecordCutShortByTheEndIsDropped) {
   r2.first = "nick";
   r2.message = "second";
   r2.date = "05.03.2008 14:31";
-  const std::string whole = test::JimmFileBytes("123", {r1}) + test::JimmRecordBytes(r2);
+  const std::string whole =
+      test::JimmFileBytes("123", {r1}) + test::JimmRecordBytes(r2);
   const size_t start = whole.size() - test::JimmRecordBytes(r2).size();
   EXPECT_EQ(Texts({"one", "second"}), Messages(whole));
   // Cut anywhere from record 2's number to its last date byte.
@@ -228,7 +237,8 @@ TEST_F(JimmReaderTest, RecordsAcrossBufferBoundaries) {
     records.push_back(r);
   }
   const std::string bytes =
-      test::JimmHead("123") + std::string(BufferedReader::kBufferSize - 3, 'z') +
+      test::JimmHead("123") +
+      std::string(BufferedReader::kBufferSize - 3, 'z') +
       test::JimmFileBytes("123", test::Numbered(records)).substr(56);
   EXPECT_EQ(want, Messages(bytes));
 }
@@ -236,7 +246,8 @@ TEST_F(JimmReaderTest, RecordsAcrossBufferBoundaries) {
 TEST_F(JimmReaderTest, ReadFailureIsNotTakenForTheEnd) {
   std::vector<JimmRecord> records(30);
   for (JimmRecord& r : records) r.message = std::string(5000, 'q');
-  const std::string path = Put(test::JimmFileBytes("123", test::Numbered(records)));
+  const std::string path =
+      Put(test::JimmFileBytes("123", test::Numbered(records)));
   test::FaultFileSystem fs(DefaultFileSystem());
   {
     BufferedReader file;

@@ -62,18 +62,23 @@ struct Workspace {
 // Appends one history record per Jimm event to workspace->records.
 class EventConverter {
  public:
-  EventConverter(int32_t owner_uin, int32_t contact, int codepage, Workspace* workspace)
-      : owner_uin_(owner_uin), contact_(contact), codepage_(codepage), w_(workspace) {}
+  EventConverter(int32_t owner_uin, int32_t contact, int codepage,
+                 Workspace* workspace)
+      : owner_uin_(owner_uin),
+        contact_(contact),
+        codepage_(codepage),
+        w_(workspace) {}
 
   void Add(const TJimmEvent& in) {
-    const int32_t sender = in.Direction == kDirectionOwner ? owner_uin_ : contact_;
+    const int32_t sender =
+        in.Direction == kDirectionOwner ? owner_uin_ : contact_;
     double time = DateTextTime(in.DateText);
     if (any_ && WholeSeconds(last_time_) == WholeSeconds(time)) {
       time = last_time_ + kSameSecondShift;
     }
     ConvertText(in.MessageText);
-    const THistEvent head =
-        NewEvent(kJimmEventClass, sender, time, static_cast<int32_t>(w_->text.size()));
+    const THistEvent head = NewEvent(kJimmEventClass, sender, time,
+                                     static_cast<int32_t>(w_->text.size()));
     w_->records.append(reinterpret_cast<const char*>(&head), kEventHeadSize);
     const size_t at = w_->records.size();
     w_->records.append(w_->text);
@@ -88,8 +93,10 @@ class EventConverter {
   void ConvertText(const std::string& utf8) {
     if (w_->units.size() < utf8.size()) w_->units.resize(utf8.size());
     const size_t n = DecodeUtf8(utf8.data(), utf8.size(), w_->units.data());
-    if (!ConvertToCodePage(codepage_, w_->units.data(), n, &w_->text)) w_->text.clear();
-    if (w_->text.size() > static_cast<size_t>(kMaxTextLen)) w_->text.resize(kMaxTextLen);
+    if (!ConvertToCodePage(codepage_, w_->units.data(), n, &w_->text))
+      w_->text.clear();
+    if (w_->text.size() > static_cast<size_t>(kMaxTextLen))
+      w_->text.resize(kMaxTextLen);
   }
 
   const int32_t owner_uin_;
@@ -102,18 +109,22 @@ class EventConverter {
 
 // Converts the Jimm file at path into workspace->records; false when it
 // cannot be opened or read, or does not hold contact_text.
-bool ConvertJimmFile(FileSystem* fs, const std::string& path, const std::string& contact_text,
+bool ConvertJimmFile(FileSystem* fs, const std::string& path,
+                     const std::string& contact_text,
                      EventConverter* converter) {
   BufferedReader file;
   if (!BufferedReader::OpenExisting(fs, path, &file).ok()) return false;
-  if (!HasContactNumber(&file, contact_text) || !file.status().ok()) return false;
-  ReadJimmEvents(&file, [converter](const TJimmEvent& e) { converter->Add(e); });
+  if (!HasContactNumber(&file, contact_text) || !file.status().ok())
+    return false;
+  ReadJimmEvents(&file,
+                 [converter](const TJimmEvent& e) { converter->Add(e); });
   // A failed read ends the events like the end of the file: converting what
   // came before it would pass a part of the history off as all of it.
   return file.status().ok();
 }
 
-Status WriteHistoryOnce(FileSystem* fs, const std::string& target, const std::string& records,
+Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
+                        const std::string& records,
                         std::vector<Backup>* backups) {
   // Creating a file over a read-only one fails on Windows; the replacement
   // below would not notice such a file (a rename ignores the target's mode),
@@ -121,7 +132,8 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target, const std::st
   ReplaceOptions replace;
   if (fs->Exists(target)) {
     std::unique_ptr<RawFile> existing;
-    Status s = fs->OpenExisting(target, Access::kWrite, Share::kReadWrite, &existing);
+    Status s =
+        fs->OpenExisting(target, Access::kWrite, Share::kReadWrite, &existing);
     if (!s.ok()) return s;
     existing->Close();
     // Whatever was there, a history of the contact too, stays as a backup:
@@ -142,8 +154,8 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target, const std::st
 
 // A file another program puts under the name meanwhile is kept too: the
 // write starts again and keeps it as a backup.
-Status WriteHistory(FileSystem* fs, const std::string& target, const std::string& records,
-                    std::vector<Backup>* backups) {
+Status WriteHistory(FileSystem* fs, const std::string& target,
+                    const std::string& records, std::vector<Backup>* backups) {
   Status s;
   for (int attempt = 0;; ++attempt) {
     s = WriteHistoryOnce(fs, target, records, backups);
@@ -152,8 +164,10 @@ Status WriteHistory(FileSystem* fs, const std::string& target, const std::string
   return s;
 }
 
-JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                               const std::string& path, int codepage, Workspace* workspace) {
+JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin,
+                               const std::string& folder,
+                               const std::string& path, int codepage,
+                               Workspace* workspace) {
   JimmFileOutcome out;
   out.name = LastPathPart(path, fs->Separator());
   out.kind = JimmFileOutcome::kWrongFormat;
@@ -162,17 +176,21 @@ JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin, const std::str
   if (out.name.size() <= kNamePrefixLength) return out;
   out.contact_text = out.name.substr(kNamePrefixLength);
   workspace->records.clear();
-  EventConverter converter(owner_uin, TextToInt(out.contact_text), codepage, workspace);
+  EventConverter converter(owner_uin, TextToInt(out.contact_text), codepage,
+                           workspace);
   if (!ConvertJimmFile(fs, path, out.contact_text, &converter)) return out;
-  out.status = WriteHistory(fs, folder + out.contact_text, workspace->records, &out.backups);
-  out.kind = out.status.ok() ? JimmFileOutcome::kConverted : JimmFileOutcome::kCannotWrite;
+  out.status = WriteHistory(fs, folder + out.contact_text, workspace->records,
+                            &out.backups);
+  out.kind = out.status.ok() ? JimmFileOutcome::kConverted
+                             : JimmFileOutcome::kCannotWrite;
   return out;
 }
 
 }  // namespace
 
-Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                         int codepage, JimmResult* result, JimmObserver* observer) {
+Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
+                         const std::string& folder, int codepage,
+                         JimmResult* result, JimmObserver* observer) {
   *result = JimmResult();
   std::vector<std::string> names;
   std::vector<std::string> jimm_files;
@@ -187,9 +205,10 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& f
   result->found = jimm_files.size();
   Workspace workspace;
   for (size_t i = 0; i < jimm_files.size(); ++i) {
-    result->files.push_back(
-        ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage, &workspace));
-    if (observer) observer->OnFile(result->files.back(), i + 1, jimm_files.size());
+    result->files.push_back(ConvertOneFile(fs, owner_uin, folder, jimm_files[i],
+                                           codepage, &workspace));
+    if (observer)
+      observer->OnFile(result->files.back(), i + 1, jimm_files.size());
   }
   return Status::OK();
 }

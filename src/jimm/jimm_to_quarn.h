@@ -48,7 +48,8 @@ class JimmObserver {
  public:
   virtual ~JimmObserver() = default;
   // done of total files.
-  virtual void OnFile(const JimmFileOutcome& file, size_t done, size_t total) = 0;
+  virtual void OnFile(const JimmFileOutcome& file, size_t done,
+                      size_t total) = 0;
 };
 
 // Converts every Jimm file of folder (which ends with fs->Separator()).
@@ -58,8 +59,9 @@ class JimmObserver {
 // result->files grows file by file, so that a caller still has the outcomes
 // so far should the conversion throw (it allocates; nothing else can
 // throw). The status is OK: a file's failure is its outcome.
-Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin, const std::string& folder,
-                         int codepage, JimmResult* result, JimmObserver* observer = nullptr);
+Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
+                         const std::string& folder, int codepage,
+                         JimmResult* result, JimmObserver* observer = nullptr);
 
 }  // namespace tovalmere
 

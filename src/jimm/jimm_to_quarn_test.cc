@@ -30,7 +30,8 @@ using test::Record;
 constexpr int32_t kOwner = 424242;
 constexpr double kShift = 0.00005787;
 
-JimmRecord Rec(uint8_t direction, const std::string& message, const std::string& date) {
+JimmRecord Rec(uint8_t direction, const std::string& message,
+               const std::string& date) {
   JimmRecord r;
   r.direction = direction;
   r.message = message;
@@ -64,12 +65,15 @@ class JimmToQuarnTest : public ::testing::Test {
  protected:
   void PutJimm(const std::string& name, const std::string& contact_text,
                const std::vector<JimmRecord>& records) {
-    test::WriteFile(dir_.File(name), test::JimmFileBytes(contact_text, test::Numbered(records)));
+    test::WriteFile(dir_.File(name),
+                    test::JimmFileBytes(contact_text, test::Numbered(records)));
   }
   std::string Convert(int codepage = 1252) {
     return test::HostJimm(DefaultFileSystem(), kOwner, dir_.path(), codepage);
   }
-  std::string History(const std::string& name) { return test::ReadFile(dir_.File(name)); }
+  std::string History(const std::string& name) {
+    return test::ReadFile(dir_.File(name));
+  }
 
   test::TempDir dir_;
 };
@@ -79,7 +83,8 @@ TEST_F(JimmToQuarnTest, FolderWithoutJimmFiles) {
   test::WriteFile(dir_.File("notjimm"), "\x85\x02 not this way round");
   test::WriteFile(dir_.File("short"), "\x02");
   // A name that begins with a dot is skipped whatever it holds.
-  test::WriteFile(dir_.File(".jimm__55"), test::JimmFileBytes("55", {Rec(0, "a", "")}));
+  test::WriteFile(dir_.File(".jimm__55"),
+                  test::JimmFileBytes("55", {Rec(0, "a", "")}));
   dir_.SubDir("jimm__66");
   const std::vector<std::string> before = dir_.Names();
   const std::string report = Convert();
@@ -87,7 +92,8 @@ TEST_F(JimmToQuarnTest, FolderWithoutJimmFiles) {
   EXPECT_EQ(22u, report.size());
   EXPECT_EQ(before, dir_.Names());
   EXPECT_EQ("Not found Jimm files\r\n",
-            test::HostJimm(DefaultFileSystem(), kOwner, dir_.File("missing") + test::Sep()));
+            test::HostJimm(DefaultFileSystem(), kOwner,
+                           dir_.File("missing") + test::Sep()));
 }
 
 TEST_F(JimmToQuarnTest, OneLinePerFileInListingOrder) {
@@ -106,15 +112,18 @@ TEST_F(JimmToQuarnTest, OneLinePerFileInListingOrder) {
 
 TEST_F(JimmToQuarnTest, AnObserverHearsOfEveryFileAsItIsDone) {
   struct Heard : JimmObserver {
-    void OnFile(const JimmFileOutcome& file, size_t done, size_t total) override {
-      lines.push_back(JimmLine(file) + " " + std::to_string(done) + "/" + std::to_string(total));
+    void OnFile(const JimmFileOutcome& file, size_t done,
+                size_t total) override {
+      lines.push_back(JimmLine(file) + " " + std::to_string(done) + "/" +
+                      std::to_string(total));
     }
     std::vector<std::string> lines;
   } heard;
   PutJimm("abcdef123", "123", {Rec(0, "hi", "05.03.2008 14:30")});
   PutJimm("abcdef456", "45", {Rec(0, "hi", "05.03.2008 14:30")});
   JimmResult result;
-  ASSERT_OK(ConvertJimmFolder(DefaultFileSystem(), kOwner, dir_.path(), 1252, &result, &heard));
+  ASSERT_OK(ConvertJimmFolder(DefaultFileSystem(), kOwner, dir_.path(), 1252,
+                              &result, &heard));
   EXPECT_EQ(Convert(), JimmReport(result));
   EXPECT_EQ((std::vector<std::string>{"abcdef123 - convert in 123 1/2",
                                       "File abcdef456 have wrong format 2/2"}),
@@ -139,13 +148,16 @@ TEST_F(JimmToQuarnTest, EventsBecomeRecords) {
   PutJimm("jimm__777", "777",
           {
               Rec(1, "mine", date),
-              Rec(0, "yours", date),                  // same second: moved on
-              Rec(2, "third", date),                  // not the second's second
+              Rec(0, "yours", date),  // same second: moved on
+              Rec(2, "third", date),  // not the second's second
               Rec(0, "16", "05.03.2008 14:31"),
-              Rec(1, "18", "05.03.2008 14:32:4"),     // too short for a second
-              Rec(0, "19", "05.03.2008 14:33:45 +1"), // only 18 and 19 count
-              Rec(0, "\xC3(", "06.03.2008 08:00"),   // not UTF-8: no text
-              Rec(1, "Gr\xC3\xBC\xC3\x9F" "e", "06.03.2008 08:00:00"),
+              Rec(1, "18", "05.03.2008 14:32:4"),      // too short for a second
+              Rec(0, "19", "05.03.2008 14:33:45 +1"),  // only 18 and 19 count
+              Rec(0, "\xC3(", "06.03.2008 08:00"),     // not UTF-8: no text
+              Rec(1,
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e",
+                  "06.03.2008 08:00:00"),
               Rec(7, "", "x"),
           });
   EXPECT_EQ("Find files: 1\r\njimm__777 - convert in 777\r\n", Convert());
@@ -158,7 +170,9 @@ TEST_F(JimmToQuarnTest, EventsBecomeRecords) {
       Event(kOwner, EncodeDayNumber(2008, 3, 5, 14, 32, 0), "18"),
       Event(777, EncodeDayNumber(2008, 3, 5, 14, 33, 45), "19"),
       Event(777, t8, ""),
-      Event(kOwner, t8 + kShift, "Gr\xFC\xDF" "e"),
+      Event(kOwner, t8 + kShift,
+            "Gr\xFC\xDF"
+            "e"),
       Event(777, EncodeDayNumber(0, 0, 0, 0, 0, 0), ""),
   });
   EXPECT_EQ(Hex(want), Hex(History("777")));
@@ -169,15 +183,17 @@ TEST_F(JimmToQuarnTest, SameSecondComparesWholeSeconds) {
   // moved, and is not the moved first one's second either.
   const double t = EncodeDayNumber(2008, 3, 5, 14, 30, 15);
   const double later = EncodeDayNumber(2008, 3, 5, 14, 30, 20);
-  PutJimm("jimm__777", "777",
-          {Rec(0, "a", "05.03.2008 14:30:15"), Rec(0, "b", "05.03.2008 14:30:15"),
-           Rec(0, "c", "05.03.2008 14:30:20"), Rec(0, "d", "05.03.2008 14:30:20")});
+  PutJimm(
+      "jimm__777", "777",
+      {Rec(0, "a", "05.03.2008 14:30:15"), Rec(0, "b", "05.03.2008 14:30:15"),
+       Rec(0, "c", "05.03.2008 14:30:20"), Rec(0, "d", "05.03.2008 14:30:20")});
   Convert();
-  const std::string want = test::HistoryBytes({Event(777, t, "a"), Event(777, t + kShift, "b"),
-                                               Event(777, later, "c"),
-                                               Event(777, later + kShift, "d")});
+  const std::string want = test::HistoryBytes(
+      {Event(777, t, "a"), Event(777, t + kShift, "b"), Event(777, later, "c"),
+       Event(777, later + kShift, "d")});
   // t + shift is 4.999968 seconds on: in the second before 14:30:20.
-  ASSERT_NE(static_cast<int64_t>((t + kShift) * 86400), static_cast<int64_t>(later * 86400));
+  ASSERT_NE(static_cast<int64_t>((t + kShift) * 86400),
+            static_cast<int64_t>(later * 86400));
   EXPECT_EQ(Hex(want), Hex(History("777")));
 }
 
@@ -185,23 +201,27 @@ TEST_F(JimmToQuarnTest, TextsGoIntoTheCodePage) {
   const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
   PutJimm("jimm__777", "777", {Rec(0, privet, "")});
   Convert(1251);
-  EXPECT_EQ(Hex(test::HistoryBytes({Event(777, 0, "\xCF\xF0\xE8\xE2\xE5\xF2")})),
-            Hex(History("777")));
+  EXPECT_EQ(
+      Hex(test::HistoryBytes({Event(777, 0, "\xCF\xF0\xE8\xE2\xE5\xF2")})),
+      Hex(History("777")));
   Convert(1252);
-  EXPECT_EQ(Hex(test::HistoryBytes({Event(777, 0, "??????")})), Hex(History("777")));
+  EXPECT_EQ(Hex(test::HistoryBytes({Event(777, 0, "??????")})),
+            Hex(History("777")));
 }
 
 TEST_F(JimmToQuarnTest, LongTextsAreCut) {
   PutJimm("jimm__777", "777", {Rec(1, std::string(40000, 'a'), "")});
   Convert();
-  EXPECT_EQ(Hex(test::HistoryBytes({Event(kOwner, 0, std::string(32769, 'a'))})),
-            Hex(History("777")));
+  EXPECT_EQ(
+      Hex(test::HistoryBytes({Event(kOwner, 0, std::string(32769, 'a'))})),
+      Hex(History("777")));
 }
 
 TEST_F(JimmToQuarnTest, ContactNumberIsTheLeadingDigits) {
   PutJimm("jimm__123x", "123x", {Rec(0, "in", ""), Rec(1, "out", "")});
   EXPECT_EQ("Find files: 1\r\njimm__123x - convert in 123x\r\n", Convert());
-  EXPECT_EQ(Hex(test::HistoryBytes({Event(123, 0, "in"), Event(kOwner, kShift, "out")})),
+  EXPECT_EQ(Hex(test::HistoryBytes(
+                {Event(123, 0, "in"), Event(kOwner, kShift, "out")})),
             Hex(History("123x")));
 }
 
@@ -213,7 +233,8 @@ TEST_F(JimmToQuarnTest, LaterFileOfTheSameContactWins) {
       "aaaaaa123 - convert in 123\r\n"
       "bbbbbb123 - convert in 123\r\n",
       Convert());
-  EXPECT_EQ(Hex(test::HistoryBytes({Event(123, 0, "second")})), Hex(History("123")));
+  EXPECT_EQ(Hex(test::HistoryBytes({Event(123, 0, "second")})),
+            Hex(History("123")));
 }
 
 TEST_F(JimmToQuarnTest, FileWithoutEventsGivesAnEmptyHistory) {
@@ -234,10 +255,11 @@ TEST_F(JimmToQuarnTest, FileWithoutEventsGivesAnEmptyHistory) {
 
 TEST_F(JimmToQuarnTest, HistoryThatCannotBeWrittenStaysAsItWas) {
   PutJimm("jimm__123", "123", {Rec(0, "new", "")});
-  const std::string report_failed = "Find files: 1\r\njimm__123 - cannot write 123\r\n";
+  const std::string report_failed =
+      "Find files: 1\r\njimm__123 - cannot write 123\r\n";
   test::FaultFileSystem fs(DefaultFileSystem());
-  for (test::Step step :
-       {test::Step::kCreate, test::Step::kWrite, test::Step::kSync, test::Step::kReplace}) {
+  for (test::Step step : {test::Step::kCreate, test::Step::kWrite,
+                          test::Step::kSync, test::Step::kReplace}) {
     SCOPED_TRACE(test::StepName(step));
     test::WriteFile(dir_.File("123"), "old history");
     fs.FailAt(step, 1);
@@ -248,9 +270,11 @@ TEST_F(JimmToQuarnTest, HistoryThatCannotBeWrittenStaysAsItWas) {
   }
   // A folder in the history's place.
   test::TempDir other;
-  test::WriteFile(other.File("jimm__123"), test::JimmFileBytes("123", {Rec(0, "new", "")}));
+  test::WriteFile(other.File("jimm__123"),
+                  test::JimmFileBytes("123", {Rec(0, "new", "")}));
   other.SubDir("123");
-  EXPECT_EQ(report_failed, test::HostJimm(DefaultFileSystem(), kOwner, other.path(), 1252));
+  EXPECT_EQ(report_failed,
+            test::HostJimm(DefaultFileSystem(), kOwner, other.path(), 1252));
 }
 
 TEST_F(JimmToQuarnTest, ReadOnlyHistoryIsNotReplaced) {
@@ -268,7 +292,8 @@ TEST_F(JimmToQuarnTest, ReadOnlyHistoryIsNotReplaced) {
 
 TEST_F(JimmToQuarnTest, JimmFileThatCannotBeReadWritesNothing) {
   std::vector<JimmRecord> records;
-  for (int i = 0; i < 30; ++i) records.push_back(Rec(0, std::string(5000, 'q'), ""));
+  for (int i = 0; i < 30; ++i)
+    records.push_back(Rec(0, std::string(5000, 'q'), ""));
   PutJimm("jimm__123", "123", records);
   const std::string history = dir_.File("123");
   test::FaultFileSystem fs(DefaultFileSystem());
@@ -300,7 +325,8 @@ TEST_F(JimmToQuarnTest, GoldenFolder) {
     test::WriteFile(dir_.File(f.name), std::string(f.bytes, f.size));
   }
   EXPECT_EQ(kGoldenReport,
-            test::HostJimm(DefaultFileSystem(), TOVALMERE_GOLDEN_OWNER, dir_.path(), 1252));
+            test::HostJimm(DefaultFileSystem(), TOVALMERE_GOLDEN_OWNER,
+                           dir_.path(), 1252));
   for (const GoldenFile& f : kGoldenHistories) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(Hex(std::string(f.bytes, f.size)), Hex(History(f.name)));

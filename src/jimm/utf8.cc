@@ -24,7 +24,8 @@ size_t DecodeUtf8(const char* bytes, size_t n, char16_t* out) {
       if (i + 2 >= n) return 0;
       const unsigned c1 = in[i + 1], c2 = in[i + 2];
       if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return 0;
-      out[o++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+      out[o++] = static_cast<char16_t>(((lead & 0x0F) << 12) |
+                                       ((c1 & 0x3F) << 6) | (c2 & 0x3F));
       i += 3;
     } else {
       return 0;  // a continuation byte, or four bytes and more
@@ -35,7 +36,8 @@ size_t DecodeUtf8(const char* bytes, size_t n, char16_t* out) {
 
 std::u16string DecodeUtf8(const std::string& bytes) {
   std::u16string units(bytes.size(), u'\0');
-  units.resize(DecodeUtf8(bytes.data(), bytes.size(), units.empty() ? nullptr : &units[0]));
+  units.resize(DecodeUtf8(bytes.data(), bytes.size(),
+                          units.empty() ? nullptr : &units[0]));
   return units;
 }
 

@@ -21,7 +21,9 @@ TEST(Utf8Test, DecodesOneToThreeByteSequences) {
       {"\xE2\x82\xAC 5", u"\u20AC 5"},
       {"\xEF\xBF\xBF", u"\uFFFF"},
       // Overlong forms keep their value: C0 80 is how Java writes U+0000.
-      {"a\xC0\x80" "b", std::u16string(u"a\0b", 3)},
+      {"a\xC0\x80"
+       "b",
+       std::u16string(u"a\0b", 3)},
       {"\xE0\x81\x81", u"A"},
       // Java writes a character beyond U+FFFF as two encoded surrogates.
       {"\xED\xA0\xBD\xED\xB8\x80", std::u16string{0xD83D, 0xDE00}},
@@ -38,9 +40,11 @@ TEST(Utf8Test, AnyMalformedSequenceEmptiesTheWholeText) {
            "ok \xF0\x9F\x98\x80",   // four-byte form
            "\xF8\x88\x80\x80\x80",  // longer forms
            "\xFF",
-           "ok \xC3" "A ok",        // continuation byte that is none
-           "\xE2\x82" "A",
-           "ok \xC3",               // cut off at the end
+           "ok \xC3"
+           "A ok",  // continuation byte that is none
+           "\xE2\x82"
+           "A",
+           "ok \xC3",  // cut off at the end
            "ok \xE2\x82",
        }) {
     SCOPED_TRACE(bytes);

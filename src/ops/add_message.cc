@@ -25,8 +25,8 @@ using Outcome = AddMessageResult::Outcome;
 // A history begun with the message as its only record. It too is written
 // beside its final name and then put in place, so that a crash never leaves
 // a history file holding half a record.
-Status BeginHistory(FileSystem* fs, const std::string& path, const THistEvent& event,
-                    const THistText& text) {
+Status BeginHistory(FileSystem* fs, const std::string& path,
+                    const THistEvent& event, const THistText& text) {
   WorkingFile work(fs, path, kWorkingSuffix);
   Status s = work.Create();
   if (!s.ok()) return s;
@@ -40,8 +40,9 @@ Status BeginHistory(FileSystem* fs, const std::string& path, const THistEvent& e
 // Copies the events of history, which is open, into a working file with the
 // new event before the first one that is not earlier, and puts the working
 // file in the history's place while the history is still the file read.
-Status InsertEvent(FileSystem* fs, const std::string& path, BufferedReader* history,
-                   const FileIdentity& read, const THistEvent& event, const THistText& text,
+Status InsertEvent(FileSystem* fs, const std::string& path,
+                   BufferedReader* history, const FileIdentity& read,
+                   const THistEvent& event, const THistText& text,
                    std::vector<Backup>* backups) {
   WorkingFile work(fs, path, kWorkingSuffix);
   Status s = work.Create();
@@ -71,7 +72,8 @@ Status InsertEvent(FileSystem* fs, const std::string& path, BufferedReader* hist
   // clean status says the whole history was copied.
   s = history->status();
   KeepFirstError(&s, history->Close());
-  if (!s.ok()) return s.AtStep(Status::Step::kRead);  // the working file goes with `work`
+  if (!s.ok())
+    return s.AtStep(Status::Step::kRead);  // the working file goes with `work`
   ReplaceOptions replace;
   replace.check_identity = true;
   replace.identity = read;
@@ -83,12 +85,14 @@ Status InsertEvent(FileSystem* fs, const std::string& path, BufferedReader* hist
 }
 
 // One try at storing the message in the existing history.
-Status AddToExisting(FileSystem* fs, const std::string& path, const THistEvent& event,
-                     const THistText& text, AddMessageResult* result) {
+Status AddToExisting(FileSystem* fs, const std::string& path,
+                     const THistEvent& event, const THistText& text,
+                     AddMessageResult* result) {
   result->outcome = Outcome::kFailed;
   FileIdentity read;
   Status s = fs->Identity(path, &read);
-  if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
+  if (!s.ok())
+    return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
   BufferedReader history;
   s = BufferedReader::OpenExisting(fs, path, &history);
   if (!s.ok()) {
@@ -99,7 +103,9 @@ Status AddToExisting(FileSystem* fs, const std::string& path, const THistEvent& 
   const size_t got = history.Read(&kind, sizeof kind);
   // The disk refusing the read says nothing about what the file is.
   if (!history.status().ok()) {
-    return history.status().OnSide(Status::Side::kTarget).AtStep(Status::Step::kRead);
+    return history.status()
+        .OnSide(Status::Side::kTarget)
+        .AtStep(Status::Step::kRead);
   }
   if (got < sizeof kind) {
     result->outcome = Outcome::kNotHistory;
@@ -124,9 +130,10 @@ Status AddToExisting(FileSystem* fs, const std::string& path, const THistEvent& 
 Status AddMessage(FileSystem* fs, const std::string& history_path,
                   const NewMessage& message, AddMessageResult* result) {
   result->outcome = Outcome::kFailed;
-  const size_t len = std::min(message.text.size(), static_cast<size_t>(kMaxTextLen));
-  const THistEvent event = NewEvent(message.event_class, message.sender_uin, message.time,
-                                    static_cast<int32_t>(len));
+  const size_t len =
+      std::min(message.text.size(), static_cast<size_t>(kMaxTextLen));
+  const THistEvent event = NewEvent(message.event_class, message.sender_uin,
+                                    message.time, static_cast<int32_t>(len));
   std::unique_ptr<THistText> scrambled(new THistText);
   std::memcpy(scrambled->Bytes, message.text.data(), len);
   ScrambleText(scrambled->Bytes, len, message.sender_uin);
@@ -134,7 +141,8 @@ Status AddMessage(FileSystem* fs, const std::string& history_path,
   // "" would make a working file named ".tmp" in the current folder.
   if (history_path.empty() || history_path.back() == fs->Separator() ||
       history_path.back() == '/') {
-    return Status::Invalid(history_path, "no file name").OnSide(Status::Side::kTarget);
+    return Status::Invalid(history_path, "no file name")
+        .OnSide(Status::Side::kTarget);
   }
   Status s;
   for (int attempt = 0;; ++attempt) {

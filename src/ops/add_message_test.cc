@@ -39,7 +39,8 @@ std::string Scrambled(std::string text, int32_t key) {
 }
 
 // A record as AddMessage stores it, or an untimed one as a host may have.
-Record Msg(int32_t sender, double time, const std::string& plain, uint8_t cls = 1) {
+Record Msg(int32_t sender, double time, const std::string& plain,
+           uint8_t cls = 1) {
   return Record{cls, sender, time, kMsgOrdinary, Scrambled(plain, sender)};
 }
 Record Untimed(int32_t sender, double time, const std::string& plain) {
@@ -48,7 +49,8 @@ Record Untimed(int32_t sender, double time, const std::string& plain) {
 
 std::string FromHex(const char* hex) {
   std::string bytes(std::strlen(hex) / 2, '\0');
-  bytes.resize(GoldenBytes(hex, reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size()));
+  bytes.resize(GoldenBytes(hex, reinterpret_cast<unsigned char*>(&bytes[0]),
+                           bytes.size()));
   return bytes;
 }
 
@@ -69,7 +71,8 @@ std::vector<Record> ParseHistory(const std::string& bytes) {
   size_t pos = 0;
   auto le32 = [&](size_t at) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    for (int i = 3; i >= 0; --i)
+      v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
     return static_cast<int32_t>(v);
   };
   while (pos < bytes.size()) {
@@ -82,7 +85,8 @@ std::vector<Record> ParseHistory(const std::string& bytes) {
     r.event_class = static_cast<uint8_t>(bytes[pos + 4]);
     r.sender = le32(pos + 5);
     std::memcpy(&r.time, bytes.data() + pos + 9, 8);
-    EXPECT_EQ(test::Le32(12) + test::Le32(1) + test::Le32(4), bytes.substr(pos + 17, 12))
+    EXPECT_EQ(test::Le32(12) + test::Le32(1) + test::Le32(4),
+              bytes.substr(pos + 17, 12))
         << "offset " << pos;
     r.msg_type = le32(pos + 29);
     int32_t len = le32(pos + 33);
@@ -113,9 +117,10 @@ void ExpectRecords(const std::vector<Record>& want, const std::string& bytes) {
   }
 }
 
-uint8_t Add(const std::string& path, int32_t sender, double time, const std::string& text,
-            uint8_t cls = 1) {
-  return test::HostAddMessage(DefaultFileSystem(), path, cls, sender, time, text);
+uint8_t Add(const std::string& path, int32_t sender, double time,
+            const std::string& text, uint8_t cls = 1) {
+  return test::HostAddMessage(DefaultFileSystem(), path, cls, sender, time,
+                              text);
 }
 
 // The new event of the table tests: from the owner, text "new".
@@ -124,18 +129,20 @@ Record New(double hours) { return Msg(kOwner, At(hours), "new"); }
 // Writes before, adds New(hours) and compares the result with after. Where
 // before holds bytes that are no complete event, they are left out and
 // before is kept whole as the backup.
-void ExpectInsert(const std::string& before, double hours, const std::vector<Record>& after,
-                  bool backup = false) {
+void ExpectInsert(const std::string& before, double hours,
+                  const std::vector<Record>& after, bool backup = false) {
   test::TempDir dir;
   const std::string path = dir.File("1234567");
   test::WriteFile(path, before);
   ASSERT_EQ(kAddOk, Add(path, kOwner, At(hours), "new"));
   ExpectRecords(after, test::ReadFile(path));
   if (backup) {
-    EXPECT_EQ((std::vector<std::string>{"1234567", "1234567.bak"}), dir.Names());
+    EXPECT_EQ((std::vector<std::string>{"1234567", "1234567.bak"}),
+              dir.Names());
     EXPECT_EQ(ToHex(before), ToHex(test::ReadFile(path + ".bak")));
   } else {
-    EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names()) << "no working file left";
+    EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names())
+        << "no working file left";
   }
 }
 
@@ -143,7 +150,8 @@ TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
   const Record a = Msg(kContact, At(9), "first");
   const Record b = Msg(kOwner, At(10), "second");
   const Record c = Msg(kContact, At(11), "third");
-  const std::string cut_text = test::RecordBytes(c).substr(0, kEventHeadSize + 2);
+  const std::string cut_text =
+      test::RecordBytes(c).substr(0, kEventHeadSize + 2);
   const std::string cut_head = test::RecordBytes(c).substr(0, 20);
   struct Case {
     const char* name;
@@ -152,19 +160,38 @@ TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
     std::vector<Record> after;
     bool backup = false;  // bytes are left out
   } cases[] = {
-      {"later than every event: last", test::HistoryBytes({a, b}), 12, {a, b, New(12)}},
-      {"earlier than every event: first", test::HistoryBytes({a, b}), 8, {New(8), a, b}},
-      {"equal to a stored time: before it", test::HistoryBytes({a, b, c}), 10,
+      {"later than every event: last",
+       test::HistoryBytes({a, b}),
+       12,
+       {a, b, New(12)}},
+      {"earlier than every event: first",
+       test::HistoryBytes({a, b}),
+       8,
+       {New(8), a, b}},
+      {"equal to a stored time: before it",
+       test::HistoryBytes({a, b, c}),
+       10,
        {a, New(10), b, c}},
-      {"just before the last event", test::HistoryBytes({a, b, c}), 10.5, {a, b, New(10.5), c}},
+      {"just before the last event",
+       test::HistoryBytes({a, b, c}),
+       10.5,
+       {a, b, New(10.5), c}},
       {"one stored event, later", test::HistoryBytes({c}), 9, {New(9), c}},
       {"damage between records is passed over and left out",
-       test::HistoryBytes({a}) + "\x01\x02\x03" + test::HistoryBytes({b}), 12, {a, b, New(12)},
+       test::HistoryBytes({a}) + "\x01\x02\x03" + test::HistoryBytes({b}),
+       12,
+       {a, b, New(12)},
        true},
-      {"a text cut short ends the copy", test::HistoryBytes({a, b}) + cut_text, 9.5,
-       {a, New(9.5), b}, true},
-      {"a fixed part cut short ends the copy", test::HistoryBytes({a, b}) + cut_head, 12,
-       {a, b, New(12)}, true},
+      {"a text cut short ends the copy",
+       test::HistoryBytes({a, b}) + cut_text,
+       9.5,
+       {a, New(9.5), b},
+       true},
+      {"a fixed part cut short ends the copy",
+       test::HistoryBytes({a, b}) + cut_head,
+       12,
+       {a, b, New(12)},
+       true},
       {"a Marker and nothing more", test::Le32(-1), 12, {New(12)}, true},
   };
   for (const Case& k : cases) {
@@ -177,7 +204,8 @@ TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
   const std::string path = dir.File("1234567");
   test::WriteFile(path, test::HistoryBytes({a, c}));
   ASSERT_EQ(kAddOk, Add(path, kContact, At(10), ""));
-  EXPECT_EQ(test::HistoryBytes({a, Msg(kContact, At(10), ""), c}), test::ReadFile(path));
+  EXPECT_EQ(test::HistoryBytes({a, Msg(kContact, At(10), ""), c}),
+            test::ReadFile(path));
 }
 
 TEST(AddMessageTest, UntimedEventsAreComparedAndWrittenWithTheirFittedTime) {
@@ -185,19 +213,22 @@ TEST(AddMessageTest, UntimedEventsAreComparedAndWrittenWithTheirFittedTime) {
   // 16:30 is later than the next ordinary event, 12:00: fitted to 11:30, so
   // the new event at 11:45 comes after it, though by the stored time it
   // would come before.
-  ExpectInsert(test::HistoryBytes({a9, Untimed(kOwner, At(16.5), "u"), c12}), 11.75,
-               {a9, Untimed(kOwner, At(11.5), "u"), New(11.75), c12});
+  ExpectInsert(test::HistoryBytes({a9, Untimed(kOwner, At(16.5), "u"), c12}),
+               11.75, {a9, Untimed(kOwner, At(11.5), "u"), New(11.75), c12});
   // The event before the untimed one follows damaged bytes: the untimed one
   // is fitted against that event, not against the damage.
   const Record b10 = Msg(kContact, At(10), "b");
-  ExpectInsert(test::HistoryBytes({a9}) + "garbage" +
-                   test::HistoryBytes({b10, Untimed(kOwner, At(16.5), "u"), c12}),
-               13, {a9, b10, Untimed(kOwner, At(11.5), "u"), c12, New(13)}, true);
+  ExpectInsert(
+      test::HistoryBytes({a9}) + "garbage" +
+          test::HistoryBytes({b10, Untimed(kOwner, At(16.5), "u"), c12}),
+      13, {a9, b10, Untimed(kOwner, At(11.5), "u"), c12, New(13)}, true);
   // The second of two untimed events is fitted against the first one's
   // fitted time, 10:15, not its stored 03:15 (which would leave 09:30 as it
   // is).
-  const Record a10 = Msg(kContact, At(10), "a"), c13 = Msg(kContact, At(13), "c");
-  const Record u1 = Untimed(kOwner, At(3.25), "u1"), u2 = Untimed(kOwner, At(9.5), "u2");
+  const Record a10 = Msg(kContact, At(10), "a"),
+               c13 = Msg(kContact, At(13), "c");
+  const Record u1 = Untimed(kOwner, At(3.25), "u1"),
+               u2 = Untimed(kOwner, At(9.5), "u2");
   Record u1_fitted = u1, u2_fitted = u2;
   u1_fitted.time = At(10.25);
   u2_fitted.time = At(10.5);
@@ -211,13 +242,15 @@ TEST(AddMessageTest, EventsAreCopiedByteForByte) {
   std::string odd = test::RecordBytes(Msg(kContact, At(9), "odd", 7));
   odd.replace(17, 12, test::Le32(99) + test::Le32(-5) + test::Le32(0x01020304));
   odd.replace(29, 4, test::Le32(0x7F00FF04));
-  const std::string untouched = odd + test::RecordBytes(Msg(kOwner, At(10), "plain"));
+  const std::string untouched =
+      odd + test::RecordBytes(Msg(kOwner, At(10), "plain"));
   test::TempDir dir;
   const std::string path = dir.File("1234567");
   test::WriteFile(path, untouched);
   ASSERT_EQ(kAddOk, Add(path, kContact, At(11), "new", 3));
-  EXPECT_EQ(ToHex(untouched + test::RecordBytes(Msg(kContact, At(11), "new", 3))),
-            ToHex(test::ReadFile(path)));
+  EXPECT_EQ(
+      ToHex(untouched + test::RecordBytes(Msg(kContact, At(11), "new", 3))),
+      ToHex(test::ReadFile(path)));
 }
 
 TEST(AddMessageTest, BeginsAMissingHistoryWithOneRecord) {
@@ -226,13 +259,16 @@ TEST(AddMessageTest, BeginsAMissingHistoryWithOneRecord) {
   ASSERT_EQ(kAddNewFile, Add(path, 123456789, 39512.5, "ab"));
   // The fixed part is laid out field by field, little-endian.
   const std::string head = FromHex(
-      "FFFFFFFF 01 15CD5B07 00000000104BE340 0C000000 01000000 04000000 04000000 02000000");
-  EXPECT_EQ(ToHex(head + Scrambled("ab", 123456789)), ToHex(test::ReadFile(path)));
+      "FFFFFFFF 01 15CD5B07 00000000104BE340 0C000000 01000000 04000000 "
+      "04000000 02000000");
+  EXPECT_EQ(ToHex(head + Scrambled("ab", 123456789)),
+            ToHex(test::ReadFile(path)));
   EXPECT_EQ(std::vector<std::string>{"123456789"}, dir.Names());
 
   // A text longer than a record can carry keeps its first 32769 bytes.
   std::string text(kMaxTextLen + 1000, 'x');
-  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char>('a' + i % 26);
   const std::string long_path = dir.File("5");
   ASSERT_EQ(kAddNewFile, Add(long_path, 5, At(9), text));
   EXPECT_EQ(test::RecordBytes(Msg(5, At(9), text.substr(0, kMaxTextLen))),
@@ -247,9 +283,11 @@ TEST(AddMessageTest, FilesThatAreNotOrdinaryHistoriesAreLeftAlone) {
   } cases[] = {
       {"empty", "", kAddNotHistory},
       {"two bytes", "\xFF\xFF", kAddNotHistory},
-      {"another kind", test::Le32(5) + test::RecordBytes(Msg(kContact, At(9), "x")).substr(4),
+      {"another kind",
+       test::Le32(5) + test::RecordBytes(Msg(kContact, At(9), "x")).substr(4),
        kAddNotHistory},
-      {"protected", test::Le32(-3) + std::string("\x01\x02 whatever follows"), kAddOk},
+      {"protected", test::Le32(-3) + std::string("\x01\x02 whatever follows"),
+       kAddOk},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -258,11 +296,13 @@ TEST(AddMessageTest, FilesThatAreNotOrdinaryHistoriesAreLeftAlone) {
     test::WriteFile(path, k.bytes);
     EXPECT_EQ(k.result, Add(path, kOwner, At(9), "new"));
     EXPECT_EQ(k.bytes, test::ReadFile(path));
-    EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names()) << "no working file";
+    EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names())
+        << "no working file";
   }
   test::TempDir dir;
   dir.SubDir("1234567");
-  EXPECT_EQ(kAddNotHistory, Add(dir.File("1234567"), kOwner, At(9), "new")) << "a folder";
+  EXPECT_EQ(kAddNotHistory, Add(dir.File("1234567"), kOwner, At(9), "new"))
+      << "a folder";
 }
 
 TEST(AddMessageTest, ReadOnlyFiles) {
@@ -308,14 +348,16 @@ TEST(AddMessageTest, WorkingFilesAndFolders) {
   EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
 
   // A folder that does not exist: nothing can be created.
-  EXPECT_EQ(kAddFailed, Add(dir.File("missing") + test::Sep() + "5", 5, At(9), "x"));
+  EXPECT_EQ(kAddFailed,
+            Add(dir.File("missing") + test::Sep() + "5", 5, At(9), "x"));
   EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
 }
 
 TEST(AddMessageTest, APathWithoutAFileNameTouchesNothing) {
   // "" would make a working file named ".tmp" in the current folder.
   test::TempDir dir;
-  for (const std::string& path : {std::string(), dir.path(), dir.File("sub") + "/"}) {
+  for (const std::string& path :
+       {std::string(), dir.path(), dir.File("sub") + "/"}) {
     SCOPED_TRACE("'" + path + "'");
     EXPECT_EQ(kAddFailed, Add(path, kOwner, At(10), "new"));
   }
@@ -346,7 +388,8 @@ TEST(AddMessageTest, AHistoryKeptPrivateStaysPrivate) {
 // The step that FailAt(Step::kAny, n) made fail, as the log names it.
 std::string NthStep(const FaultFileSystem& fs, int n) {
   for (const std::string& line : fs.log()) {
-    if (line.compare(0, 7, "exists ") != 0 && --n == 0) return line;  // not counted
+    if (line.compare(0, 7, "exists ") != 0 && --n == 0)
+      return line;  // not counted
   }
   return "?";
 }
@@ -357,7 +400,8 @@ std::string NthStep(const FaultFileSystem& fs, int n) {
 // history could not be opened) or all of its new content (the call
 // succeeded), and no working file may be left. old_content null: there is
 // no history yet.
-void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string& new_content) {
+void FailEveryStep(const std::string* old_content, uint8_t ok,
+                   const std::string& new_content) {
   test::TempDir dir;
   const std::string path = dir.File("1234567");
   FaultFileSystem fs(DefaultFileSystem());
@@ -399,8 +443,10 @@ void FailEveryStep(const std::string* old_content, uint8_t ok, const std::string
       EXPECT_TRUE(*old_content == test::ReadFile(path + ".tmp"));
       test::RemoveFile(path + ".tmp");
     }
-    EXPECT_EQ(present ? std::vector<std::string>{"1234567"} : std::vector<std::string>{},
-              dir.Names()) << "no working file left";
+    EXPECT_EQ(present ? std::vector<std::string>{"1234567"}
+                      : std::vector<std::string>{},
+              dir.Names())
+        << "no working file left";
   }
   EXPECT_EQ(steps + 1, n) << "every step was made to fail once";
 }
@@ -409,7 +455,8 @@ TEST(AddMessageTest, AFailingStepStoresAllOrNothing) {
   // Texts big enough that reading and writing take several calls each.
   std::vector<Record> records;
   for (int i = 0; i < 6; ++i) {
-    records.push_back(Msg(i % 2 ? kOwner : kContact, At(9 + i), std::string(30000, 'a' + i)));
+    records.push_back(
+        Msg(i % 2 ? kOwner : kContact, At(9 + i), std::string(30000, 'a' + i)));
   }
   records.insert(records.begin() + 3, Untimed(kOwner, At(20), "untimed"));
   const std::string old = test::HistoryBytes(records);
@@ -439,7 +486,9 @@ TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {
   for (int i = 0; i < kGoldenCallCount; ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
     const GoldenCall& c = kGoldenCalls[i];
-    EXPECT_EQ(c.result, test::HostAddMessage(DefaultFileSystem(), path, static_cast<uint8_t>(c.event_class),
+    EXPECT_EQ(c.result,
+              test::HostAddMessage(DefaultFileSystem(), path,
+                                   static_cast<uint8_t>(c.event_class),
                                    c.sender, c.time, c.text));
     if (i == 0) {
       EXPECT_EQ(ToHex(FromHex(kGoldenFirstHex)), ToHex(test::ReadFile(path)));
@@ -451,9 +500,9 @@ TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {
   // The fixture says what the run means.
   const std::string cyrillic = "\xCF\xF0\xE8\xE2\xE5\xF2";
   ExpectRecords({Msg(kOwner, At(6), "", 2), Msg(kContact, At(9), "Hi"),
-                 Msg(kContact, At(11.25), cyrillic), Untimed(kOwner, At(11.5), "late"),
-                 Msg(kOwner, At(12), "Ok"), Msg(kContact, At(12), "Noon"),
-                 Msg(kContact, At(13.5), "Bye")},
+                 Msg(kContact, At(11.25), cyrillic),
+                 Untimed(kOwner, At(11.5), "late"), Msg(kOwner, At(12), "Ok"),
+                 Msg(kContact, At(12), "Noon"), Msg(kContact, At(13.5), "Bye")},
                 FromHex(kGoldenFinalHex));
 }
 

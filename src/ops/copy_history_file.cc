@@ -21,8 +21,9 @@ namespace {
 
 // The reference file of the folder: the first entry a byte can be read from,
 // if its first int32 is -1. Sets *found to false where there is none.
-Status FindReferenceFile(FileSystem* fs, const std::string& folder, FolderListing* listing,
-                         std::string* reference, bool* found) {
+Status FindReferenceFile(FileSystem* fs, const std::string& folder,
+                         FolderListing* listing, std::string* reference,
+                         bool* found) {
   *found = false;
   Status s = listing->Load(fs, folder);
   if (!s.ok()) return s;
@@ -32,7 +33,9 @@ Status FindReferenceFile(FileSystem* fs, const std::string& folder, FolderListin
     // account's copy: it tells nothing of this folder's owner.
     if (IsWorkingFileName(name)) return false;
     std::unique_ptr<RawFile> file;
-    if (!fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite, &file).ok()) {
+    if (!fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite,
+                          &file)
+             .ok()) {
       return false;  // a subfolder, a locked or read-only file
     }
     char head[4];
@@ -80,7 +83,8 @@ Status CheckReplaceable(FileSystem* fs, const std::string& path) {
 // overwritten).
 ReplaceOptions CopyReplaceOptions(const Presence& there) {
   ReplaceOptions replace;
-  replace.keep_mode = false;  // the copy is another file than the one it replaces
+  replace.keep_mode =
+      false;  // the copy is another file than the one it replaces
   if (there.exists) {
     replace.check_identity = true;
     replace.identity = there.identity;
@@ -99,7 +103,8 @@ Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to,
   const std::string temp = to + kWorkingSuffix;
   Status s = fs->Copy(from, temp);
   // The platform's copy names the file that failed.
-  s = s.OnSide(s.path() == from ? Status::Side::kSource : Status::Side::kTarget);
+  s = s.OnSide(s.path() == from ? Status::Side::kSource
+                                : Status::Side::kTarget);
   if (s.ok()) s = ReplaceFile(fs, temp, to, CopyReplaceOptions(there), backups);
   if (!s.ok()) fs->Remove(temp);
   return s;
@@ -110,7 +115,8 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
                  CopyResult* result) {
   BufferedReader source;
   Status s = BufferedReader::OpenExisting(fs, from, &source);
-  if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kOpen);
+  if (!s.ok())
+    return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kOpen);
   WorkingFile out(fs, to, kWorkingSuffix);
   s = out.Create();
   if (!s.ok()) return s;
@@ -133,12 +139,12 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
   }
   s = source.Close();
   // A failed read is not the end of the source.
-  if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kRead);
+  if (!s.ok())
+    return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kRead);
   s = out.Commit(CopyReplaceOptions(there), &result->backups);
   if (s.ok()) result->renumbered = renumbered;
   return s;
 }
-
 
 Status CopyOnce(FileSystem* fs, const std::string& source_path,
                 const std::string& target_folder, FolderListing* listing,
@@ -151,25 +157,32 @@ Status CopyOnce(FileSystem* fs, const std::string& source_path,
   if (there.exists) {
     Status s = fs->Identity(target, &there.identity);
     if (s.ok()) s = CheckReplaceable(fs, target);
-    if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
+    if (!s.ok())
+      return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kCheck);
   }
   std::string reference;
   bool have_reference = false;
-  Status s = FindReferenceFile(fs, target_folder, listing, &reference, &have_reference);
-  if (!s.ok()) return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
-  if (!have_reference) return ByteCopy(fs, source_path, target, there, &result->backups);
+  Status s = FindReferenceFile(fs, target_folder, listing, &reference,
+                               &have_reference);
+  if (!s.ok())
+    return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kList);
+  if (!have_reference)
+    return ByteCopy(fs, source_path, target, there, &result->backups);
 
   int32_t ref_kind = 0, ref_owner = 0, source_kind = 0, source_owner = 0;
-  s = ProbeHistoryFile(fs, reference, &ref_kind, &ref_owner).OnSide(Status::Side::kTarget);
+  s = ProbeHistoryFile(fs, reference, &ref_kind, &ref_owner)
+          .OnSide(Status::Side::kTarget);
   if (s.ok()) {
     s = ProbeHistoryFile(fs, source_path, &source_kind, &source_owner)
             .OnSide(Status::Side::kSource);
   }
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
-  if (source_kind != kKindOrdinary || (ref_owner != 0 && ref_owner == source_owner)) {
+  if (source_kind != kKindOrdinary ||
+      (ref_owner != 0 && ref_owner == source_owner)) {
     return ByteCopy(fs, source_path, target, there, &result->backups);
   }
-  return EventCopy(fs, source_path, target, TextToInt(name), ref_owner, there, result);
+  return EventCopy(fs, source_path, target, TextToInt(name), ref_owner, there,
+                   result);
 }
 
 }  // namespace
@@ -193,10 +206,11 @@ Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
   return s;
 }
 
-void AddBackups(FileSystem* fs, const std::string& folder, const std::vector<Backup>& backups,
-                FolderListing* listing) {
+void AddBackups(FileSystem* fs, const std::string& folder,
+                const std::vector<Backup>& backups, FolderListing* listing) {
   for (const Backup& b : backups) {
-    if (FolderOfPath(fs, b.backup) == folder) listing->Add(LastPathPart(b.backup, fs->Separator()));
+    if (FolderOfPath(fs, b.backup) == folder)
+      listing->Add(LastPathPart(b.backup, fs->Separator()));
   }
 }
 

@@ -51,8 +51,8 @@ Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
                        FolderListing* target_listing = nullptr);
 
 // Tells listing, the listing of folder, of the backups made there.
-void AddBackups(FileSystem* fs, const std::string& folder, const std::vector<Backup>& backups,
-                FolderListing* listing);
+void AddBackups(FileSystem* fs, const std::string& folder,
+                const std::vector<Backup>& backups, FolderListing* listing);
 
 }  // namespace tovalmere
 

@@ -22,7 +22,8 @@ struct HistFileArr {
   std::string FileName;    // decimal digits only: the contact's number
   std::string FolderPath;  // source folder, with its trailing separator
   uint8_t Presence = 0;    // 1 in the source; 2 also in the target
-  int32_t LeftChild = 0;   // row heading the left subtree of the name tree; 0 none
+  int32_t LeftChild =
+      0;  // row heading the left subtree of the name tree; 0 none
   int32_t RightChild = 0;  // row heading the right subtree; 0 none
   int32_t FileSize = 0;    // size of the source file in bytes
   int32_t FileStamp = 0;   // GetFileDosTime of the source file

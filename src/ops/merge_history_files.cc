@@ -54,7 +54,8 @@ bool Advance(MergeInput* in) {
     SetMsgType(&in->event.head, kMsgOrdinary);
   }
   in->holds = true;
-  return !(had_prev && prev_time > in->event.time) && std::isfinite(in->event.time);
+  return !(had_prev && prev_time > in->event.time) &&
+         std::isfinite(in->event.time);
 }
 
 }  // namespace
@@ -70,9 +71,11 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
   FileIdentity read;
   Status s = fs->Identity(target, &read).OnSide(Status::Side::kTarget);
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
-  s = BufferedReader::OpenExisting(fs, source, &src.file).OnSide(Status::Side::kSource);
+  s = BufferedReader::OpenExisting(fs, source, &src.file)
+          .OnSide(Status::Side::kSource);
   if (s.ok()) {
-    s = BufferedReader::OpenExisting(fs, target, &dst.file).OnSide(Status::Side::kTarget);
+    s = BufferedReader::OpenExisting(fs, target, &dst.file)
+            .OnSide(Status::Side::kTarget);
   }
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   WorkingFile out(fs, target, kWorkingSuffix);

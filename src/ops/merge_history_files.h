@@ -52,7 +52,8 @@ enum MergeResult : uint8_t {
 // its old content is kept as a backup, appended to *backups when given.
 Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
                          const std::string& target, THistPairInfo* info,
-                         MergeResult* result, std::vector<Backup>* backups = nullptr);
+                         MergeResult* result,
+                         std::vector<Backup>* backups = nullptr);
 
 }  // namespace tovalmere
 

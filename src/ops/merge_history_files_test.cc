@@ -66,7 +66,8 @@ class MergeTest : public ::testing::Test {
     fs_->List(dir_.File("to") + test::Sep(), &names);
     std::vector<std::string> left;
     for (const std::string& n : names) {
-      if (n != "." && n != ".." && n != std::to_string(kContact)) left.push_back(n);
+      if (n != "." && n != ".." && n != std::to_string(kContact))
+        left.push_back(n);
     }
     return left;
   }
@@ -96,54 +97,64 @@ TEST_F(MergeTest, Cases) {
       {"same events", HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2, "x")}),
        HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2, "x")}), false,
        HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2, "x")}), 0, 2},
-      {"source later: appended", HistoryBytes({Rec(kContact, 5), Rec(kContact, 6)}),
+      {"source later: appended",
+       HistoryBytes({Rec(kContact, 5), Rec(kContact, 6)}),
        HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}), false,
-       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2), Rec(kContact, 5), Rec(kContact, 6)}),
+       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2), Rec(kContact, 5),
+                     Rec(kContact, 6)}),
        2, 0},
-      {"interleaved", HistoryBytes({Rec(kContact, 1), Rec(kContact, 3), Rec(kContact, 5)}),
+      {"interleaved",
+       HistoryBytes({Rec(kContact, 1), Rec(kContact, 3), Rec(kContact, 5)}),
        HistoryBytes({Rec(kNewOwner, 2), Rec(kNewOwner, 4)}), false,
-       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2), Rec(kContact, 3), Rec(kNewOwner, 4),
-                     Rec(kContact, 5)}),
+       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2), Rec(kContact, 3),
+                     Rec(kNewOwner, 4), Rec(kContact, 5)}),
        3, 0},
-      {"equal time, other text: a duplicate", HistoryBytes({Rec(kContact, 2, "other")}),
+      {"equal time, other text: a duplicate",
+       HistoryBytes({Rec(kContact, 2, "other")}),
        HistoryBytes({Rec(kContact, 1), Rec(kContact, 2, "mine")}), false,
        HistoryBytes({Rec(kContact, 1), Rec(kContact, 2, "mine")}), 0, 1},
       {"two source events at one time",
        HistoryBytes({Rec(kContact, 3, "p"), Rec(kOldOwner, 3, "q")}),
        HistoryBytes({Rec(kContact, 1), Rec(kContact, 5)}), false,
-       HistoryBytes({Rec(kContact, 1), Rec(kContact, 3, "p"), Rec(kOldOwner, 3, "q"),
-                     Rec(kContact, 5)}),
+       HistoryBytes({Rec(kContact, 1), Rec(kContact, 3, "p"),
+                     Rec(kOldOwner, 3, "q"), Rec(kContact, 5)}),
        2, 0},
-      {"two target events at the source's time", HistoryBytes({Rec(kContact, 3, "s")}),
+      {"two target events at the source's time",
+       HistoryBytes({Rec(kContact, 3, "s")}),
        HistoryBytes({Rec(kContact, 3, "t1"), Rec(kNewOwner, 3, "t2")}), false,
        HistoryBytes({Rec(kContact, 3, "t1"), Rec(kNewOwner, 3, "t2")}), 0, 1},
-      {"empty source", "", HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}), false,
-       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}), 0, 0},
-      {"empty target", HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2)}), "", false,
-       HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2)}), 2, 0},
-      {"owner change", HistoryBytes({Rec(kOldOwner, 1, "mine"), Rec(kContact, 2, "theirs")}),
+      {"empty source", "", HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}),
+       false, HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}), 0, 0},
+      {"empty target", HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2)}), "",
+       false, HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2)}), 2, 0},
+      {"owner change",
+       HistoryBytes({Rec(kOldOwner, 1, "mine"), Rec(kContact, 2, "theirs")}),
        HistoryBytes({Rec(kOldOwner, 3, "kept")}), true,
        HistoryBytes({Resent(kNewOwner, 1, "mine"), Rec(kContact, 2, "theirs"),
                      Rec(kOldOwner, 3, "kept")}),
        2, 0},
-      {"no owner change unless asked", HistoryBytes({Rec(kOldOwner, 1, "mine")}), "", false,
+      {"no owner change unless asked",
+       HistoryBytes({Rec(kOldOwner, 1, "mine")}), "", false,
        HistoryBytes({Rec(kOldOwner, 1, "mine")}), 1, 0},
       // Fitted between 10:00 and 12:00: whole hours back from 14:30. Read by
       // its stored time the target would be out of order. The stray bytes in
       // front show that fitting starts at the previous event's Marker; those
       // before 13:00 are dropped like any.
-      {"untimed target event, nothing added", HistoryBytes({Rec(kContact, Hour(10))}),
+      {"untimed target event, nothing added",
+       HistoryBytes({Rec(kContact, Hour(10))}),
        junk + RecordBytes(Rec(kContact, Hour(10))) + RecordBytes(untimed_t) +
-           RecordBytes(Rec(kContact, Hour(12))) + junk + RecordBytes(Rec(kNewOwner, Hour(13))),
+           RecordBytes(Rec(kContact, Hour(12))) + junk +
+           RecordBytes(Rec(kNewOwner, Hour(13))),
        false,
-       HistoryBytes({Rec(kContact, Hour(10)), Fitted(untimed_t, HoursEarlier(Hour(14.5), 3)),
+       HistoryBytes({Rec(kContact, Hour(10)),
+                     Fitted(untimed_t, HoursEarlier(Hour(14.5), 3)),
                      Rec(kContact, Hour(12)), Rec(kNewOwner, Hour(13))}),
        0, 1, true},
       {"untimed first source event",
-       HistoryBytes({untimed_s, Rec(kContact, Hour(12))}), HistoryBytes({Rec(kNewOwner, Hour(13))}),
-       false,
-       HistoryBytes({Fitted(untimed_s, HoursEarlier(Hour(15.5), 4)), Rec(kContact, Hour(12)),
-                     Rec(kNewOwner, Hour(13))}),
+       HistoryBytes({untimed_s, Rec(kContact, Hour(12))}),
+       HistoryBytes({Rec(kNewOwner, Hour(13))}), false,
+       HistoryBytes({Fitted(untimed_s, HoursEarlier(Hour(15.5), 4)),
+                     Rec(kContact, Hour(12)), Rec(kNewOwner, Hour(13))}),
        2, 0},
       // A record cut short ends the target's events, whatever its time.
       {"damaged target tail", HistoryBytes({Rec(kContact, 2)}),
@@ -172,7 +183,8 @@ TEST_F(MergeTest, Cases) {
     EXPECT_EQ(c.filtered, info.FilteredCount);
     if (c.backup) {
       const std::string bak = target_ + ".bak";
-      EXPECT_EQ(std::vector<std::string>{std::to_string(kContact) + ".bak"}, LeftBeside());
+      EXPECT_EQ(std::vector<std::string>{std::to_string(kContact) + ".bak"},
+                LeftBeside());
       EXPECT_EQ(c.target, test::ReadFile(bak));
       ASSERT_OK(fs_->Remove(bak));
     }
@@ -181,15 +193,18 @@ TEST_F(MergeTest, Cases) {
 }
 
 TEST_F(MergeTest, FileOutOfOrderIsNamedAndNothingReplaced) {
-  const std::string ordered = HistoryBytes({Rec(kContact, 1), Rec(kContact, 4)});
+  const std::string ordered =
+      HistoryBytes({Rec(kContact, 1), Rec(kContact, 4)});
   const std::string third_early =
-      HistoryBytes({Rec(kContact, 2), Rec(kContact, 3), Rec(kContact, 2.5), Rec(kContact, 5)});
+      HistoryBytes({Rec(kContact, 2), Rec(kContact, 3), Rec(kContact, 2.5),
+                    Rec(kContact, 5)});
   struct Case {
     const char* name;
     std::string source, target;
     MergeResult want;
   } cases[] = {
-      {"source out of order at its third event", third_early, ordered, SourceOutOfOrder},
+      {"source out of order at its third event", third_early, ordered,
+       SourceOutOfOrder},
       {"target out of order", ordered, third_early, TargetOutOfOrder},
   };
   for (const Case& c : cases) {
@@ -212,7 +227,8 @@ TEST_F(MergeTest, FileOutOfOrderIsNamedAndNothingReplaced) {
   MergeResult result = TargetOutOfOrder;
   ASSERT_TRUE(Merge(fs_, &info, &result).ok());
   EXPECT_EQ(MergeOk, result);
-  EXPECT_EQ(HistoryBytes({Rec(kContact, 1), Rec(kContact, 2), Rec(kContact, 3), Rec(kContact, 4)}),
+  EXPECT_EQ(HistoryBytes({Rec(kContact, 1), Rec(kContact, 2), Rec(kContact, 3),
+                          Rec(kContact, 4)}),
             test::ReadFile(target_));
   EXPECT_TRUE(LeftBeside().empty());
 }
@@ -229,7 +245,8 @@ TEST_F(MergeTest, FilesThatCannotBeOpenedAreReported) {
 
   test::WriteFile(source_, events);
   const std::string other_target = dir_.File("to") + test::Sep() + "501";
-  EXPECT_FALSE(MergeHistoryFiles(fs_, source_, other_target, &info, &result).ok());
+  EXPECT_FALSE(
+      MergeHistoryFiles(fs_, source_, other_target, &info, &result).ok());
   EXPECT_FALSE(test::FileExists(other_target));
   EXPECT_FALSE(test::FileExists(other_target + ".tmp"));
 }
@@ -251,13 +268,16 @@ TEST_F(MergeTest, WorkingFileThatCannotBeCreatedLeavesTheTargetAlone) {
 }
 
 TEST_F(MergeTest, EveryFailingStepLeavesBothFilesAsTheyWere) {
-  const std::string source = HistoryBytes({Rec(kOldOwner, Hour(1), "a"), Rec(kContact, Hour(3)),
-                                           Rec(kContact, Hour(9), "u", 6)});
+  const std::string source =
+      HistoryBytes({Rec(kOldOwner, Hour(1), "a"), Rec(kContact, Hour(3)),
+                    Rec(kContact, Hour(9), "u", 6)});
   const std::string target =
-      HistoryBytes({Rec(kContact, Hour(2)), Rec(kContact, Hour(3), "dup"), Rec(kNewOwner, Hour(8))});
-  const std::string merged = HistoryBytes(
-      {Resent(kNewOwner, Hour(1), "a"), Rec(kContact, Hour(2)), Rec(kContact, Hour(3), "dup"),
-       Rec(kNewOwner, Hour(8)), Fitted(Rec(kContact, Hour(9), "u", 6), Hour(9))});
+      HistoryBytes({Rec(kContact, Hour(2)), Rec(kContact, Hour(3), "dup"),
+                    Rec(kNewOwner, Hour(8))});
+  const std::string merged =
+      HistoryBytes({Resent(kNewOwner, Hour(1), "a"), Rec(kContact, Hour(2)),
+                    Rec(kContact, Hour(3), "dup"), Rec(kNewOwner, Hour(8)),
+                    Fitted(Rec(kContact, Hour(9), "u", 6), Hour(9))});
   test::FaultFileSystem fs(DefaultFileSystem());
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing step " + std::to_string(n));
@@ -276,7 +296,8 @@ TEST_F(MergeTest, EveryFailingStepLeavesBothFilesAsTheyWere) {
       // removing the old one swapped out, which then stays whole under the
       // working file's name.
       const std::string& failed = fs.failed_step();
-      EXPECT_TRUE(failed == "remove " + target_ + ".tmp" || failed == "close " + target_ + ".tmp")
+      EXPECT_TRUE(failed == "remove " + target_ + ".tmp" ||
+                  failed == "close " + target_ + ".tmp")
           << failed;
       EXPECT_EQ(merged, test::ReadFile(target_));
       if (test::FileExists(target_ + ".tmp")) {

@@ -25,12 +25,14 @@ MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
   for (;;) {
     MergeResult r = MergeOk;
     ++outcome.passes;
-    outcome.status = MergeHistoryFiles(fs, source, target, info, &r, &outcome.backups);
+    outcome.status =
+        MergeHistoryFiles(fs, source, target, info, &r, &outcome.backups);
     if (outcome.status.IsChanged()) {
       // Begun again from the other program's content; not a pass that
       // found the order wanting.
       --outcome.passes;
-      if (++outcome.restarts > kMaxRestarts) return give_up(MergeOutcome::kChanged);
+      if (++outcome.restarts > kMaxRestarts)
+        return give_up(MergeOutcome::kChanged);
       continue;
     }
     if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);
@@ -39,13 +41,15 @@ MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
       return outcome;
     }
     working_left = true;
-    if (outcome.passes >= kMaxMergePasses) return give_up(MergeOutcome::kOutOfOrder);
+    if (outcome.passes >= kMaxMergePasses)
+      return give_up(MergeOutcome::kOutOfOrder);
     // A failure to put the source in order counts as one of reading it.
     RewriteResult rewrite;
-    outcome.status =
-        r == SourceOutOfOrder
-            ? RewriteHistoryInOrder(fs, source, &rewrite).OnSide(Status::Side::kSource)
-            : RewriteHistoryInOrder(fs, target, &rewrite).OnSide(Status::Side::kTarget);
+    outcome.status = r == SourceOutOfOrder
+                         ? RewriteHistoryInOrder(fs, source, &rewrite)
+                               .OnSide(Status::Side::kSource)
+                         : RewriteHistoryInOrder(fs, target, &rewrite)
+                               .OnSide(Status::Side::kTarget);
     outcome.backups.insert(outcome.backups.end(), rewrite.backups.begin(),
                            rewrite.backups.end());
     if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);

@@ -12,8 +12,8 @@
 
 namespace tovalmere {
 
-Status RenumberContact(FileSystem* fs, const std::string& file_a, const std::string& file_b,
-                       RenumResult* result) {
+Status RenumberContact(FileSystem* fs, const std::string& file_a,
+                       const std::string& file_b, RenumResult* result) {
   *result = RenumResult();
   THistPairInfo info{};
   Status s = ProbeHistoryPair(fs, file_a, file_b, &info);

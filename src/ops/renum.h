@@ -42,8 +42,8 @@ struct RenumResult {
 // again, a bounded number of times. file_a is only read (or put in order).
 // OK for kMerged and kOtherKind; otherwise the status says what failed
 // (OK too for kOutOfOrder, where nothing failed but the order).
-Status RenumberContact(FileSystem* fs, const std::string& file_a, const std::string& file_b,
-                       RenumResult* result);
+Status RenumberContact(FileSystem* fs, const std::string& file_a,
+                       const std::string& file_b, RenumResult* result);
 
 }  // namespace tovalmere
 

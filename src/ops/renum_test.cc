@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/file_system_wrapper.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
+#include "platform/file_system_wrapper.h"
 #include "testing/fault_file_system.h"
 #include "testing/host_calls.h"
 #include "testing/test_util.h"
@@ -37,14 +37,15 @@ class RenumTest : public ::testing::Test {
 };
 
 TEST_F(RenumTest, ContactEventsTakeTheTargetsNumber) {
-  const std::string a = HistoryBytes({Rec(123, 1, "hello"), Rec(777, 2, "owner's own"),
-                                      Rec(123, 3, "same time as one of b")});
+  const std::string a =
+      HistoryBytes({Rec(123, 1, "hello"), Rec(777, 2, "owner's own"),
+                    Rec(123, 3, "same time as one of b")});
   const std::string b = HistoryBytes({Rec(456, 3, "b3"), Rec(777, 4, "b4")});
   test::WriteFile(a_, a);
   test::WriteFile(b_, b);
   EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
-  EXPECT_EQ(HistoryBytes({Rec(456, 1, "hello"), Rec(777, 2, "owner's own"), Rec(456, 3, "b3"),
-                          Rec(777, 4, "b4")}),
+  EXPECT_EQ(HistoryBytes({Rec(456, 1, "hello"), Rec(777, 2, "owner's own"),
+                          Rec(456, 3, "b3"), Rec(777, 4, "b4")}),
             test::ReadFile(b_));
   EXPECT_EQ(a, test::ReadFile(a_));
   EXPECT_EQ((std::vector<std::string>{"123", "456"}), dir_.Names());
@@ -56,16 +57,24 @@ TEST_F(RenumTest, NumbersComeFromTheNames) {
     std::string name_a, name_b;
     std::vector<Record> a, want_b;
   } cases[] = {
-      {"an extension after the number", "123.old", "456",
+      {"an extension after the number",
+       "123.old",
+       "456",
        {Rec(123, 1, "hi"), Rec(5, 2, "owner")},
        {Rec(456, 1, "hi"), Rec(5, 2, "owner"), Rec(456, 9)}},
-      {"source name without a number", "abc", "456",
+      {"source name without a number",
+       "abc",
+       "456",
        {Rec(0, 1, "zero"), Rec(123, 2, "kept")},
        {Rec(456, 1, "zero"), Rec(123, 2, "kept"), Rec(456, 9)}},
-      {"target name without a number", "123", "x",
+      {"target name without a number",
+       "123",
+       "x",
        {Rec(123, 1, "hi")},
        {Rec(0, 1, "hi"), Rec(456, 9)}},
-      {"one number for both", "123", "123.bak",
+      {"one number for both",
+       "123",
+       "123.bak",
        {Rec(123, 1, "hi")},
        {Rec(123, 1, "hi"), Rec(456, 9)}},
   };
@@ -84,15 +93,19 @@ TEST_F(RenumTest, FilesOutOfOrderAreRewrittenAndMergedAgain) {
   test::WriteFile(a_, HistoryBytes({Rec(123, 2, "x"), Rec(123, 1, "y")}));
   test::WriteFile(b_, HistoryBytes({Rec(456, 5, "p"), Rec(456, 3, "q")}));
   EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
-  EXPECT_EQ(HistoryBytes({Rec(123, 1 - kOneHour, "x"), Rec(123, 1, "y")}), test::ReadFile(a_));
+  EXPECT_EQ(HistoryBytes({Rec(123, 1 - kOneHour, "x"), Rec(123, 1, "y")}),
+            test::ReadFile(a_));
   EXPECT_EQ(HistoryBytes({Rec(456, 1 - kOneHour, "x"), Rec(456, 1, "y"),
                           Rec(456, 3 - kOneHour, "p"), Rec(456, 3, "q")}),
             test::ReadFile(b_));
   // Each rewrite gave an event another time: the stored times stay in the
   // backups.
-  EXPECT_EQ((std::vector<std::string>{"123", "123.bak", "456", "456.bak"}), dir_.Names());
-  EXPECT_EQ(HistoryBytes({Rec(123, 2, "x"), Rec(123, 1, "y")}), test::ReadFile(a_ + ".bak"));
-  EXPECT_EQ(HistoryBytes({Rec(456, 5, "p"), Rec(456, 3, "q")}), test::ReadFile(b_ + ".bak"));
+  EXPECT_EQ((std::vector<std::string>{"123", "123.bak", "456", "456.bak"}),
+            dir_.Names());
+  EXPECT_EQ(HistoryBytes({Rec(123, 2, "x"), Rec(123, 1, "y")}),
+            test::ReadFile(a_ + ".bak"));
+  EXPECT_EQ(HistoryBytes({Rec(456, 5, "p"), Rec(456, 3, "q")}),
+            test::ReadFile(b_ + ".bak"));
 }
 
 TEST_F(RenumTest, FilesOfOtherKindsAreLeftAlone) {
@@ -136,7 +149,8 @@ TEST_F(RenumTest, MissingOrShortFilesGive98) {
     const std::string a = dir.File("123"), b = dir.File("456");
     if (c.a != kNone) test::WriteFile(a, c.a);
     if (c.b != kNone) test::WriteFile(b, c.b);
-    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, test::HostRenum(DefaultFileSystem(), a, b));
+    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+              test::HostRenum(DefaultFileSystem(), a, b));
     if (c.a != kNone) {
       EXPECT_EQ(c.a, test::ReadFile(a));
     }
@@ -156,7 +170,8 @@ TEST_F(RenumTest, ReadOnlyTargetGives98) {
   test::WriteFile(a_, HistoryBytes({Rec(123, 1)}));
   test::WriteFile(b_, b);
   test::MakeReadOnly(b_);
-  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, test::HostRenum(DefaultFileSystem(), a_, b_));
+  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+            test::HostRenum(DefaultFileSystem(), a_, b_));
   EXPECT_EQ(b, test::ReadFile(b_));
 }
 
@@ -165,10 +180,14 @@ TEST_F(RenumTest, ReadOnlyTargetGives98) {
 class DisorderingFileSystem final : public FileSystemWrapper {
  public:
   DisorderingFileSystem(std::string path, std::string bytes)
-      : FileSystemWrapper(DefaultFileSystem()), path_(std::move(path)), bytes_(std::move(bytes)) {}
+      : FileSystemWrapper(DefaultFileSystem()),
+        path_(std::move(path)),
+        bytes_(std::move(bytes)) {}
 
-  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0) ++merges;
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0)
+      ++merges;
     return base()->Create(path, file);
   }
   // The rewrite puts its working file in place by a swap where it can, or
@@ -184,7 +203,8 @@ class DisorderingFileSystem final : public FileSystemWrapper {
   int rewrites = 0;
 
  private:
-  Status Disorder(const std::string& from, const std::string& to, const Status& s) {
+  Status Disorder(const std::string& from, const std::string& to,
+                  const Status& s) {
     if (s.ok() && to == path_ && from == path_ + ".ttt") {
       ++rewrites;
       test::WriteFile(path_, bytes_);
@@ -209,10 +229,11 @@ TEST_F(RenumTest, GivesUpAfterFourPasses) {
 
 TEST_F(RenumTest, EveryFailingStepLeavesTheTargetAsItWas) {
   const std::string a = HistoryBytes({Rec(123, 2, "x"), Rec(123, 1, "y")});
-  const std::string a_in_order = HistoryBytes({Rec(123, 1 - kOneHour, "x"), Rec(123, 1, "y")});
+  const std::string a_in_order =
+      HistoryBytes({Rec(123, 1 - kOneHour, "x"), Rec(123, 1, "y")});
   const std::string b = HistoryBytes({Rec(456, 1.5, "b")});
-  const std::string merged =
-      HistoryBytes({Rec(456, 1 - kOneHour, "x"), Rec(456, 1, "y"), Rec(456, 1.5, "b")});
+  const std::string merged = HistoryBytes(
+      {Rec(456, 1 - kOneHour, "x"), Rec(456, 1, "y"), Rec(456, 1.5, "b")});
   test::FaultFileSystem fs(DefaultFileSystem());
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing step " + std::to_string(n));
@@ -244,7 +265,9 @@ TEST_F(RenumTest, EveryFailingStepLeavesTheTargetAsItWas) {
     } else {
       // A probe that cannot read a file changes nothing; later failures
       // leave the target as it was.
-      EXPECT_TRUE(r == TOVALMERE_RENUM_NO_FILE || r == TOVALMERE_RENUM_NOT_WRITTEN) << +r;
+      EXPECT_TRUE(r == TOVALMERE_RENUM_NO_FILE ||
+                  r == TOVALMERE_RENUM_NOT_WRITTEN)
+          << +r;
       if (r == TOVALMERE_RENUM_NO_FILE) {
         EXPECT_EQ(a, now_a);
       }

@@ -21,7 +21,9 @@ namespace tovalmere {
 namespace {
 
 // Names compare as unsigned bytes; a prefix sorts before the longer name.
-int CompareNames(const std::string& a, const std::string& b) { return a.compare(b); }
+int CompareNames(const std::string& a, const std::string& b) {
+  return a.compare(b);
+}
 
 // Whether folder + name is a history file, and its size; why not, for an
 // all-digit name. A file that does not open for reading and writing is no
@@ -30,9 +32,11 @@ enum class Entry { kHistory, kOtherName, kReadOnly, kCannotOpen, kNotHistory };
 
 Entry LookAt(FileSystem* fs, const std::string& folder, const std::string& name,
              int32_t* size) {
-  if (name.empty() || name[0] == '.' || !IsAllDigits(name)) return Entry::kOtherName;
+  if (name.empty() || name[0] == '.' || !IsAllDigits(name))
+    return Entry::kOtherName;
   std::unique_ptr<RawFile> file;
-  Status s = fs->OpenExisting(folder + name, Access::kReadWrite, Share::kReadWrite, &file);
+  Status s = fs->OpenExisting(folder + name, Access::kReadWrite,
+                              Share::kReadWrite, &file);
   if (!s.ok()) return s.IsReadOnly() ? Entry::kReadOnly : Entry::kCannotOpen;
   uint64_t bytes = 0;
   char head[4];
@@ -44,13 +48,14 @@ Entry LookAt(FileSystem* fs, const std::string& folder, const std::string& name,
   if (got < sizeof head) return Entry::kNotHistory;
   int32_t kind;
   std::memcpy(&kind, head, sizeof kind);
-  if (kind != kKindOrdinary && kind != kKindProtected) return Entry::kNotHistory;
+  if (kind != kKindOrdinary && kind != kKindProtected)
+    return Entry::kNotHistory;
   *size = static_cast<int32_t>(bytes);
   return Entry::kHistory;
 }
 
-bool IsHistoryEntry(FileSystem* fs, const std::string& folder, const std::string& name,
-                    int32_t* size) {
+bool IsHistoryEntry(FileSystem* fs, const std::string& folder,
+                    const std::string& name, int32_t* size) {
   return LookAt(fs, folder, name, size) == Entry::kHistory;
 }
 
@@ -62,7 +67,8 @@ bool IsHistoryEntry(FileSystem* fs, const std::string& folder, const std::string
 // newer row orders before older rows of its name.
 class NameTree {
  public:
-  explicit NameTree(std::vector<HistFileArr>* rows) : rows_(*rows), order_(Before{rows}) {}
+  explicit NameTree(std::vector<HistFileArr>* rows)
+      : rows_(*rows), order_(Before{rows}) {}
 
   void Add(int row) {
     auto next = order_.lower_bound(row);
@@ -76,7 +82,8 @@ class NameTree {
       *child = row;
     }
     order_.insert(next, row);
-    lookup_.emplace(rows_[row].FileName, row);  // the walk meets the oldest row of a name first
+    lookup_.emplace(rows_[row].FileName,
+                    row);  // the walk meets the oldest row of a name first
   }
 
   // The row a walk down the tree finds for name; -1 none.
@@ -102,7 +109,8 @@ class NameTree {
 
 }  // namespace
 
-int FindHistFile(const std::vector<HistFileArr>& list, const std::string& name) {
+int FindHistFile(const std::vector<HistFileArr>& list,
+                 const std::string& name) {
   if (list.empty()) return -1;
   int at = 0;
   for (;;) {
@@ -115,14 +123,16 @@ int FindHistFile(const std::vector<HistFileArr>& list, const std::string& name) 
 }
 
 Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
-                          const std::string& target_folder, std::vector<HistFileArr>* list,
+                          const std::string& target_folder,
+                          std::vector<HistFileArr>* list,
                           std::vector<PassedOver>* passed) {
   list->clear();
   if (passed) passed->clear();
   std::vector<std::string> names;
   NameTree tree(list);
   Status s = fs->List(source_folder, &names);
-  if (!s.ok()) return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kList);
+  if (!s.ok())
+    return s.OnSide(Status::Side::kSource).AtStep(Status::Step::kList);
   for (const std::string& name : names) {
     int32_t size = 0;
     const Entry entry = LookAt(fs, source_folder, name, &size);

@@ -39,7 +39,8 @@ struct PassedOver {
 // Fails when a folder cannot be listed; *list is then empty. passed, when
 // given, gets the source's passed-over entries in listing order.
 Status ScanHistoryFolders(FileSystem* fs, const std::string& source_folder,
-                          const std::string& target_folder, std::vector<HistFileArr>* list,
+                          const std::string& target_folder,
+                          std::vector<HistFileArr>* list,
                           std::vector<PassedOver>* passed = nullptr);
 
 // The row whose FileName is name, or -1.

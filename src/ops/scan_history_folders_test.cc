@@ -13,7 +13,9 @@
 namespace tovalmere {
 namespace {
 
-std::string History(int32_t sender) { return test::RecordBytes({1, sender, 40000.0, 4, "hi"}); }
+std::string History(int32_t sender) {
+  return test::RecordBytes({1, sender, 40000.0, 4, "hi"});
+}
 
 std::vector<std::string> Names(const std::vector<HistFileArr>& list) {
   std::vector<std::string> names;
@@ -24,12 +26,14 @@ std::vector<std::string> Names(const std::vector<HistFileArr>& list) {
 TEST(ScanHistoryFoldersTest, KeepsOnlyHistoryFilesInListingOrder) {
   test::TempDir dir;
   std::string src = dir.SubDir("src"), dst = dir.SubDir("dst");
-  for (const char* name : {"123.txt", "abc", "12a", ".5", "0042", "77", "5", "300"}) {
+  for (const char* name :
+       {"123.txt", "abc", "12a", ".5", "0042", "77", "5", "300"}) {
     test::WriteFile(src + name, History(5));
   }
-  test::WriteFile(src + "9", "\xFF\xFF");                              // shorter than four bytes
-  test::WriteFile(src + "10", test::Le32(-2) + "xxxx");               // another kind
-  test::WriteFile(src + "11", test::Le32(-3) + "protected");          // a protected history
+  test::WriteFile(src + "9", "\xFF\xFF");  // shorter than four bytes
+  test::WriteFile(src + "10", test::Le32(-2) + "xxxx");  // another kind
+  test::WriteFile(src + "11",
+                  test::Le32(-3) + "protected");  // a protected history
   dir.SubDir("src" + std::string(1, test::Sep()) + "12");  // a folder
   std::vector<HistFileArr> list;
   ASSERT_TRUE(ScanHistoryFolders(DefaultFileSystem(), src, dst, &list).ok());
@@ -45,11 +49,14 @@ TEST(ScanHistoryFoldersTest, KeepsOnlyHistoryFilesInListingOrder) {
 TEST(ScanHistoryFoldersTest, MarksPresentAndIdenticalRows) {
   test::TempDir dir;
   std::string src = dir.SubDir("src"), dst = dir.SubDir("dst");
-  for (const char* name : {"1", "2", "3", "4"}) test::WriteFile(src + name, History(5));
+  for (const char* name : {"1", "2", "3", "4"})
+    test::WriteFile(src + name, History(5));
   test::WriteFile(dst + "2", History(5) + History(5));  // other size
-  test::WriteFile(dst + "4", "not a history");           // does not count as present
-  ASSERT_TRUE(DefaultFileSystem()->Copy(src + "3", dst + "3").ok());  // same size and time
-  test::WriteFile(dst + "99", History(7));               // only in the target
+  test::WriteFile(dst + "4", "not a history");  // does not count as present
+  ASSERT_TRUE(DefaultFileSystem()
+                  ->Copy(src + "3", dst + "3")
+                  .ok());                   // same size and time
+  test::WriteFile(dst + "99", History(7));  // only in the target
   std::vector<HistFileArr> list;
   ASSERT_TRUE(ScanHistoryFolders(DefaultFileSystem(), src, dst, &list).ok());
   ASSERT_EQ(4u, list.size());
@@ -85,7 +92,8 @@ TEST(ScanHistoryFoldersTest, NameTreeFindsEveryRowByByteOrder) {
     // Digit names list in byte order, and a walk down the tree hangs each
     // row right of the one before.
     EXPECT_EQ(0, list[i].LeftChild);
-    EXPECT_EQ(i + 1 < list.size() ? static_cast<int32_t>(i + 1) : 0, list[i].RightChild);
+    EXPECT_EQ(i + 1 < list.size() ? static_cast<int32_t>(i + 1) : 0,
+              list[i].RightChild);
   }
   EXPECT_EQ(-1, FindHistFile(list, "1000000"));
 }
@@ -95,8 +103,12 @@ TEST(ScanHistoryFoldersTest, AFolderThatCannotBeListedFails) {
   std::string src = dir.SubDir("src");
   test::WriteFile(src + "1", History(5));
   std::vector<HistFileArr> list;
-  EXPECT_FALSE(ScanHistoryFolders(DefaultFileSystem(), dir.File("none") + test::Sep(), src, &list).ok());
-  EXPECT_FALSE(ScanHistoryFolders(DefaultFileSystem(), src, dir.File("none") + test::Sep(), &list).ok());
+  EXPECT_FALSE(ScanHistoryFolders(DefaultFileSystem(),
+                                  dir.File("none") + test::Sep(), src, &list)
+                   .ok());
+  EXPECT_FALSE(ScanHistoryFolders(DefaultFileSystem(), src,
+                                  dir.File("none") + test::Sep(), &list)
+                   .ok());
   EXPECT_TRUE(list.empty());
 }
 

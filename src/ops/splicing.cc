@@ -9,11 +9,11 @@
 
 #include "history/history_files.h"
 #include "history/probe.h"
-#include "platform/buffered_file.h"
 #include "ops/copy_history_file.h"
 #include "ops/hist_file_list.h"
 #include "ops/merge_until_ordered.h"
 #include "ops/scan_history_folders.h"
+#include "platform/buffered_file.h"
 
 namespace tovalmere {
 
@@ -30,7 +30,8 @@ bool CanList(FileSystem* fs, const std::string& folder) {
 bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
   BufferedReader fa, fb;
   if (!BufferedReader::OpenExisting(fs, a, &fa).ok() ||
-      !BufferedReader::OpenExisting(fs, b, &fb).ok() || fa.Size() != fb.Size()) {
+      !BufferedReader::OpenExisting(fs, b, &fb).ok() ||
+      fa.Size() != fb.Size()) {
     return false;
   }
   const char* pa = nullptr;
@@ -65,16 +66,17 @@ void Fail(const Status& s, ContactOutcome* c) {
 
 // One contact of the list; info is the call's pair info (see below).
 ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
-                             const std::string& target_folder, const HistFileArr& row,
-                             THistPairInfo* info, FolderListing* target_listing) {
+                             const std::string& target_folder,
+                             const HistFileArr& row, THistPairInfo* info,
+                             FolderListing* target_listing) {
   const std::string source = source_folder + row.FileName;
   const std::string target = target_folder + row.FileName;
   ContactOutcome c;
   c.name = row.FileName;
   if (row.Presence != kPresentInBoth) {
     CopyResult copy;
-    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder, &copy,
-                               target_listing);
+    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder,
+                               &copy, target_listing);
     c.backups = copy.backups;
     if (!s.ok()) {
       Fail(s, &c);
@@ -151,10 +153,18 @@ ContactOutcome PassedOverOutcome(const PassedOver& p) {
 
 void Count(const ContactOutcome& c, SplicingCounts* counts) {
   switch (c.kind) {
-    case ContactOutcome::kCopied: ++counts->copied; break;
-    case ContactOutcome::kIdentical: ++counts->identical; break;
-    case ContactOutcome::kProtected: ++counts->protected_files; break;
-    case ContactOutcome::kFailed: ++counts->failed; break;
+    case ContactOutcome::kCopied:
+      ++counts->copied;
+      break;
+    case ContactOutcome::kIdentical:
+      ++counts->identical;
+      break;
+    case ContactOutcome::kProtected:
+      ++counts->protected_files;
+      break;
+    case ContactOutcome::kFailed:
+      ++counts->failed;
+      break;
     case ContactOutcome::kMerged:
       ++counts->merged;
       counts->added += c.added;
@@ -187,14 +197,17 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   // listed, and the previous call's list stays as it was.
   std::vector<HistFileArr> scanned;
   std::vector<PassedOver> passed;
-  Status scan = ScanHistoryFolders(fs, source_folder, target_folder, &scanned, &passed);
+  Status scan =
+      ScanHistoryFolders(fs, source_folder, target_folder, &scanned, &passed);
   if (!scan.ok()) {
-    if (scan.side() == Status::Side::kTarget) result->outcome = SplicingResult::kNoTarget;
+    if (scan.side() == Status::Side::kTarget)
+      result->outcome = SplicingResult::kNoTarget;
     return scan;
   }
   std::vector<HistFileArr>& list = HistFileList();
   list.swap(scanned);
-  result->outcome = list.empty() ? SplicingResult::kNoHistory : SplicingResult::kDone;
+  result->outcome =
+      list.empty() ? SplicingResult::kNoHistory : SplicingResult::kDone;
 
   // One pair info for the whole call: the flags of one contact's probe stay
   // until the next probe, the counts are set by every merge.
@@ -205,20 +218,23 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   result->contacts.reserve(total);
   auto done = [&] {
     Count(result->contacts.back(), &result->counts);
-    if (observer) observer->OnContact(result->contacts.back(), result->contacts.size(), total);
+    if (observer)
+      observer->OnContact(result->contacts.back(), result->contacts.size(),
+                          total);
   };
   size_t next_passed = 0;
   // The entries passed over that stand before row `row` in listing order.
   auto passed_before = [&](size_t row) {
-    for (; next_passed < passed.size() && passed[next_passed].before_row <= row; ++next_passed) {
+    for (; next_passed < passed.size() && passed[next_passed].before_row <= row;
+         ++next_passed) {
       result->contacts.push_back(PassedOverOutcome(passed[next_passed]));
       done();
     }
   };
   for (size_t i = 0; i < list.size(); ++i) {
     passed_before(i);
-    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder, list[i], &info,
-                                             &target_listing));
+    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder,
+                                             list[i], &info, &target_listing));
     done();
   }
   passed_before(list.size());

@@ -37,9 +37,9 @@ struct ContactOutcome {
     kOutOfOrder,  // the history could not be put in time order
     kChanged,     // another program kept changing the target meanwhile
     // An all-digit entry of the source that is no history it can merge:
-    kSourceReadOnly,     // read-only
-    kCannotOpenSource,   // cannot be opened for reading and writing
-    kNotHistoryFile,     // shorter than four bytes, or of another kind
+    kSourceReadOnly,    // read-only
+    kCannotOpenSource,  // cannot be opened for reading and writing
+    kNotHistoryFile,    // shorter than four bytes, or of another kind
   };
   std::string name;  // the file name, the contact's number
   Kind kind = kFailed;
@@ -85,7 +85,8 @@ class SplicingObserver {
  public:
   virtual ~SplicingObserver() = default;
   // done of total contacts are finished.
-  virtual void OnContact(const ContactOutcome& contact, size_t done, size_t total) = 0;
+  virtual void OnContact(const ContactOutcome& contact, size_t done,
+                         size_t total) = 0;
 };
 
 // Merges source_folder into target_folder (both ending with the separator).

@@ -10,8 +10,8 @@
 #include "history/scramble.h"
 #include "testing/add_message_golden.h"
 #include "testing/fault_file_system.h"
-#include "testing/splicing_golden.h"
 #include "testing/host_calls.h"
+#include "testing/splicing_golden.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -24,7 +24,8 @@ constexpr int32_t kOldOwner = 111;
 constexpr int32_t kNewOwner = 222;
 
 // A record whose text is stored scrambled under its sender, as on disk.
-Record Msg(int32_t sender, double time, const std::string& plain, int type = 4) {
+Record Msg(int32_t sender, double time, const std::string& plain,
+           int type = 4) {
   std::string text = plain;
   ScrambleText(&text[0], text.size(), sender);
   return Record{1, sender, time, type, text};
@@ -46,9 +47,11 @@ class SplicingTest : public ::testing::Test {
 
 TEST_F(SplicingTest, FoldersThatCannotBeListedOrHoldNoHistory) {
   std::string missing = dir_.File("missing") + test::Sep();
-  EXPECT_EQ(kSplicingNoSource, test::HostSplicing(DefaultFileSystem(), missing, dst_, &report_));
+  EXPECT_EQ(kSplicingNoSource,
+            test::HostSplicing(DefaultFileSystem(), missing, dst_, &report_));
   EXPECT_EQ("", report_);
-  EXPECT_EQ(kSplicingNoTarget, test::HostSplicing(DefaultFileSystem(), src_, missing, &report_));
+  EXPECT_EQ(kSplicingNoTarget,
+            test::HostSplicing(DefaultFileSystem(), src_, missing, &report_));
   EXPECT_EQ("", report_);
   for (const char* name : {"123.txt", "abc", "12a", ".7"}) {
     test::WriteFile(src_ + name, test::RecordBytes(Msg(7, 100, "x")));
@@ -58,16 +61,18 @@ TEST_F(SplicingTest, FoldersThatCannotBeListedOrHoldNoHistory) {
 }
 
 TEST_F(SplicingTest, EveryKindOfContactGetsItsLineInListingOrder) {
-  const std::string history = test::HistoryBytes({Msg(kContact, 100, "hello"), Msg(kOldOwner, 101, "hi")});
-  test::WriteFile(src_ + "300", history);    // only in the source
-  test::WriteFile(src_ + "0042", history);   // digit name with leading zeros
-  test::WriteFile(src_ + "20", history);     // identical in both
+  const std::string history = test::HistoryBytes(
+      {Msg(kContact, 100, "hello"), Msg(kOldOwner, 101, "hi")});
+  test::WriteFile(src_ + "300", history);   // only in the source
+  test::WriteFile(src_ + "0042", history);  // digit name with leading zeros
+  test::WriteFile(src_ + "20", history);    // identical in both
   ASSERT_TRUE(DefaultFileSystem()->Copy(src_ + "20", dst_ + "20").ok());
-  test::WriteFile(src_ + "4", history);      // protected in the target
+  test::WriteFile(src_ + "4", history);  // protected in the target
   test::WriteFile(dst_ + "4", test::Le32(-3) + "secret");
-  test::WriteFile(src_ + "5", history);      // not a history in the target: copied over
+  test::WriteFile(src_ + "5",
+                  history);  // not a history in the target: copied over
   test::WriteFile(dst_ + "5", "plain text file");
-  test::WriteFile(dst_ + "6", history);      // only in the target
+  test::WriteFile(dst_ + "6", history);  // only in the target
   ASSERT_EQ(kSplicingOk, Run());
   // "0042" < "20" < "300" < "4" < "5": the listing's order, not the numbers'.
   EXPECT_EQ(
@@ -123,7 +128,7 @@ TEST_F(SplicingTest, SourceEntriesWithANumberThatAreNoHistoryAreReported) {
   const std::string history = test::HistoryBytes({Msg(30, 100, "hi")});
   test::WriteFile(src_ + "10", history);
   dir_.SubDir("src" + std::string(1, test::Sep()) + "11");  // a folder
-  test::WriteFile(src_ + "12", "\xFF\xFF");                 // shorter than four bytes
+  test::WriteFile(src_ + "12", "\xFF\xFF");  // shorter than four bytes
   test::WriteFile(src_ + "13", test::Le32(7) + "other kind");
   test::WriteFile(src_ + "14", history);
   test::WriteFile(src_ + "notes", "not a number: no line");
@@ -134,13 +139,14 @@ TEST_F(SplicingTest, SourceEntriesWithANumberThatAreNoHistoryAreReported) {
     read_only_line = "15 - error: source is read-only\r\n";
   }
   ASSERT_EQ(kSplicingOk, Run());
-  EXPECT_EQ("10 - copied\r\n"
-            "11 - error: cannot open source\r\n"
-            "12 - error: not a history file\r\n"
-            "13 - error: not a history file\r\n"
-            "14 - copied\r\n" +
-                read_only_line + "\r\n",
-            report_);
+  EXPECT_EQ(
+      "10 - copied\r\n"
+      "11 - error: cannot open source\r\n"
+      "12 - error: not a history file\r\n"
+      "13 - error: not a history file\r\n"
+      "14 - copied\r\n" +
+          read_only_line + "\r\n",
+      report_);
   EXPECT_EQ(read_only_line.empty() ? 3 : 4, counts_.failed);
   EXPECT_EQ(2, counts_.copied);
   if (!read_only_line.empty()) test::MakeWritable(src_ + "15");
@@ -149,34 +155,47 @@ TEST_F(SplicingTest, SourceEntriesWithANumberThatAreNoHistoryAreReported) {
   // lines are reported all the same.
   test::TempDir only;
   test::WriteFile(only.File("12"), "\xFF\xFF");
-  EXPECT_EQ(kSplicingNoHistory, test::HostSplicing(DefaultFileSystem(), only.path(), dst_, &report_));
+  EXPECT_EQ(
+      kSplicingNoHistory,
+      test::HostSplicing(DefaultFileSystem(), only.path(), dst_, &report_));
   EXPECT_EQ("12 - error: not a history file\r\n\r\n", report_);
 }
 
 TEST_F(SplicingTest, MergesCountsAndGivesTheSourceOwnersEventsTheTargetOwner) {
   const std::string name = std::to_string(kContact);
-  test::WriteFile(src_ + name, test::HistoryBytes({Msg(kContact, 100, "a"), Msg(kOldOwner, 102, "mine"),
+  test::WriteFile(src_ + name, test::HistoryBytes({Msg(kContact, 100, "a"),
+                                                   Msg(kOldOwner, 102, "mine"),
                                                    Msg(kContact, 104, "b")}));
-  test::WriteFile(dst_ + name, test::HistoryBytes({Msg(kNewOwner, 101, "theirs"), Msg(kContact, 104, "b")}));
+  test::WriteFile(dst_ + name,
+                  test::HistoryBytes({Msg(kNewOwner, 101, "theirs"),
+                                      Msg(kContact, 104, "b")}));
   ASSERT_EQ(kSplicingOk, Run());
-  EXPECT_EQ(name + " - add messages: 2; filtered messages: 1 (uin was change)\r\n\r\n", report_);
-  EXPECT_EQ(test::HistoryBytes({Msg(kContact, 100, "a"), Msg(kNewOwner, 101, "theirs"),
-                                Msg(kNewOwner, 102, "mine"), Msg(kContact, 104, "b")}),
+  EXPECT_EQ(
+      name +
+          " - add messages: 2; filtered messages: 1 (uin was change)\r\n\r\n",
+      report_);
+  EXPECT_EQ(test::HistoryBytes(
+                {Msg(kContact, 100, "a"), Msg(kNewOwner, 101, "theirs"),
+                 Msg(kNewOwner, 102, "mine"), Msg(kContact, 104, "b")}),
             test::ReadFile(dst_ + name));
   EXPECT_EQ(2, counts_.added);
   EXPECT_EQ(1, counts_.filtered);
 }
 
 TEST_F(SplicingTest, OutOfOrderFilesAreRewrittenAndMerged) {
-  test::WriteFile(src_ + "7", test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 20, "b"), Msg(7, 15, "c"),
-                                                  Msg(7, 30, "d")}));
-  test::WriteFile(dst_ + "7", test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 35, "y")}));
+  test::WriteFile(src_ + "7",
+                  test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 20, "b"),
+                                      Msg(7, 15, "c"), Msg(7, 30, "d")}));
+  test::WriteFile(dst_ + "7",
+                  test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 35, "y")}));
   ASSERT_EQ(kSplicingOk, Run());
   EXPECT_EQ("7 - add messages: 4; filtered messages: 0\r\n\r\n", report_);
   // The source was put in order too (its second event moved to 12.5).
-  EXPECT_EQ(test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 12.5, "b"), Msg(7, 15, "c"), Msg(7, 30, "d")}),
+  EXPECT_EQ(test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 12.5, "b"),
+                                Msg(7, 15, "c"), Msg(7, 30, "d")}),
             test::ReadFile(src_ + "7"));
-  EXPECT_EQ(test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 12.5, "b"), Msg(7, 15, "c"), Msg(7, 30, "d"),
+  EXPECT_EQ(test::HistoryBytes({Msg(7, 10, "a"), Msg(7, 12.5, "b"),
+                                Msg(7, 15, "c"), Msg(7, 30, "d"),
                                 Msg(7, 35 - 1.0 / 24, "x"), Msg(7, 35, "y")}),
             test::ReadFile(dst_ + "7"));
 }
@@ -184,19 +203,24 @@ TEST_F(SplicingTest, OutOfOrderFilesAreRewrittenAndMerged) {
 TEST_F(SplicingTest, CopyIntoAnotherAccountRenumbersItsOwnersEvents) {
   // The target's first entry is a history of owner 222: the copied history
   // of owner 111 has its events given 222, texts scrambled again.
-  test::WriteFile(dst_ + "1", test::HistoryBytes({Msg(kNewOwner, 50, "ref"), Msg(1, 51, "x")}));
-  test::WriteFile(src_ + "9", test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out", 6),
+  test::WriteFile(dst_ + "1", test::HistoryBytes({Msg(kNewOwner, 50, "ref"),
+                                                  Msg(1, 51, "x")}));
+  test::WriteFile(src_ + "9", test::HistoryBytes({Msg(9, 100, "in"),
+                                                  Msg(kOldOwner, 101, "out", 6),
                                                   Msg(9, 102, "in2")}));
   ASSERT_EQ(kSplicingOk, Run());
   EXPECT_EQ("9 - copied with change uin\r\n\r\n", report_);
-  EXPECT_EQ(test::HistoryBytes({Msg(9, 100, "in"), Msg(kNewOwner, 101, "out"), Msg(9, 102, "in2")}),
+  EXPECT_EQ(test::HistoryBytes({Msg(9, 100, "in"), Msg(kNewOwner, 101, "out"),
+                                Msg(9, 102, "in2")}),
             test::ReadFile(dst_ + "9"));
 }
 
 TEST_F(SplicingTest, AFirstTargetEntryThatIsNoHistoryMeansAByteCopy) {
-  test::WriteFile(dst_ + "0readme", "notes");  // sorts first, readable, not a history
+  test::WriteFile(dst_ + "0readme",
+                  "notes");  // sorts first, readable, not a history
   test::WriteFile(dst_ + "1", test::HistoryBytes({Msg(kNewOwner, 50, "ref")}));
-  const std::string history = test::HistoryBytes({Msg(kOldOwner, 101, "out", 6)});
+  const std::string history =
+      test::HistoryBytes({Msg(kOldOwner, 101, "out", 6)});
   test::WriteFile(src_ + "9", history);
   ASSERT_EQ(kSplicingOk, Run());
   EXPECT_EQ("9 - copied\r\n\r\n", report_);
@@ -205,11 +229,15 @@ TEST_F(SplicingTest, AFirstTargetEntryThatIsNoHistoryMeansAByteCopy) {
 
 // The reference file is looked for among the target's entries as they are
 // at each copy, those copied before it in the same call included.
-TEST_F(SplicingTest, AContactCopiedEarlierInTheCallIsTheReferenceOfTheNextOnes) {
-  test::WriteFile(dst_ + "0readme", "notes");  // no reference as the call begins
-  const std::string first = test::HistoryBytes({Msg(42, 50, "ref"), Msg(kNewOwner, 51, "x")});
+TEST_F(SplicingTest,
+       AContactCopiedEarlierInTheCallIsTheReferenceOfTheNextOnes) {
+  test::WriteFile(dst_ + "0readme",
+                  "notes");  // no reference as the call begins
+  const std::string first =
+      test::HistoryBytes({Msg(42, 50, "ref"), Msg(kNewOwner, 51, "x")});
   test::WriteFile(src_ + "0042", first);  // lists before "0readme"
-  test::WriteFile(src_ + "9", test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out")}));
+  test::WriteFile(src_ + "9", test::HistoryBytes({Msg(9, 100, "in"),
+                                                  Msg(kOldOwner, 101, "out")}));
   ASSERT_EQ(kSplicingOk, Run());
   EXPECT_EQ("0042 - copied\r\n9 - copied with change uin\r\n\r\n", report_);
   EXPECT_EQ(first, test::ReadFile(dst_ + "0042"));
@@ -218,10 +246,12 @@ TEST_F(SplicingTest, AContactCopiedEarlierInTheCallIsTheReferenceOfTheNextOnes) 
 }
 
 TEST_F(SplicingTest, AProtectedContactCopiedEarlierInTheCallLeavesNoReference) {
-  test::WriteFile(dst_ + "5", test::HistoryBytes({Msg(kNewOwner, 50, "ref"), Msg(5, 51, "x")}));
+  test::WriteFile(dst_ + "5", test::HistoryBytes({Msg(kNewOwner, 50, "ref"),
+                                                  Msg(5, 51, "x")}));
   const std::string secret = test::Le32(-3) + "secret";
   test::WriteFile(src_ + "1", secret);
-  const std::string history = test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out")});
+  const std::string history =
+      test::HistoryBytes({Msg(9, 100, "in"), Msg(kOldOwner, 101, "out")});
   test::WriteFile(src_ + "3", history);
   ASSERT_EQ(kSplicingOk, Run());
   // "1" now lists first, and is no ordinary history: "3" is copied as it is.
@@ -231,14 +261,18 @@ TEST_F(SplicingTest, AProtectedContactCopiedEarlierInTheCallLeavesNoReference) {
 }
 
 TEST_F(SplicingTest, AContactThatCannotBeWrittenKeepsItsTargetAndIsReported) {
-  const std::string before = test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 41, "y")});
+  const std::string before =
+      test::HistoryBytes({Msg(7, 40, "x"), Msg(7, 41, "y")});
   test::WriteFile(src_ + "7", test::HistoryBytes({Msg(7, 10, "a")}));
   test::WriteFile(dst_ + "7", before);
   test::WriteFile(src_ + "8", test::HistoryBytes({Msg(8, 10, "a")}));
   test::FaultFileSystem fs(DefaultFileSystem());
   fs.FailFrom(test::Step::kReplace, 1);
   ASSERT_EQ(kSplicingOk, Run(&fs));
-  EXPECT_EQ("7 - error: cannot write target\r\n8 - error: cannot write target\r\n\r\n", report_);
+  EXPECT_EQ(
+      "7 - error: cannot write target\r\n8 - error: cannot write "
+      "target\r\n\r\n",
+      report_);
   EXPECT_EQ(before, test::ReadFile(dst_ + "7"));
   EXPECT_FALSE(test::FileExists(dst_ + "8"));
   EXPECT_EQ((std::vector<std::string>{"7"}), test::NamesIn(dst_));
@@ -247,7 +281,8 @@ TEST_F(SplicingTest, AContactThatCannotBeWrittenKeepsItsTargetAndIsReported) {
 
 std::string Bytes(const char* hex) {
   std::string out(4096, '\0');
-  out.resize(GoldenBytes(hex, reinterpret_cast<unsigned char*>(&out[0]), out.size()));
+  out.resize(
+      GoldenBytes(hex, reinterpret_cast<unsigned char*>(&out[0]), out.size()));
   return out;
 }
 
@@ -260,7 +295,8 @@ TEST_F(SplicingTest, GoldenFolderMerge) {
   EXPECT_EQ(kSplicingGoldenReport, report_);
   for (const SplicingGoldenFile& g : kSplicingGoldenAfter) {
     SCOPED_TRACE(std::string(1, g.folder) + "/" + g.name);
-    EXPECT_EQ(Bytes(g.hex), test::ReadFile((g.folder == 's' ? src_ : dst_) + g.name));
+    EXPECT_EQ(Bytes(g.hex),
+              test::ReadFile((g.folder == 's' ? src_ : dst_) + g.name));
   }
 }
 

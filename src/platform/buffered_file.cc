@@ -35,7 +35,8 @@ Status BufferedReader::OpenExisting(FileSystem* fs, const std::string& path,
                                     BufferedReader* file) {
   if (file->raw_) file->Close();
   std::unique_ptr<RawFile> raw;
-  Status s = fs->OpenExisting(path, Access::kReadWrite, Share::kReadWrite, &raw);
+  Status s =
+      fs->OpenExisting(path, Access::kReadWrite, Share::kReadWrite, &raw);
   if (!s.ok()) return s;
   file->Attach(std::move(raw));
   return file->status_;
@@ -81,7 +82,8 @@ size_t BufferedReader::ReadSlow(void* dst, size_t n) {
   size_t done = 0;
   while (done < n && pos_ < size_) {
     // Serve what the buffer holds at pos_.
-    if (len_ > 0 && pos_ >= start_ && pos_ < start_ + static_cast<int64_t>(len_)) {
+    if (len_ > 0 && pos_ >= start_ &&
+        pos_ < start_ + static_cast<int64_t>(len_)) {
       size_t off = static_cast<size_t>(pos_ - start_);
       size_t take = std::min(n - done, len_ - off);
       std::memcpy(out + done, buf_.get() + off, take);
@@ -147,14 +149,20 @@ void BufferedWriter::Fail(const Status& s) {
 bool BufferedWriter::WriteBuffer() {
   if (len_ == 0) return status_.ok();
   Status s = raw_->Write(buf_.get(), len_);
-  if (s.ok()) written_ += static_cast<int64_t>(len_); else Fail(s);
+  if (s.ok())
+    written_ += static_cast<int64_t>(len_);
+  else
+    Fail(s);
   len_ = 0;
   return status_.ok();
 }
 
 bool BufferedWriter::WriteThrough(const char* src, size_t n) {
   Status s = raw_->Write(src, n);
-  if (s.ok()) written_ += static_cast<int64_t>(n); else Fail(s);
+  if (s.ok())
+    written_ += static_cast<int64_t>(n);
+  else
+    Fail(s);
   return status_.ok();
 }
 

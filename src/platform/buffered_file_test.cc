@@ -29,7 +29,9 @@ TEST(BufferedReaderTest, RandomReadsAndStepsBackSeeTheFileBytes) {
   const std::string data = Pattern(3 * BufferedReader::kBufferSize + 123);
   test::WriteFile(dir.File("f"), data);
   BufferedReader f;
-  ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
+  ASSERT_TRUE(
+      BufferedReader::OpenExisting(DefaultFileSystem(), dir.File("f"), &f)
+          .ok());
   EXPECT_EQ(static_cast<int64_t>(data.size()), f.Size());
   std::mt19937 rng(1);
   char buf[40000];
@@ -39,9 +41,11 @@ TEST(BufferedReaderTest, RandomReadsAndStepsBackSeeTheFileBytes) {
     f.Seek(at);
     size_t got = f.Read(buf, n);
     size_t want = at >= static_cast<int64_t>(data.size())
-                      ? 0 : std::min(n, data.size() - static_cast<size_t>(at));
+                      ? 0
+                      : std::min(n, data.size() - static_cast<size_t>(at));
     ASSERT_EQ(want, got) << "at " << at << " n " << n;
-    ASSERT_EQ(data.substr(std::min<size_t>(at, data.size()), want), std::string(buf, got));
+    ASSERT_EQ(data.substr(std::min<size_t>(at, data.size()), want),
+              std::string(buf, got));
     // The resynchronising step: back 36 bytes after a 37-byte read.
     if (got == 37) {
       f.Seek(f.Position() - 36);
@@ -57,7 +61,9 @@ TEST(BufferedReaderTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
   const std::string data = Pattern(2 * BufferedReader::kBufferSize + 50);
   test::WriteFile(dir.File("f"), data);
   BufferedReader f;
-  ASSERT_TRUE(BufferedReader::OpenExisting(DefaultFileSystem(), dir.File("f"), &f).ok());
+  ASSERT_TRUE(
+      BufferedReader::OpenExisting(DefaultFileSystem(), dir.File("f"), &f)
+          .ok());
   std::mt19937 rng(3);
   for (int i = 0; i < 500; ++i) {
     // Near the buffer's end the bytes held run short of want: read anew.
@@ -68,10 +74,12 @@ TEST(BufferedReaderTest, PeekShowsTheBytesAtThePositionWithoutMovingIt) {
     const char* bytes = nullptr;
     const size_t held = f.Peek(want, &bytes);
     ASSERT_EQ(at, f.Position());
-    const size_t left = at >= static_cast<int64_t>(data.size()) ? 0 : data.size() - at;
+    const size_t left =
+        at >= static_cast<int64_t>(data.size()) ? 0 : data.size() - at;
     ASSERT_GE(held, std::min(want, left)) << "at " << at;
     ASSERT_LE(held, left);
-    ASSERT_EQ(data.substr(std::min<size_t>(at, data.size()), held), std::string(bytes, held));
+    ASSERT_EQ(data.substr(std::min<size_t>(at, data.size()), held),
+              std::string(bytes, held));
   }
   EXPECT_TRUE(f.status().ok());
 }
@@ -112,7 +120,8 @@ TEST(BufferedReaderTest, FailuresAreStickyAndReachClose) {
 TEST(BufferedWriterTest, AppendsLandInOrder) {
   test::TempDir dir;
   BufferedWriter f;
-  ASSERT_TRUE(BufferedWriter::Create(DefaultFileSystem(), dir.File("w"), &f).ok());
+  ASSERT_TRUE(
+      BufferedWriter::Create(DefaultFileSystem(), dir.File("w"), &f).ok());
   const std::string big = Pattern(BufferedWriter::kBufferSize * 2 + 5);
   std::string want;
   for (int i = 0; i < 50; ++i) {
@@ -126,7 +135,8 @@ TEST(BufferedWriterTest, AppendsLandInOrder) {
   want += "tail";
   EXPECT_EQ(static_cast<int64_t>(want.size()), f.Size());
   ASSERT_TRUE(f.Flush().ok());
-  EXPECT_EQ(want, test::ReadFile(dir.File("w"))) << "flushed bytes are in the file";
+  EXPECT_EQ(want, test::ReadFile(dir.File("w")))
+      << "flushed bytes are in the file";
   ASSERT_TRUE(f.Close().ok());
   EXPECT_EQ(want, test::ReadFile(dir.File("w")));
 }
@@ -134,14 +144,16 @@ TEST(BufferedWriterTest, AppendsLandInOrder) {
 TEST(BufferedWriterTest, RandomAppendsAndFlushesMatchAModel) {
   test::TempDir dir;
   BufferedWriter f;
-  ASSERT_TRUE(BufferedWriter::Create(DefaultFileSystem(), dir.File("m"), &f).ok());
+  ASSERT_TRUE(
+      BufferedWriter::Create(DefaultFileSystem(), dir.File("m"), &f).ok());
   std::mt19937 rng(11);
   const std::string bytes = Pattern(3 * BufferedWriter::kBufferSize);
   std::string model;
   for (int i = 0; i < 1500; ++i) {
     // Sizes around records and around the buffer's, which cross its ends.
-    const size_t n = rng() % 8 == 0 ? rng() % (2 * BufferedWriter::kBufferSize + 10)
-                                    : rng() % 200;
+    const size_t n = rng() % 8 == 0
+                         ? rng() % (2 * BufferedWriter::kBufferSize + 10)
+                         : rng() % 200;
     if (rng() % 100 == 0) {
       ASSERT_TRUE(f.Flush().ok());
       continue;
@@ -170,9 +182,11 @@ TEST(BufferedWriterTest, TheSystemGetsWholeBuffersAndLargeAppendsDirectly) {
   std::mt19937 rng(5);
   const int64_t kBuffer = static_cast<int64_t>(BufferedWriter::kBufferSize);
   // Record-sized appends: only full buffers have reached the file.
-  while (f.Size() < 3 * kBuffer + 1000) f.Append(bytes.data(), 37 + rng() % 300);
+  while (f.Size() < 3 * kBuffer + 1000)
+    f.Append(bytes.data(), 37 + rng() % 300);
   EXPECT_EQ(f.Size() / kBuffer, fs.steps(Step::kWrite));
-  EXPECT_EQ(static_cast<size_t>(f.Size() / kBuffer * kBuffer), test::ReadFile(path).size());
+  EXPECT_EQ(static_cast<size_t>(f.Size() / kBuffer * kBuffer),
+            test::ReadFile(path).size());
   // A large append: what is buffered, then the append itself in one write.
   const int writes = fs.steps(Step::kWrite);
   f.Append(bytes.data(), bytes.size());

@@ -15,7 +15,8 @@ bool PackDosTime(int year, int month, int day, int hour, int minute, int second,
       static_cast<uint32_t>(((year - kFirstDosYear) << 9) | (month << 5) | day);
   // A leap second (60) would overflow the 5-bit field.
   const int sec = std::min(second, 59);
-  const uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (sec / 2));
+  const uint32_t time =
+      static_cast<uint32_t>((hour << 11) | (minute << 5) | (sec / 2));
   *stamp = static_cast<int32_t>((date << 16) | time);
   return true;
 }

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -59,15 +59,16 @@ Status ReadOnlyError(const std::string& path) {
 FileIdentity IdentityOf(const struct stat& st) {
   FileIdentity id;
   id.size = static_cast<uint64_t>(st.st_size);
-  id.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.mtime_ns =
+      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   id.volume = static_cast<uint64_t>(st.st_dev);
   id.index = static_cast<uint64_t>(st.st_ino);
   return id;
 }
 
 Status NotRegularError(const std::string& path, const struct stat& st) {
-  return Status::IOError(path, S_ISDIR(st.st_mode) ? "is a folder"
-                                                   : "not a regular file");
+  return Status::IOError(
+      path, S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
 }
 
 // No write permission bit at all: read-only as Windows sees it, which the
@@ -351,7 +352,8 @@ class PosixFileSystem final : public FileSystem {
                                            : O_RDWR;
     // O_NONBLOCK: should the name turn into a FIFO after the stat, opening it
     // must not wait for the other end.
-    ScopedFd fd(OpenNoIntr(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    ScopedFd fd(
+        OpenNoIntr(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.is_valid()) return PosixError(path, errno);
     Status s;
     if (::fstat(fd.get(), &st) < 0) {
@@ -384,7 +386,8 @@ class PosixFileSystem final : public FileSystem {
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
       if (errno == EWOULDBLOCK) {
-        return Status::Busy(path, "another program is writing it as its working file");
+        return Status::Busy(
+            path, "another program is writing it as its working file");
       }
       return PosixError(path, errno);
     }
@@ -445,7 +448,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Copy(const std::string& from, const std::string& to) override {
-    ScopedFd in(OpenNoIntr(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    ScopedFd in(
+        OpenNoIntr(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in.is_valid()) return PosixError(from, errno);
     struct stat src;
     Status s;
@@ -472,7 +476,8 @@ class PosixFileSystem final : public FileSystem {
     if (s.ok()) s = CopyBytes(in.get(), out.get(), from, to);
     // The copy gets the source's permission bits, a read-only one included,
     // and its times.
-    if (s.ok() && ::fchmod(out.get(), src.st_mode & 0777) < 0) s = PosixError(to, errno);
+    if (s.ok() && ::fchmod(out.get(), src.st_mode & 0777) < 0)
+      s = PosixError(to, errno);
     if (s.ok()) {
       struct timespec times[2] = {src.st_atim, src.st_mtim};
       if (::futimens(out.get(), times) < 0) s = PosixError(to, errno);
@@ -493,7 +498,8 @@ class PosixFileSystem final : public FileSystem {
     }
     // The new name is durable only once the folder is on the disk. The
     // rename itself has happened, so a failure here is not reported.
-    ScopedFd dir(OpenNoIntr(ParentFolder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ScopedFd dir(OpenNoIntr(ParentFolder(to).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.is_valid()) (void)SyncFd(dir.get(), to);
     return Status::OK();
   }
@@ -512,10 +518,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Exchange(const std::string& a, const std::string& b) override {
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) < 0) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) <
+        0) {
       const int err = errno;
       if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
-        return Status::NotSupported(a + " <-> " + b, "the volume cannot swap files");
+        return Status::NotSupported(a + " <-> " + b,
+                                    "the volume cannot swap files");
       }
       return PosixError(a + " <-> " + b, err);
     }
@@ -526,7 +534,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status MoveNew(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) < 0) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                    RENAME_NOREPLACE) < 0) {
       const int err = errno;
       if (err == EEXIST) return Status::Exists(to, "exists already");
       if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
@@ -551,14 +560,16 @@ class PosixFileSystem final : public FileSystem {
         return PosixError(backup, err);
       }
       struct stat st;
-      if (::lstat(backup.c_str(), &st) == 0) return Status::IOError(backup, "exists already");
+      if (::lstat(backup.c_str(), &st) == 0)
+        return Status::IOError(backup, "exists already");
       Status s = Copy(path, backup);
       if (!s.ok()) return s;
     }
     return SyncParent(backup);
   }
 
-  Status SetModeLike(const std::string& path, const std::string& like) override {
+  Status SetModeLike(const std::string& path,
+                     const std::string& like) override {
     struct stat st;
     if (::stat(like.c_str(), &st) < 0) return PosixError(like, errno);
     // Owner and group first: changing them may clear set-id bits that the
@@ -567,14 +578,16 @@ class PosixFileSystem final : public FileSystem {
     if (::chown(path.c_str(), st.st_uid, st.st_gid) < 0 && errno != EPERM) {
       return PosixError(path, errno);
     }
-    if (::chmod(path.c_str(), st.st_mode & 07777) < 0) return PosixError(path, errno);
+    if (::chmod(path.c_str(), st.st_mode & 07777) < 0)
+      return PosixError(path, errno);
     return Status::OK();
   }
 
  private:
   // Makes the entry for path durable: its folder is synced.
   static Status SyncParent(const std::string& path) {
-    ScopedFd dir(OpenNoIntr(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ScopedFd dir(OpenNoIntr(ParentFolder(path).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.is_valid()) return PosixError(ParentFolder(path), errno);
     return SyncFd(dir.get(), path);
   }

@@ -47,7 +47,8 @@ struct FileIdentity {
   uint64_t index = 0;
 
   bool operator==(const FileIdentity& o) const {
-    return size == o.size && mtime_ns == o.mtime_ns && volume == o.volume && index == o.index;
+    return size == o.size && mtime_ns == o.mtime_ns && volume == o.volume &&
+           index == o.index;
   }
   bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };
@@ -174,7 +175,8 @@ class FileSystem {
   // owner and group where the process may set them, so that a working file
   // that replaces a history keeps the history private if it was. Nothing
   // to do on Windows, whose files inherit their folder's access rules.
-  virtual Status SetModeLike(const std::string& path, const std::string& like) = 0;
+  virtual Status SetModeLike(const std::string& path,
+                             const std::string& like) = 0;
 };
 
 // The platform's file system. Never deleted.

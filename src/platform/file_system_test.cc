@@ -31,7 +31,9 @@ using test::TempDir;
 const Access kAllAccess[] = {Access::kRead, Access::kWrite, Access::kReadWrite};
 
 const char* AccessName(Access a) {
-  return a == Access::kRead ? "read" : a == Access::kWrite ? "write" : "read-write";
+  return a == Access::kRead    ? "read"
+         : a == Access::kWrite ? "write"
+                               : "read-write";
 }
 
 // The packed MS-DOS date and time of a local wall-clock time.
@@ -116,7 +118,8 @@ TEST_F(FileSystemTest, OpenRefusesWhatIsNotAnExistingFile) {
   };
   std::vector<Case> cases = {
       {"missing file", dir_.File("missing"), true},
-      {"file in a missing folder", dir_.File("nowhere") + test::Sep() + "x", true},
+      {"file in a missing folder", dir_.File("nowhere") + test::Sep() + "x",
+       true},
       {"folder", folder.substr(0, folder.size() - 1), false},
       {"folder with separator", folder, false},
   };
@@ -197,7 +200,8 @@ TEST_F(FileSystemTest, CreateStartsEmptyOverAnOldFile) {
 TEST_F(FileSystemTest, ReadWriteSeekAndSize) {
   const std::string path = dir_.File("f");
   std::string data(100000, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i * 7 + i / 251);
 
   std::unique_ptr<RawFile> f;
   ASSERT_TRUE(fs_->Create(path, &f).ok());
@@ -247,9 +251,11 @@ TEST_F(FileSystemTest, ReadWriteSeekAndSize) {
 TEST_F(FileSystemTest, ListGivesEveryEntry) {
 #ifdef _WIN32
   // Names that differ only in case are one name here.
-  const std::vector<std::string> files = {"b", "A", "_x", "B1", "!x", "10", "9"};
+  const std::vector<std::string> files = {"b",  "A",  "_x", "B1",
+                                          "!x", "10", "9"};
 #else
-  const std::vector<std::string> files = {"b", "A", "a", "_x", "B1", "!x", "10", "9"};
+  const std::vector<std::string> files = {"b",  "A",  "a",  "_x",
+                                          "B1", "!x", "10", "9"};
 #endif
   for (const std::string& name : files) test::WriteFile(dir_.File(name), name);
   dir_.SubDir("Sub");
@@ -266,8 +272,8 @@ TEST_F(FileSystemTest, ListGivesEveryEntry) {
   EXPECT_EQ(want, names);
 #else
   // The order NTFS gives: dots first, then letters as upper case, then bytes.
-  const std::vector<std::string> want = {".", "..", "!x", "10", "9", "A", "a",
-                                         "b", "B1", "Sub", "_x"};
+  const std::vector<std::string> want = {".", "..", "!x", "10",  "9", "A",
+                                         "a", "b",  "B1", "Sub", "_x"};
   EXPECT_EQ(want, names);
 
   std::vector<std::string> root, slash;
@@ -383,11 +389,9 @@ TEST_F(FileSystemTest, DosTimePacksLocalLastWriteTime) {
   };
   const Case cases[] = {
       {2001, 2, 3, 4, 5, 7, true},  // odd second: halved down
-      {2024, 7, 15, 13, 45, 30, true},
-      {1980, 1, 1, 0, 0, 0, true},
+      {2024, 7, 15, 13, 45, 30, true},   {1980, 1, 1, 0, 0, 0, true},
       {2107, 12, 31, 23, 59, 58, true},  // date word's top bit set
-      {1979, 12, 31, 23, 59, 58, false},
-      {1970, 6, 1, 12, 0, 0, false},
+      {1979, 12, 31, 23, 59, 58, false}, {1970, 6, 1, 12, 0, 0, false},
       {2108, 1, 1, 0, 0, 0, false},
   };
   const std::string path = dir_.File("f");
@@ -431,8 +435,10 @@ TEST_F(FileSystemTest, ShareModeDecidesWhoElseMayOpen) {
                  AccessName(c.second_access) + ", share " +
                  std::to_string(static_cast<int>(c.first_share)));
     std::unique_ptr<RawFile> first, second;
-    ASSERT_TRUE(fs_->OpenExisting(path, c.first_access, c.first_share, &first).ok());
-    Status s = fs_->OpenExisting(path, c.second_access, Share::kReadWrite, &second);
+    ASSERT_TRUE(
+        fs_->OpenExisting(path, c.first_access, c.first_share, &first).ok());
+    Status s =
+        fs_->OpenExisting(path, c.second_access, Share::kReadWrite, &second);
     EXPECT_EQ(c.second_opens, s.ok()) << s.ToString();
   }
 }

@@ -29,7 +29,8 @@ class FileSystemWrapper : public FileSystem {
                       std::unique_ptr<RawFile>* file) override {
     return base_->OpenExisting(path, access, share, file);
   }
-  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override {
     return base_->Create(path, file);
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
@@ -37,7 +38,8 @@ class FileSystemWrapper : public FileSystem {
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
     return base_->LockFolder(folder);
   }
-  Status List(const std::string& folder, std::vector<std::string>* names) override {
+  Status List(const std::string& folder,
+              std::vector<std::string>* names) override {
     return base_->List(folder, names);
   }
   Status Copy(const std::string& from, const std::string& to) override {
@@ -46,7 +48,9 @@ class FileSystemWrapper : public FileSystem {
   Status Replace(const std::string& from, const std::string& to) override {
     return base_->Replace(from, to);
   }
-  Status Remove(const std::string& path) override { return base_->Remove(path); }
+  Status Remove(const std::string& path) override {
+    return base_->Remove(path);
+  }
   Status Identity(const std::string& path, FileIdentity* id) override {
     return base_->Identity(path, id);
   }
@@ -60,7 +64,8 @@ class FileSystemWrapper : public FileSystem {
   Status KeepAs(const std::string& path, const std::string& backup) override {
     return base_->KeepAs(path, backup);
   }
-  Status SetModeLike(const std::string& path, const std::string& like) override {
+  Status SetModeLike(const std::string& path,
+                     const std::string& like) override {
     return base_->SetModeLike(path, like);
   }
 

@@ -27,7 +27,8 @@ Status WindowsError(const std::string& context, DWORD err) {
                      buf[len - 1] == ' ' || buf[len - 1] == '.')) {
     --len;
   }
-  std::string why = len > 0 ? std::string(buf, len) : std::string("system error");
+  std::string why =
+      len > 0 ? std::string(buf, len) : std::string("system error");
   why += " (error " + std::to_string(err) + ")";
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
@@ -48,7 +49,8 @@ Status LastError(const std::string& context) {
 // FILETIME counts 100-nanosecond steps.
 int64_t Nanoseconds(const FILETIME& t) {
   return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
-                              t.dwLowDateTime) * 100;
+                              t.dwLowDateTime) *
+         100;
 }
 
 // A failed open of an existing file: a file with the read-only attribute
@@ -57,7 +59,8 @@ Status OpenError(const std::string& path, bool writing) {
   const DWORD err = ::GetLastError();
   if (writing && err == ERROR_ACCESS_DENIED) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Status::ReadOnly(path, "file is read-only");
     }
@@ -124,8 +127,8 @@ class WindowsFile final : public RawFile {
     // ReadFile gives fewer bytes than asked only at the end of a disk file;
     // looping until it gives none keeps that promise for any count.
     while (*got < n) {
-      DWORD want = static_cast<DWORD>(
-          n - *got > kMaxChunk ? kMaxChunk : n - *got);
+      DWORD want =
+          static_cast<DWORD>(n - *got > kMaxChunk ? kMaxChunk : n - *got);
       DWORD read = 0;
       if (!::ReadFile(handle_.get(), dst + *got, want, &read, nullptr)) {
         return LastError(path_);
@@ -159,8 +162,9 @@ class WindowsFile final : public RawFile {
     LONG high = static_cast<LONG>(offset >> 32);
     // 0xFFFFFFFF is also a valid low word; only the error code tells.
     ::SetLastError(NO_ERROR);
-    DWORD low = ::SetFilePointer(handle_.get(), static_cast<LONG>(offset & 0xFFFFFFFFu),
-                                 &high, FILE_BEGIN);
+    DWORD low =
+        ::SetFilePointer(handle_.get(), static_cast<LONG>(offset & 0xFFFFFFFFu),
+                         &high, FILE_BEGIN);
     if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
       return LastError(path_);
     }
@@ -211,8 +215,10 @@ class WindowsFile final : public RawFile {
     *id = FileIdentity();
     if (!handle_.is_valid()) return Closed();
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle_.get(), &info)) return LastError(path_);
-    id->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (!::GetFileInformationByHandle(handle_.get(), &info))
+      return LastError(path_);
+    id->size =
+        (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     id->mtime_ns = Nanoseconds(info.ftLastWriteTime);
     return Status::OK();
   }
@@ -235,8 +241,8 @@ class WindowsFile final : public RawFile {
 
 // Wraps a fresh handle, refusing anything but a disk file (a console, a
 // pipe, a device such as NUL).
-Status Adopt(ScopedHandle h, const std::string& path, std::unique_ptr<RawFile>* file,
-             bool writing) {
+Status Adopt(ScopedHandle h, const std::string& path,
+             std::unique_ptr<RawFile>* file, bool writing) {
   if (!h.is_valid()) return OpenError(path, writing);
   if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
     return Status::IOError(path, "not a regular file");
@@ -255,12 +261,14 @@ class WindowsFileSystem final : public FileSystem {
     DWORD desired = access == Access::kRead    ? GENERIC_READ
                     : access == Access::kWrite ? GENERIC_WRITE
                                                : GENERIC_READ | GENERIC_WRITE;
-    DWORD sharing = share == Share::kNone    ? 0
-                    : share == Share::kRead  ? FILE_SHARE_READ
-                    : share == Share::kWrite ? FILE_SHARE_WRITE
-                                             : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    DWORD sharing = share == Share::kNone   ? 0
+                    : share == Share::kRead ? FILE_SHARE_READ
+                    : share == Share::kWrite
+                        ? FILE_SHARE_WRITE
+                        : FILE_SHARE_READ | FILE_SHARE_WRITE;
     ScopedHandle h(::CreateFileA(path.c_str(), desired, sharing, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
     return Adopt(std::move(h), path, file, access != Access::kRead);
   }
 
@@ -269,10 +277,12 @@ class WindowsFileSystem final : public FileSystem {
     file->reset();
     // No write sharing: another program's Create of the same working file
     // fails while this one is open.
-    ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.is_valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
-      return Status::Busy(path, "another program is writing it as its working file");
+      return Status::Busy(path,
+                          "another program is writing it as its working file");
     }
     return Adopt(std::move(h), path, file, true);
   }
@@ -315,9 +325,9 @@ class WindowsFileSystem final : public FileSystem {
       const DWORD err = ::GetLastError();
       // CopyFileA does not say which side failed: a source that cannot be
       // opened for reading is the one.
-      ScopedHandle source(::CreateFileA(from.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ScopedHandle source(::CreateFileA(
+          from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       return WindowsError(source.is_valid() ? to : from, err);
     }
     return Flush(to);
@@ -342,13 +352,15 @@ class WindowsFileSystem final : public FileSystem {
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
       return LastError(path);
     }
-    id->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    id->size =
+        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     id->mtime_ns = Nanoseconds(data.ftLastWriteTime);
     return Status::OK();
   }
 
   Status Exchange(const std::string& a, const std::string& b) override {
-    return Status::NotSupported(a + " <-> " + b, "Windows cannot swap two files");
+    return Status::NotSupported(a + " <-> " + b,
+                                "Windows cannot swap two files");
   }
 
   Status MoveNew(const std::string& from, const std::string& to) override {
@@ -364,13 +376,15 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status KeepAs(const std::string& path, const std::string& backup) override {
-    if (::CreateHardLinkA(backup.c_str(), path.c_str(), nullptr)) return Status::OK();
+    if (::CreateHardLinkA(backup.c_str(), path.c_str(), nullptr))
+      return Status::OK();
     const DWORD err = ::GetLastError();
     if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
       return WindowsError(backup, err);
     }
     // A volume without hard links (FAT) gets a copy, made durable.
-    if (!::CopyFileA(path.c_str(), backup.c_str(), TRUE)) return LastError(backup);
+    if (!::CopyFileA(path.c_str(), backup.c_str(), TRUE))
+      return LastError(backup);
     return Flush(backup);
   }
 
@@ -387,15 +401,17 @@ class WindowsFileSystem final : public FileSystem {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(path);
     const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (read_only && !::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    if (read_only && !::SetFileAttributesA(
+                         path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
       return LastError(path);
     }
     Status s;
     {
-      ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!h.is_valid() || !::FlushFileBuffers(h.get()) || !h.Close()) s = LastError(path);
+      ScopedHandle h(::CreateFileA(
+          path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!h.is_valid() || !::FlushFileBuffers(h.get()) || !h.Close())
+        s = LastError(path);
     }
     if (read_only && !::SetFileAttributesA(path.c_str(), attributes)) {
       KeepFirstError(&s, LastError(path));

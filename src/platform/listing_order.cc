@@ -9,7 +9,9 @@
 namespace tovalmere {
 
 bool ListedBefore(const std::string& a, const std::string& b) {
-  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+  auto rank = [](const std::string& n) {
+    return n == "." ? 0 : n == ".." ? 1 : 2;
+  };
   int ra = rank(a), rb = rank(b);
   if (ra != rb || ra < 2) return ra < rb;
   size_t n = std::min(a.size(), b.size());

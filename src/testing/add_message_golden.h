@@ -98,7 +98,8 @@ static const char kGoldenFinalHex[] =
 
 /* Turns one of the hex texts above into its bytes, at most cap of them;
  * returns the count. */
-static inline size_t GoldenBytes(const char* hex, unsigned char* out, size_t cap) {
+static inline size_t GoldenBytes(const char* hex, unsigned char* out,
+                                 size_t cap) {
   size_t n = 0;
   int high = -1;
   for (; *hex != '\0' && n < cap; ++hex) {

@@ -25,7 +25,8 @@ std::vector<std::vector<size_t>> Needs(const std::vector<NameChange>& pending) {
     for (size_t i = 0; i < j; ++i) {
       bool shared = false;
       for (const auto& a : pending[i].names) {
-        for (const auto& b : pending[j].names) shared = shared || a.first == b.first;
+        for (const auto& b : pending[j].names)
+          shared = shared || a.first == b.first;
       }
       if (shared) needs[j].push_back(i);
     }
@@ -61,7 +62,8 @@ class Lcg {
 // change flipped from either (each alone with what it needs; all but it
 // and what needs it). The rest are every other closed set when there are
 // few changes, a random choice of them when there are many.
-std::vector<Survivors> SurvivorSets(const DiskState& disk, Lcg* rng, size_t* mandatory) {
+std::vector<Survivors> SurvivorSets(const DiskState& disk, Lcg* rng,
+                                    size_t* mandatory) {
   const size_t n = disk.pending.size();
   std::vector<Survivors> sets;
   auto add = [&sets](const Survivors& s) {
@@ -129,7 +131,8 @@ using Choice = std::vector<size_t>;
 
 DiskImage Materialize(const DiskState& disk, const std::vector<Survivors>& sets,
                       const std::vector<int>& dirty,
-                      const std::vector<std::vector<Version>>& versions, const Choice& c) {
+                      const std::vector<std::vector<Version>>& versions,
+                      const Choice& c) {
   std::map<std::string, int> names = disk.durable_names;
   const Survivors& kept = sets[c[0]];
   for (size_t i = 0; i < disk.pending.size(); ++i) {
@@ -150,8 +153,8 @@ DiskImage Materialize(const DiskState& disk, const std::vector<Survivors>& sets,
     FileImage file{node.bytes, node.dos_time, node.read_only};
     auto at = std::find(dirty.begin(), dirty.end(), id);
     if (at != dirty.end()) {
-      const Version& v =
-          versions[static_cast<size_t>(at - dirty.begin())][c[1 + (at - dirty.begin())]];
+      const Version& v = versions[static_cast<size_t>(at - dirty.begin())]
+                                 [c[1 + (at - dirty.begin())]];
       file.bytes = v.bytes;
       file.dos_time = v.dos_time;
     }
@@ -175,10 +178,11 @@ std::string Key(const DiskImage& image) {
 
 }  // namespace
 
-std::vector<std::string> TornVersions(const std::string& durable, const std::string& now) {
+std::vector<std::string> TornVersions(const std::string& durable,
+                                      const std::string& now) {
   std::vector<std::string> v = {durable, now};
-  const bool appended =
-      now.size() >= durable.size() && now.compare(0, durable.size(), durable) == 0;
+  const bool appended = now.size() >= durable.size() &&
+                        now.compare(0, durable.size(), durable) == 0;
   const size_t base = appended ? durable.size() : 0;
   const size_t fresh = now.size() - base;
   if (fresh > 0) {
@@ -188,13 +192,15 @@ std::vector<std::string> TornVersions(const std::string& durable, const std::str
     std::string torn = now;
     const size_t last = (now.size() - 1) / kDiskBlock * kDiskBlock;
     const size_t from = std::max(base, last + (now.size() - last) / 2);
-    std::fill(torn.begin() + static_cast<std::ptrdiff_t>(from), torn.end(), '\0');
+    std::fill(torn.begin() + static_cast<std::ptrdiff_t>(from), torn.end(),
+              '\0');
     v.push_back(torn);
     v.push_back(now.substr(0, base) + std::string(fresh, '\0'));
   }
   std::vector<std::string> unique;
   for (std::string& s : v) {
-    if (std::find(unique.begin(), unique.end(), s) == unique.end()) unique.push_back(std::move(s));
+    if (std::find(unique.begin(), unique.end(), s) == unique.end())
+      unique.push_back(std::move(s));
   }
   return unique;
 }
@@ -216,7 +222,8 @@ std::vector<DiskImage> CrashImages(const DiskState& disk, size_t limit) {
   std::vector<std::vector<Version>> versions;
   for (int id : named) {
     const FileNode& node = disk.nodes[static_cast<size_t>(id)];
-    if (node.bytes == node.durable && node.dos_time == node.durable_dos_time) continue;
+    if (node.bytes == node.durable && node.dos_time == node.durable_dos_time)
+      continue;
     dirty.push_back(id);
     std::vector<Version> vs;
     for (std::string& bytes : TornVersions(node.durable, node.bytes)) {

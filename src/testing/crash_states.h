@@ -75,7 +75,8 @@ struct DiskState {
 // data shows it. New bytes are those after durable where now goes on from
 // it; otherwise (the file was emptied and written again) all of now.
 // Duplicates are left out.
-std::vector<std::string> TornVersions(const std::string& durable, const std::string& now);
+std::vector<std::string> TornVersions(const std::string& durable,
+                                      const std::string& now);
 
 // Every state the disk may show after a cut, each once. When there are
 // more than limit, a fixed choice of them: all lost (every pending change

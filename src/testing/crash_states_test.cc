@@ -25,10 +25,14 @@ TEST(TornVersionsTest, Table) {
   std::string torn = big;
   std::fill(torn.begin() + 1162, torn.end(), '\0');  // last block 1024..1299
   const Case kCases[] = {
-      {"new file of three blocks", "", big,
+      {"new file of three blocks",
+       "",
+       big,
        {"", big, big.substr(0, 512), torn, std::string(1300, '\0')}},
       {"appended", "abc", "abcdef", {"abc", "abcdef", "abc" + z + z + z}},
-      {"emptied and written again", "old content", "new",
+      {"emptied and written again",
+       "old content",
+       "new",
        {"old content", "new", "", "n" + z + z, z + z + z}},
       {"emptied", "old", "", {"old", ""}},
   };
@@ -47,7 +51,8 @@ DiskState NewNames(size_t n, bool journal) {
     FileNode node;
     node.bytes = node.durable = "x";
     disk.nodes.push_back(node);
-    disk.pending.push_back({{{"/f/" + std::to_string(i), static_cast<int>(i)}}, "create"});
+    disk.pending.push_back(
+        {{{"/f/" + std::to_string(i), static_cast<int>(i)}}, "create"});
   }
   return disk;
 }
@@ -105,7 +110,8 @@ TEST(CrashImagesTest, ARenameSurvivesOnlyWithWhatItRenames) {
     for (const auto& entry : image.files) names.push_back(entry.first);
     states.insert(names);
   }
-  EXPECT_EQ((std::set<std::vector<std::string>>{{}, {"/f/t"}, {"/f/h"}}), states);
+  EXPECT_EQ((std::set<std::vector<std::string>>{{}, {"/f/t"}, {"/f/h"}}),
+            states);
 }
 
 }  // namespace

@@ -10,11 +10,13 @@ namespace tovalmere {
 namespace test {
 
 bool operator==(const FileImage& a, const FileImage& b) {
-  return a.bytes == b.bytes && a.dos_time == b.dos_time && a.read_only == b.read_only;
+  return a.bytes == b.bytes && a.dos_time == b.dos_time &&
+         a.read_only == b.read_only;
 }
 
 bool operator==(const DiskImage& a, const DiskImage& b) {
-  return a.separator == b.separator && a.folders == b.folders && a.files == b.files;
+  return a.separator == b.separator && a.folders == b.folders &&
+         a.files == b.files;
 }
 
 std::string FolderOf(const std::string& path, char separator) {

@@ -26,16 +26,20 @@ struct FileImage {
 };
 
 bool operator==(const FileImage& a, const FileImage& b);
-inline bool operator!=(const FileImage& a, const FileImage& b) { return !(a == b); }
+inline bool operator!=(const FileImage& a, const FileImage& b) {
+  return !(a == b);
+}
 
 struct DiskImage {
   char separator = '/';
-  std::set<std::string> folders;           // full paths, each ending in separator
+  std::set<std::string> folders;  // full paths, each ending in separator
   std::map<std::string, FileImage> files;  // by full path
 };
 
 bool operator==(const DiskImage& a, const DiskImage& b);
-inline bool operator!=(const DiskImage& a, const DiskImage& b) { return !(a == b); }
+inline bool operator!=(const DiskImage& a, const DiskImage& b) {
+  return !(a == b);
+}
 
 // The folder that holds path, its separator included; "" when path has no
 // separator.

@@ -15,7 +15,8 @@ Status Injected(const std::string& what) {
 
 class FaultFile final : public RawFile {
  public:
-  FaultFile(FaultFileSystem* fs, std::unique_ptr<RawFile> base, std::string path)
+  FaultFile(FaultFileSystem* fs, std::unique_ptr<RawFile> base,
+            std::string path)
       : fs_(fs), base_(std::move(base)), path_(std::move(path)) {}
 
   Status Read(char* dst, size_t n, size_t* got) override {
@@ -60,10 +61,10 @@ class FaultFile final : public RawFile {
 }  // namespace
 
 const char* StepName(Step step) {
-  static const char* const kNames[] = {"any",   "open",    "create", "read",
-                                       "write", "sync",    "close",  "copy",
-                                       "replace", "remove", "list",  "exists",
-                                       "dostime", "identity", "keep", "mode"};
+  static const char* const kNames[] = {
+      "any",     "open",     "create",  "read",   "write", "sync",
+      "close",   "copy",     "replace", "remove", "list",  "exists",
+      "dostime", "identity", "keep",    "mode"};
   return kNames[static_cast<int>(step)];
 }
 
@@ -96,7 +97,8 @@ bool FaultFileSystem::Hit(Step kind, const std::string& what) {
 }
 
 Status FaultFileSystem::OpenExisting(const std::string& path, Access access,
-                                     Share share, std::unique_ptr<RawFile>* file) {
+                                     Share share,
+                                     std::unique_ptr<RawFile>* file) {
   file->reset();
   if (Hit(Step::kOpen, path)) return Injected(path);
   std::unique_ptr<RawFile> base;
@@ -132,7 +134,8 @@ Status FaultFileSystem::Copy(const std::string& from, const std::string& to) {
   return base_->Copy(from, to);
 }
 
-Status FaultFileSystem::Replace(const std::string& from, const std::string& to) {
+Status FaultFileSystem::Replace(const std::string& from,
+                                const std::string& to) {
   if (Hit(Step::kReplace, to)) return Injected(to);
   return base_->Replace(from, to);
 }
@@ -152,17 +155,20 @@ Status FaultFileSystem::Exchange(const std::string& a, const std::string& b) {
   return base_->Exchange(a, b);
 }
 
-Status FaultFileSystem::MoveNew(const std::string& from, const std::string& to) {
+Status FaultFileSystem::MoveNew(const std::string& from,
+                                const std::string& to) {
   if (Hit(Step::kReplace, to)) return Injected(to);
   return base_->MoveNew(from, to);
 }
 
-Status FaultFileSystem::KeepAs(const std::string& path, const std::string& backup) {
+Status FaultFileSystem::KeepAs(const std::string& path,
+                               const std::string& backup) {
   if (Hit(Step::kKeep, backup)) return Injected(backup);
   return base_->KeepAs(path, backup);
 }
 
-Status FaultFileSystem::SetModeLike(const std::string& path, const std::string& like) {
+Status FaultFileSystem::SetModeLike(const std::string& path,
+                                    const std::string& like) {
   if (Hit(Step::kMode, path)) return Injected(path);
   return base_->SetModeLike(path, like);
 }

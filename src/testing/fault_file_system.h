@@ -22,7 +22,7 @@ namespace test {
 
 enum class Step {
   kAny = 0,
-  kOpen,     // OpenExisting
+  kOpen,  // OpenExisting
   kCreate,
   kRead,
   kWrite,
@@ -32,7 +32,7 @@ enum class Step {
   kReplace,  // Replace, Exchange, MoveNew
   kRemove,
   kList,
-  kExists,   // never fails; counted only
+  kExists,  // never fails; counted only
   kDosTime,
   kIdentity,  // of a path or of an open file
   kKeep,      // KeepAs
@@ -54,7 +54,9 @@ class FaultFileSystem final : public FileSystem {
   void Reset() { FailAt(Step::kAny, 0); }
 
   // Steps taken since the last FailAt / Reset, of one kind or of all.
-  int steps(Step kind = Step::kAny) const { return counts_[static_cast<int>(kind)]; }
+  int steps(Step kind = Step::kAny) const {
+    return counts_[static_cast<int>(kind)];
+  }
   // True once the chosen step was reached and failed.
   bool fired() const { return fired_; }
   // The step that failed first ("remove /x/y.tmp"); empty before.
@@ -68,14 +70,16 @@ class FaultFileSystem final : public FileSystem {
   char Separator() const override { return base_->Separator(); }
   Status OpenExisting(const std::string& path, Access access, Share share,
                       std::unique_ptr<RawFile>* file) override;
-  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override;
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override;
   bool Exists(const std::string& path) override;
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
   bool SwapsFiles() const override { return base_->SwapsFiles(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
     return base_->LockFolder(folder);
   }
-  Status List(const std::string& folder, std::vector<std::string>* names) override;
+  Status List(const std::string& folder,
+              std::vector<std::string>* names) override;
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;

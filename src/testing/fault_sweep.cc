@@ -57,7 +57,8 @@ std::string BytesOf(const FolderState& state, const std::string& name) {
   return it == state.end() ? "<absent>" : it->second.bytes;
 }
 
-bool SameFile(const FolderState& a, const FolderState& b, const std::string& name) {
+bool SameFile(const FolderState& a, const FolderState& b,
+              const std::string& name) {
   auto ia = a.find(name);
   auto ib = b.find(name);
   if (ia == a.end() || ib == b.end()) return ia == a.end() && ib == b.end();
@@ -69,7 +70,8 @@ std::string OldOrNew(const FolderState& before, const FolderState& clean,
   return AsInOneOf({&before, &clean}, now);
 }
 
-std::string AsInOneOf(const std::vector<const FolderState*>& states, const FolderState& now) {
+std::string AsInOneOf(const std::vector<const FolderState*>& states,
+                      const FolderState& now) {
   std::set<std::string> names;
   for (const FolderState* state : states) {
     for (const auto& [name, file] : *state) names.insert(name);
@@ -86,12 +88,16 @@ std::string AsInOneOf(const std::vector<const FolderState*>& states, const Folde
     if (now.count(name) == 0) {
       out << name << ": missing\n";
     } else if (!known) {
-      out << name << ": left behind (" << now.at(name).bytes.size() << " bytes)\n";
+      out << name << ": left behind (" << now.at(name).bytes.size()
+          << " bytes)\n";
     } else {
-      out << name << ": " << now.at(name).bytes.size() << " bytes, as in none of";
+      out << name << ": " << now.at(name).bytes.size()
+          << " bytes, as in none of";
       for (const FolderState* state : states) {
         auto it = state->find(name);
-        out << " " << (it == state->end() ? "<absent>" : std::to_string(it->second.bytes.size()));
+        out << " "
+            << (it == state->end() ? "<absent>"
+                                   : std::to_string(it->second.bytes.size()));
       }
       out << "\n";
     }
@@ -114,9 +120,10 @@ std::string NthStep(const FaultFileSystem& fs, int n) {
 
 }  // namespace
 
-int SweepFaults(FaultFileSystem* fs, const std::function<void()>& restore,
-                const std::function<void()>& run,
-                const std::function<void(int n, const std::string& what)>& check) {
+int SweepFaults(
+    FaultFileSystem* fs, const std::function<void()>& restore,
+    const std::function<void()>& run,
+    const std::function<void(int n, const std::string& what)>& check) {
   int failed_runs = 0;
   for (int n = 1;; ++n) {
     fs->Reset();

@@ -49,20 +49,23 @@ std::string OldOrNew(const FolderState& before, const FolderState& clean,
 // The same for operations that take several atomic steps, each of which
 // leaves a file complete in a state of its own (a history put in order
 // before a merge that then fails): every file must be as in one of states.
-std::string AsInOneOf(const std::vector<const FolderState*>& states, const FolderState& now);
+std::string AsInOneOf(const std::vector<const FolderState*>& states,
+                      const FolderState& now);
 
 // The bytes of one file of a state; "<absent>" when it has none.
 std::string BytesOf(const FolderState& state, const std::string& name);
-bool SameFile(const FolderState& a, const FolderState& b, const std::string& name);
+bool SameFile(const FolderState& a, const FolderState& b,
+              const std::string& name);
 
 // Runs run() once for every step of fs failing in turn, counting from the
 // first, until a run does not reach the step to fail. restore() is called
 // before each run; check(n, what) after each run that had step n fail, what
 // naming the step ("write /tmp/x/123.tmp"). Returns the number of such
 // runs. fs is reset afterwards.
-int SweepFaults(FaultFileSystem* fs, const std::function<void()>& restore,
-                const std::function<void()>& run,
-                const std::function<void(int n, const std::string& what)>& check);
+int SweepFaults(
+    FaultFileSystem* fs, const std::function<void()>& restore,
+    const std::function<void()>& run,
+    const std::function<void(int n, const std::string& what)>& check);
 
 }  // namespace test
 }  // namespace tovalmere

@@ -25,7 +25,8 @@ void RemoveAll(const fs::path& path) {
   for (auto it = fs::recursive_directory_iterator(path, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code ec2;
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec2);
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                    ec2);
   }
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path, ec);
@@ -71,7 +72,8 @@ std::vector<std::string> TempDir::Names() const { return NamesIn(path_); }
 
 void TempDir::Clear() const {
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(path_, ec)) RemoveAll(entry.path());
+  for (const auto& entry : fs::directory_iterator(path_, ec))
+    RemoveAll(entry.path());
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -106,10 +108,10 @@ bool FileExists(const std::string& path) {
 }
 
 void MakeReadOnly(const std::string& path) {
-  fs::permissions(path,
-                  fs::perms::owner_write | fs::perms::group_write |
-                      fs::perms::others_write,
-                  fs::perm_options::remove);
+  fs::permissions(
+      path,
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
 }
 
 void MakeWritable(const std::string& path) {

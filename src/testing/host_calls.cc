@@ -12,8 +12,9 @@
 namespace tovalmere {
 namespace test {
 
-uint8_t HostAddMessage(FileSystem* fs, const std::string& path, uint8_t event_class,
-                       int32_t sender, double time, const std::string& text) {
+uint8_t HostAddMessage(FileSystem* fs, const std::string& path,
+                       uint8_t event_class, int32_t sender, double time,
+                       const std::string& text) {
   NewMessage message;
   message.event_class = event_class;
   message.sender_uin = sender;
@@ -24,14 +25,16 @@ uint8_t HostAddMessage(FileSystem* fs, const std::string& path, uint8_t event_cl
   return AddMessageCode(result);
 }
 
-uint8_t HostRenum(FileSystem* fs, const std::string& file_a, const std::string& file_b) {
+uint8_t HostRenum(FileSystem* fs, const std::string& file_a,
+                  const std::string& file_b) {
   RenumResult result;
   RenumberContact(fs, file_a, file_b, &result);
   return RenumCode(result);
 }
 
-uint8_t HostSplicing(FileSystem* fs, const std::string& source, const std::string& target,
-                     std::string* report, SplicingCounts* counts) {
+uint8_t HostSplicing(FileSystem* fs, const std::string& source,
+                     const std::string& target, std::string* report,
+                     SplicingCounts* counts) {
   SplicingResult result;
   Splicing(fs, source, target, &result);
   *report = SplicingReport(result);
@@ -39,7 +42,8 @@ uint8_t HostSplicing(FileSystem* fs, const std::string& source, const std::strin
   return SplicingCode(result);
 }
 
-std::string HostJimm(FileSystem* fs, int32_t owner, const std::string& folder, int codepage) {
+std::string HostJimm(FileSystem* fs, int32_t owner, const std::string& folder,
+                     int codepage) {
   JimmResult result;
   ConvertJimmFolder(fs, owner, folder, codepage, &result);
   return JimmReport(result);

@@ -30,12 +30,15 @@ constexpr uint8_t kSplicingNoHistory = TOVALMERE_SPLICING_NO_HISTORY;
 
 namespace test {
 
-uint8_t HostAddMessage(FileSystem* fs, const std::string& path, uint8_t event_class,
-                       int32_t sender, double time, const std::string& text);
-uint8_t HostRenum(FileSystem* fs, const std::string& file_a, const std::string& file_b);
+uint8_t HostAddMessage(FileSystem* fs, const std::string& path,
+                       uint8_t event_class, int32_t sender, double time,
+                       const std::string& text);
+uint8_t HostRenum(FileSystem* fs, const std::string& file_a,
+                  const std::string& file_b);
 // *report gets the report; counts, when given, the counts.
-uint8_t HostSplicing(FileSystem* fs, const std::string& source, const std::string& target,
-                     std::string* report, SplicingCounts* counts = nullptr);
+uint8_t HostSplicing(FileSystem* fs, const std::string& source,
+                     const std::string& target, std::string* report,
+                     SplicingCounts* counts = nullptr);
 std::string HostJimm(FileSystem* fs, int32_t owner, const std::string& folder,
                      int codepage = kAnsiCodePage);
 

@@ -25,7 +25,8 @@ struct JimmRecord {
 };
 
 inline std::string BigEndianCount(size_t n) {
-  return std::string{static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
+  return std::string{static_cast<char>((n >> 8) & 0xFF),
+                     static_cast<char>(n & 0xFF)};
 }
 
 // The signature, 28 bytes that are never read, then the contact number text
@@ -38,8 +39,9 @@ inline std::string JimmHead(const std::string& contact_text) {
 
 // One record without the gap that follows it.
 inline std::string JimmRecordBytes(const JimmRecord& r) {
-  return Le32(r.number) + static_cast<char>(r.direction) + BigEndianCount(r.first.size()) +
-         r.first + BigEndianCount(r.message.size()) + r.message +
+  return Le32(r.number) + static_cast<char>(r.direction) +
+         BigEndianCount(r.first.size()) + r.first +
+         BigEndianCount(r.message.size()) + r.message +
          BigEndianCount(r.date.size()) + r.date;
 }
 
@@ -47,13 +49,15 @@ inline std::string JimmRecordBytes(const JimmRecord& r) {
 inline std::string JimmFileBytes(const std::string& contact_text,
                                  const std::vector<JimmRecord>& records) {
   std::string s = JimmHead(contact_text);
-  for (const JimmRecord& r : records) s += JimmRecordBytes(r) + std::string(8, '\0');
+  for (const JimmRecord& r : records)
+    s += JimmRecordBytes(r) + std::string(8, '\0');
   return s;
 }
 
 // Records numbered 1, 2, 3, ... with the given directions, texts and dates.
 inline std::vector<JimmRecord> Numbered(std::vector<JimmRecord> records) {
-  for (size_t i = 0; i < records.size(); ++i) records[i].number = static_cast<int32_t>(i + 1);
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i].number = static_cast<int32_t>(i + 1);
   return records;
 }
 

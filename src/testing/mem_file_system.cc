@@ -13,14 +13,16 @@ namespace test {
 namespace {
 
 // 2024-03-01 12:00:00, packed as RawFile::DosTime packs it.
-constexpr int32_t kDefaultClock =
-    static_cast<int32_t>((((2024 - 1980) << 9 | 3 << 5 | 1) << 16) | (12 << 11));
+constexpr int32_t kDefaultClock = static_cast<int32_t>(
+    (((2024 - 1980) << 9 | 3 << 5 | 1) << 16) | (12 << 11));
 
 // The order in which NTFS lists a folder, as the POSIX layer copies it:
 // "." and ".." first, then names with ASCII letters compared as upper case,
 // ties broken by the bytes.
 bool ListedBefore(const std::string& a, const std::string& b) {
-  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+  auto rank = [](const std::string& n) {
+    return n == "." ? 0 : n == ".." ? 1 : 2;
+  };
   const int ra = rank(a), rb = rank(b);
   if (ra != rb || ra < 2) return ra < rb;
   auto upper = [](char c) {
@@ -56,7 +58,9 @@ void Apply(const NameChange& change, std::map<std::string, int>* names) {
 
 }  // namespace
 
-const char* DurabilityName(Durability d) { return d == Durability::kPosix ? "posix" : "windows"; }
+const char* DurabilityName(Durability d) {
+  return d == Durability::kPosix ? "posix" : "windows";
+}
 
 class MemFileSystem::File final : public RawFile {
  public:
@@ -72,7 +76,8 @@ class MemFileSystem::File final : public RawFile {
     *got = 0;
     Status s = Usable();
     if (!s.ok()) return s;
-    if (access_ == Access::kWrite) return Status::IOError(path_, "not open for reading");
+    if (access_ == Access::kWrite)
+      return Status::IOError(path_, "not open for reading");
     const std::string& bytes = node().bytes;
     if (pos_ < bytes.size()) {
       *got = std::min(n, bytes.size() - static_cast<size_t>(pos_));
@@ -85,10 +90,12 @@ class MemFileSystem::File final : public RawFile {
   Status Write(const char* src, size_t n) override {
     Status s = Usable();
     if (!s.ok()) return s;
-    if (access_ == Access::kRead) return Status::IOError(path_, "not open for writing");
+    if (access_ == Access::kRead)
+      return Status::IOError(path_, "not open for writing");
     if (!fs_->Step("write " + path_)) return fs_->Lost(path_);
     std::string& bytes = node().bytes;
-    if (bytes.size() < pos_ + n) bytes.resize(static_cast<size_t>(pos_ + n), '\0');
+    if (bytes.size() < pos_ + n)
+      bytes.resize(static_cast<size_t>(pos_ + n), '\0');
     std::memcpy(&bytes[static_cast<size_t>(pos_)], src, n);
     pos_ += n;
     fs_->Touch(&node());
@@ -162,7 +169,9 @@ MemFileSystem::MemFileSystem(Durability durability)
   disk_.journal = durability == Durability::kWindows;
 }
 
-char MemFileSystem::Separator() const { return durability_ == Durability::kPosix ? '/' : '\\'; }
+char MemFileSystem::Separator() const {
+  return durability_ == Durability::kPosix ? '/' : '\\';
+}
 
 void MemFileSystem::Load(const DiskImage& image) {
   disk_.folders = image.folders;
@@ -270,30 +279,37 @@ void MemFileSystem::SyncFolder(const std::string& folder) {
 void MemFileSystem::CommitJournal(size_t n) {
   std::vector<NameChange>& pending = disk_.pending;
   for (size_t i = 0; i < n; ++i) Apply(pending[i], &disk_.durable_names);
-  pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+  pending.erase(pending.begin(),
+                pending.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-Status MemFileSystem::OpenExisting(const std::string& path, Access access, Share /*share*/,
+Status MemFileSystem::OpenExisting(const std::string& path, Access access,
+                                   Share /*share*/,
                                    std::unique_ptr<RawFile>* file) {
   file->reset();
   if (lost_) return Lost(path);
   const int id = Find(path);
   if (id == kNoNode) {
-    if (FolderExists(path + Separator())) return Status::IOError(path, "is a folder");
+    if (FolderExists(path + Separator()))
+      return Status::IOError(path, "is a folder");
     return Status::NotFound(path, "no such file");
   }
-  if (access != Access::kRead && disk_.nodes[static_cast<size_t>(id)].read_only) {
+  if (access != Access::kRead &&
+      disk_.nodes[static_cast<size_t>(id)].read_only) {
     return Status::ReadOnly(path, "file is read-only");
   }
   file->reset(new File(this, id, path, access));
   return Status::OK();
 }
 
-Status MemFileSystem::Create(const std::string& path, std::unique_ptr<RawFile>* file) {
+Status MemFileSystem::Create(const std::string& path,
+                             std::unique_ptr<RawFile>* file) {
   file->reset();
   if (lost_) return Lost(path);
-  if (!FolderExists(FolderOf(path, Separator()))) return Status::NotFound(path, "no such folder");
-  if (FolderExists(path + Separator())) return Status::IOError(path, "is a folder");
+  if (!FolderExists(FolderOf(path, Separator())))
+    return Status::NotFound(path, "no such folder");
+  if (FolderExists(path + Separator()))
+    return Status::IOError(path, "is a folder");
   int id = Find(path);
   if (id != kNoNode) {
     FileNode& node = disk_.nodes[static_cast<size_t>(id)];
@@ -312,10 +328,12 @@ Status MemFileSystem::Create(const std::string& path, std::unique_ptr<RawFile>* 
 
 bool MemFileSystem::Exists(const std::string& path) {
   if (lost_) return false;
-  return Find(path) != kNoNode || FolderExists(path) || FolderExists(path + Separator());
+  return Find(path) != kNoNode || FolderExists(path) ||
+         FolderExists(path + Separator());
 }
 
-Status MemFileSystem::List(const std::string& folder, std::vector<std::string>* names) {
+Status MemFileSystem::List(const std::string& folder,
+                           std::vector<std::string>* names) {
   names->clear();
   if (lost_) return Lost(folder);
   if (!FolderExists(folder)) return Status::NotFound(folder, "no such folder");
@@ -340,9 +358,11 @@ Status MemFileSystem::Copy(const std::string& from, const std::string& to) {
   if (lost_) return Lost(from);
   const int src = Find(from);
   if (src == kNoNode) return Status::NotFound(from, "no such file");
-  if (!FolderExists(FolderOf(to, Separator()))) return Status::NotFound(to, "no such folder");
+  if (!FolderExists(FolderOf(to, Separator())))
+    return Status::NotFound(to, "no such folder");
   int dst = Find(to);
-  if (dst == src) return Status::IOError(to, "source and target are the same file");
+  if (dst == src)
+    return Status::IOError(to, "source and target are the same file");
   if (dst != kNoNode && disk_.nodes[static_cast<size_t>(dst)].read_only) {
     return Status::IOError(to, "file is read-only");
   }
@@ -388,7 +408,8 @@ Status MemFileSystem::Replace(const std::string& from, const std::string& to) {
     }
   }
   const std::string what =
-      (durability_ == Durability::kPosix ? "rename " : "move ") + from + " -> " + to;
+      (durability_ == Durability::kPosix ? "rename " : "move ") + from +
+      " -> " + to;
   if (!Step(what)) return Lost(from);
   Rename(what, {{from, kNoNode}, {to, src}});
   placed_.emplace_back(to, disk_.nodes[static_cast<size_t>(src)].bytes);
@@ -422,7 +443,8 @@ FileIdentity MemFileSystem::IdentityOf(int id) const {
   identity.size = node.bytes.size();
   identity.mtime_ns = static_cast<int64_t>(node.version);
   // Windows tells a file by its folder entry only: size and time.
-  if (durability_ == Durability::kPosix) identity.index = static_cast<uint64_t>(id) + 1;
+  if (durability_ == Durability::kPosix)
+    identity.index = static_cast<uint64_t>(id) + 1;
   return identity;
 }
 
@@ -438,7 +460,8 @@ Status MemFileSystem::Identity(const std::string& path, FileIdentity* id) {
 Status MemFileSystem::Exchange(const std::string& a, const std::string& b) {
   if (lost_) return Lost(a);
   if (durability_ == Durability::kWindows) {
-    return Status::NotSupported(a + " <-> " + b, "Windows cannot swap two files");
+    return Status::NotSupported(a + " <-> " + b,
+                                "Windows cannot swap two files");
   }
   const int na = Find(a), nb = Find(b);
   if (na == kNoNode) return Status::NotFound(a, "no such file");
@@ -472,7 +495,8 @@ Status MemFileSystem::MoveNew(const std::string& from, const std::string& to) {
   return Status::OK();
 }
 
-Status MemFileSystem::KeepAs(const std::string& path, const std::string& backup) {
+Status MemFileSystem::KeepAs(const std::string& path,
+                             const std::string& backup) {
   if (lost_) return Lost(path);
   const int node = Find(path);
   if (node == kNoNode) return Status::NotFound(path, "no such file");
@@ -487,7 +511,8 @@ Status MemFileSystem::KeepAs(const std::string& path, const std::string& backup)
   return Status::OK();
 }
 
-Status MemFileSystem::SetModeLike(const std::string& path, const std::string& like) {
+Status MemFileSystem::SetModeLike(const std::string& path,
+                                  const std::string& like) {
   if (lost_) return Lost(path);
   if (Find(path) == kNoNode) return Status::NotFound(path, "no such file");
   if (Find(like) == kNoNode) return Status::NotFound(like, "no such file");

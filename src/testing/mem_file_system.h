@@ -92,7 +92,9 @@ class MemFileSystem final : public FileSystem {
   const std::vector<std::string>& log() const { return log_; }
 
   // The bytes each Replace put under its target's name, in order.
-  const std::vector<std::pair<std::string, std::string>>& placed() const { return placed_; }
+  const std::vector<std::pair<std::string, std::string>>& placed() const {
+    return placed_;
+  }
 
   // Every state the disk may show should the power go now (at most limit;
   // see CrashImages).
@@ -102,16 +104,20 @@ class MemFileSystem final : public FileSystem {
   char Separator() const override;
   Status OpenExisting(const std::string& path, Access access, Share share,
                       std::unique_ptr<RawFile>* file) override;
-  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override;
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override;
   bool Exists(const std::string& path) override;
   // kPosix yes; kWindows no, as Replace refuses open files there.
-  bool ReplacesOpenFiles() const override { return durability_ == Durability::kPosix; }
+  bool ReplacesOpenFiles() const override {
+    return durability_ == Durability::kPosix;
+  }
   bool SwapsFiles() const override { return durability_ == Durability::kPosix; }
   // One program only: nothing to wait for.
   std::unique_ptr<FolderLock> LockFolder(const std::string&) override {
     return std::unique_ptr<FolderLock>(new FolderLock);
   }
-  Status List(const std::string& folder, std::vector<std::string>* names) override;
+  Status List(const std::string& folder,
+              std::vector<std::string>* names) override;
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
@@ -140,7 +146,8 @@ class MemFileSystem final : public FileSystem {
   int Find(const std::string& path) const;
   bool FolderExists(const std::string& folder) const;
   int NewNode();
-  void Rename(const std::string& what, std::vector<std::pair<std::string, int>> names);
+  void Rename(const std::string& what,
+              std::vector<std::pair<std::string, int>> names);
   // Makes durable every pending change of names in folder, with the
   // earlier ones they need.
   void SyncFolder(const std::string& folder);

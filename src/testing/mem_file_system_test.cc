@@ -15,17 +15,23 @@ namespace tovalmere {
 namespace test {
 namespace {
 
-std::string Root(Durability d) { return d == Durability::kPosix ? "/r/" : "C:\\r\\"; }
+std::string Root(Durability d) {
+  return d == Durability::kPosix ? "/r/" : "C:\\r\\";
+}
 
-DiskImage Fixture(Durability d, const std::vector<std::pair<std::string, std::string>>& files) {
+DiskImage Fixture(
+    Durability d,
+    const std::vector<std::pair<std::string, std::string>>& files) {
   DiskImage image;
   image.separator = d == Durability::kPosix ? '/' : '\\';
   image.folders = {Root(d)};
-  for (const auto& [name, bytes] : files) image.files[Root(d) + name] = FileImage{bytes, 7, false};
+  for (const auto& [name, bytes] : files)
+    image.files[Root(d) + name] = FileImage{bytes, 7, false};
   return image;
 }
 
-Status WriteNew(FileSystem* fs, const std::string& path, const std::string& bytes, bool sync) {
+Status WriteNew(FileSystem* fs, const std::string& path,
+                const std::string& bytes, bool sync) {
   std::unique_ptr<RawFile> f;
   Status s = fs->Create(path, &f);
   if (s.ok()) s = f->Write(bytes.data(), bytes.size());
@@ -36,7 +42,8 @@ Status WriteNew(FileSystem* fs, const std::string& path, const std::string& byte
 
 std::string ReadAll(FileSystem* fs, const std::string& path) {
   std::unique_ptr<RawFile> f;
-  if (!fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &f).ok()) return "<none>";
+  if (!fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &f).ok())
+    return "<none>";
   std::string out(1000, '\0');
   size_t got = 0;
   f->Read(&out[0], out.size(), &got);
@@ -46,29 +53,35 @@ std::string ReadAll(FileSystem* fs, const std::string& path) {
 
 TEST(MemFileSystemTest, ListsAsNtfsDoes) {
   MemFileSystem fs(Durability::kPosix);
-  DiskImage image = Fixture(Durability::kPosix, {{"b", ""}, {"B10", ""}, {"a", ""}, {"A", ""},
-                                                 {".x", ""}});
+  DiskImage image =
+      Fixture(Durability::kPosix,
+              {{"b", ""}, {"B10", ""}, {"a", ""}, {"A", ""}, {".x", ""}});
   image.folders.insert("/r/sub/");
   fs.Load(image);
   std::vector<std::string> names;
   ASSERT_TRUE(fs.List("/r/", &names).ok());
-  EXPECT_EQ((std::vector<std::string>{".", "..", ".x", "A", "a", "b", "B10", "sub"}), names);
+  EXPECT_EQ(
+      (std::vector<std::string>{".", "..", ".x", "A", "a", "b", "B10", "sub"}),
+      names);
   EXPECT_TRUE(fs.Exists("/r/sub"));
   EXPECT_TRUE(fs.List("/r/none/", &names).IsNotFound());
   std::unique_ptr<RawFile> f;
-  EXPECT_FALSE(fs.OpenExisting("/r/sub", Access::kRead, Share::kReadWrite, &f).ok());
+  EXPECT_FALSE(
+      fs.OpenExisting("/r/sub", Access::kRead, Share::kReadWrite, &f).ok());
 }
 
 TEST(MemFileSystemTest, ReadOnlyFiles) {
   for (Durability d : {Durability::kPosix, Durability::kWindows}) {
     SCOPED_TRACE(DurabilityName(d));
     MemFileSystem fs(d);
-    DiskImage image = Fixture(d, {{"ro", "old"}, {"src", "new"}, {"w", "work"}});
+    DiskImage image =
+        Fixture(d, {{"ro", "old"}, {"src", "new"}, {"w", "work"}});
     image.files[Root(d) + "ro"].read_only = true;
     fs.Load(image);
     const std::string ro = Root(d) + "ro";
     std::unique_ptr<RawFile> f;
-    EXPECT_FALSE(fs.OpenExisting(ro, Access::kReadWrite, Share::kReadWrite, &f).ok());
+    EXPECT_FALSE(
+        fs.OpenExisting(ro, Access::kReadWrite, Share::kReadWrite, &f).ok());
     EXPECT_TRUE(fs.OpenExisting(ro, Access::kRead, Share::kReadWrite, &f).ok());
     f.reset();
     EXPECT_FALSE(fs.Create(ro, &f).ok());
@@ -87,7 +100,9 @@ TEST(MemFileSystemTest, WindowsKeepsAnOpenFileInPlace) {
   MemFileSystem fs(Durability::kWindows);
   fs.Load(Fixture(Durability::kWindows, {{"h", "old"}, {"t", "new"}}));
   std::unique_ptr<RawFile> open;
-  ASSERT_TRUE(fs.OpenExisting("C:\\r\\h", Access::kRead, Share::kReadWrite, &open).ok());
+  ASSERT_TRUE(
+      fs.OpenExisting("C:\\r\\h", Access::kRead, Share::kReadWrite, &open)
+          .ok());
   EXPECT_FALSE(fs.Replace("C:\\r\\t", "C:\\r\\h").ok());
   EXPECT_FALSE(fs.Remove("C:\\r\\h").ok());
   ASSERT_TRUE(open->Close().ok());
@@ -105,7 +120,8 @@ TEST(MemFileSystemTest, StampsComeFromTheClock) {
   EXPECT_EQ(7, fs.Live().files["/r/copy"].dos_time);
   std::unique_ptr<RawFile> f;
   int32_t stamp = 0;
-  ASSERT_TRUE(fs.OpenExisting("/r/new", Access::kRead, Share::kReadWrite, &f).ok());
+  ASSERT_TRUE(
+      fs.OpenExisting("/r/new", Access::kRead, Share::kReadWrite, &f).ok());
   ASSERT_TRUE(f->DosTime(&stamp).ok());
   EXPECT_EQ(12345, stamp);
 }
@@ -123,7 +139,8 @@ TEST(MemFileSystemTest, EverythingFailsOnceThePowerIsGone) {
   std::vector<std::string> names;
   EXPECT_FALSE(fs.List("/r/", &names).ok());
   std::unique_ptr<RawFile> g;
-  EXPECT_FALSE(fs.OpenExisting("/r/h", Access::kRead, Share::kReadWrite, &g).ok());
+  EXPECT_FALSE(
+      fs.OpenExisting("/r/h", Access::kRead, Share::kReadWrite, &g).ok());
   EXPECT_FALSE(fs.Remove("/r/h").ok());
   EXPECT_EQ(2, fs.steps());
   ASSERT_EQ(2u, fs.log().size());
@@ -157,51 +174,99 @@ TEST(MemFileSystemTest, WhatAPowerCutMayLeave) {
   };
   const Durability kPosix = Durability::kPosix, kWindows = Durability::kWindows;
   const Case kCases[] = {
-      {"new file, not synced", kPosix, {},
-       [](MemFileSystem* fs, const std::string& r) { WriteNew(fs, r + "f", "x", false); }, 0,
+      {"new file, not synced",
+       kPosix,
+       {},
+       [](MemFileSystem* fs, const std::string& r) {
+         WriteNew(fs, r + "f", "x", false);
+       },
+       0,
        {"", "f=", "f=x", "f=_"}},
-      {"new file synced, its folder not", kPosix, {},
-       [](MemFileSystem* fs, const std::string& r) { WriteNew(fs, r + "f", "x", true); }, 0,
+      {"new file synced, its folder not",
+       kPosix,
+       {},
+       [](MemFileSystem* fs, const std::string& r) {
+         WriteNew(fs, r + "f", "x", true);
+       },
+       0,
        {"", "f=x"}},
-      {"working file replaces a history", kPosix, {{"h", "o"}}, replace, 0, {"h=n"}},
-      {"cut between the rename and the folder sync", kPosix, {{"h", "o"}}, replace, 5,
+      {"working file replaces a history",
+       kPosix,
+       {{"h", "o"}},
+       replace,
+       0,
+       {"h=n"}},
+      {"cut between the rename and the folder sync",
+       kPosix,
+       {{"h", "o"}},
+       replace,
+       5,
        {"h=o", "h=o t=n", "h=n"}},
       {"moved, write-through", kWindows, {{"h", "o"}}, replace, 0, {"h=n"}},
-      {"cut before the move", kWindows, {{"h", "o"}}, replace, 4, {"h=o", "h=o t=n"}},
-      {"two new names, independent", kPosix, {},
+      {"cut before the move",
+       kWindows,
+       {{"h", "o"}},
+       replace,
+       4,
+       {"h=o", "h=o t=n"}},
+      {"two new names, independent",
+       kPosix,
+       {},
        [](MemFileSystem* fs, const std::string& r) {
          WriteNew(fs, r + "a", "1", true);
          WriteNew(fs, r + "b", "2", true);
        },
-       0, {"", "a=1", "b=2", "a=1 b=2"}},
-      {"two new names, in the journal's order", kWindows, {},
+       0,
+       {"", "a=1", "b=2", "a=1 b=2"}},
+      {"two new names, in the journal's order",
+       kWindows,
+       {},
        [](MemFileSystem* fs, const std::string& r) {
          WriteNew(fs, r + "a", "1", true);
          WriteNew(fs, r + "b", "2", true);
        },
-       0, {"", "a=1", "a=1 b=2"}},
-      {"a removal waits for its folder", kPosix, {{"x", "1"}},
-       [](MemFileSystem* fs, const std::string& r) { fs->Remove(r + "x"); }, 0, {"", "x=1"}},
-      {"a removal goes with the next folder sync", kPosix, {{"h", "o"}, {"x", "1"}},
+       0,
+       {"", "a=1", "a=1 b=2"}},
+      {"a removal waits for its folder",
+       kPosix,
+       {{"x", "1"}},
+       [](MemFileSystem* fs, const std::string& r) { fs->Remove(r + "x"); },
+       0,
+       {"", "x=1"}},
+      {"a removal goes with the next folder sync",
+       kPosix,
+       {{"h", "o"}, {"x", "1"}},
        [&](MemFileSystem* fs, const std::string& r) {
          fs->Remove(r + "x");
          replace(fs, r);
        },
-       0, {"h=n"}},
-      {"copy synced, then replaced", kPosix, {{"h", "o"}, {"s", "c"}},
+       0,
+       {"h=n"}},
+      {"copy synced, then replaced",
+       kPosix,
+       {{"h", "o"}, {"s", "c"}},
        [](MemFileSystem* fs, const std::string& r) {
          fs->Copy(r + "s", r + "t");
          fs->Replace(r + "t", r + "h");
        },
-       0, {"h=c s=c"}},
-      {"copy flushed, then moved", kWindows, {{"h", "o"}, {"s", "c"}},
+       0,
+       {"h=c s=c"}},
+      {"copy flushed, then moved",
+       kWindows,
+       {{"h", "o"}, {"s", "c"}},
        [](MemFileSystem* fs, const std::string& r) {
          fs->Copy(r + "s", r + "t");
          fs->Replace(r + "t", r + "h");
        },
-       0, {"h=c s=c"}},
-      {"a file emptied and written again", kPosix, {{"h", "old content"}},
-       [](MemFileSystem* fs, const std::string& r) { WriteNew(fs, r + "h", "new", false); }, 0,
+       0,
+       {"h=c s=c"}},
+      {"a file emptied and written again",
+       kPosix,
+       {{"h", "old content"}},
+       [](MemFileSystem* fs, const std::string& r) {
+         WriteNew(fs, r + "h", "new", false);
+       },
+       0,
        {"h=old content", "h=new", "h=", "h=n__", "h=___"}},
   };
   for (const Case& c : kCases) {
@@ -212,7 +277,8 @@ TEST(MemFileSystemTest, WhatAPowerCutMayLeave) {
     c.steps(&fs, Root(c.durability));
     EXPECT_EQ(c.cut_at != 0, fs.power_lost());
     std::set<std::string> states;
-    for (const DiskImage& image : fs.CrashImages(100)) states.insert(Render(image));
+    for (const DiskImage& image : fs.CrashImages(100))
+      states.insert(Render(image));
     EXPECT_EQ(c.states, states);
   }
 }

@@ -47,7 +47,8 @@ std::map<std::string, Allowed> AllowedFiles(
     const std::vector<std::pair<std::string, std::string>>& placed) {
   std::map<std::string, Allowed> allowed;
   for (const DiskImage* image : {&before, &clean}) {
-    for (const auto& [path, file] : image->files) allowed[path].bytes.push_back(file.bytes);
+    for (const auto& [path, file] : image->files)
+      allowed[path].bytes.push_back(file.bytes);
   }
   for (const auto& [path, bytes] : placed) allowed[path].bytes.push_back(bytes);
   for (auto it = allowed.begin(); it != allowed.end();) {
@@ -64,7 +65,9 @@ std::map<std::string, Allowed> AllowedFiles(
 
 std::string Size(const DiskImage& image, const std::string& path) {
   auto it = image.files.find(path);
-  return it == image.files.end() ? "missing" : std::to_string(it->second.bytes.size()) + " bytes";
+  return it == image.files.end()
+             ? "missing"
+             : std::to_string(it->second.bytes.size()) + " bytes";
 }
 
 // The first file (working files aside) that differs between a and b.
@@ -76,14 +79,16 @@ std::string FirstDifference(const DiskImage& a, const DiskImage& b) {
     if (IsWorkingFile(path)) continue;
     auto x = a.files.find(path), y = b.files.find(path);
     const bool in_a = x != a.files.end(), in_b = y != b.files.end();
-    if (in_a != in_b || (in_a && x->second.bytes != y->second.bytes)) return path;
+    if (in_a != in_b || (in_a && x->second.bytes != y->second.bytes))
+      return path;
   }
   return "";
 }
 
 class Checker {
  public:
-  Checker(Durability durability, const DiskImage& before, const DiskImage& clean,
+  Checker(Durability durability, const DiskImage& before,
+          const DiskImage& clean,
           const std::vector<std::pair<std::string, std::string>>& placed,
           const PowerLossOptions& options, PowerLossReport* report)
       : durability_(durability),
@@ -92,7 +97,8 @@ class Checker {
         allowed_(AllowedFiles(before, clean, placed)),
         options_(options),
         report_(report) {
-    const std::set<std::string> old = MessagesOf(before), kept = MessagesOf(clean);
+    const std::set<std::string> old = MessagesOf(before),
+                                kept = MessagesOf(clean);
     for (const std::string& m : old) {
       if (kept.count(m)) required_.insert(m);
     }
@@ -100,34 +106,42 @@ class Checker {
 
   void Check(int step, const std::string& what, const DiskImage& image) {
     ++report_->states;
-    const std::string where = "power cut at step " + std::to_string(step) + " (" + what + ")";
-    auto fail = [&](Rule rule, const std::string& path, const std::string& detail) {
-      report_->failures.push_back(
-          {rule, path, step,
-           where + ": " + detail + "\n  the disk then holds:\n" + Describe(image)});
+    const std::string where =
+        "power cut at step " + std::to_string(step) + " (" + what + ")";
+    auto fail = [&](Rule rule, const std::string& path,
+                    const std::string& detail) {
+      report_->failures.push_back({rule, path, step,
+                                   where + ": " + detail +
+                                       "\n  the disk then holds:\n" +
+                                       Describe(image)});
     };
     for (const auto& [path, allowed] : allowed_) {
       auto it = image.files.find(path);
       if (it == image.files.end()) {
-        if (!allowed.may_be_missing) fail(Rule::kContent, path, path + " is missing");
+        if (!allowed.may_be_missing)
+          fail(Rule::kContent, path, path + " is missing");
         continue;
       }
       bool ok = false;
-      for (const std::string& bytes : allowed.bytes) ok = ok || bytes == it->second.bytes;
+      for (const std::string& bytes : allowed.bytes)
+        ok = ok || bytes == it->second.bytes;
       if (!ok) {
         fail(Rule::kContent, path,
-             path + " holds " + Size(image, path) + ", neither its old content (" +
-                 Size(before_, path) + ") nor its new one (" + Size(clean_, path) + ")");
+             path + " holds " + Size(image, path) +
+                 ", neither its old content (" + Size(before_, path) +
+                 ") nor its new one (" + Size(clean_, path) + ")");
       }
     }
     for (const auto& entry : image.files) {
       if (!IsWorkingFile(entry.first) && allowed_.count(entry.first) == 0) {
-        fail(Rule::kContent, entry.first, entry.first + " appeared, which no run left there");
+        fail(Rule::kContent, entry.first,
+             entry.first + " appeared, which no run left there");
       }
     }
     const std::set<std::string> now = MessagesOf(image);
     for (const std::string& m : required_) {
-      if (now.count(m) == 0) fail(Rule::kMessage, m, "the message \"" + m + "\" is in no history");
+      if (now.count(m) == 0)
+        fail(Rule::kMessage, m, "the message \"" + m + "\" is in no history");
     }
     const DiskImage stripped = WithoutWorkingFiles(image);
     if (stripped.files.size() == image.files.size()) return;
@@ -140,8 +154,9 @@ class Checker {
       const std::string path = FirstDifference(with.Live(), without.Live());
       if (!path.empty() || a != b) {
         fail(Rule::kLeftover, path,
-             "next run " + std::to_string(i) + " gives " + path + " " + Size(with.Live(), path) +
-                 " (\"" + a + "\") with the working files left behind, " +
+             "next run " + std::to_string(i) + " gives " + path + " " +
+                 Size(with.Live(), path) + " (\"" + a +
+                 "\") with the working files left behind, " +
                  Size(without.Live(), path) + " (\"" + b + "\") without them");
       }
     }
@@ -188,7 +203,8 @@ std::set<std::string> MessagesOf(const DiskImage& image) {
           b.size() - at - kEventHeadSize < static_cast<size_t>(e.TextLen)) {
         break;
       }
-      std::string text = b.substr(at + kEventHeadSize, static_cast<size_t>(e.TextLen));
+      std::string text =
+          b.substr(at + kEventHeadSize, static_cast<size_t>(e.TextLen));
       UnscrambleText(&text[0], text.size(), e.SenderUin);
       messages.insert(std::to_string(e.EventClass) + ":" + text);
       at += kEventHeadSize + static_cast<size_t>(e.TextLen);
@@ -197,8 +213,8 @@ std::set<std::string> MessagesOf(const DiskImage& image) {
   return messages;
 }
 
-PowerLossReport SweepPowerLoss(Durability durability, const DiskImage& fixture, const Run& op,
-                               const PowerLossOptions& options) {
+PowerLossReport SweepPowerLoss(Durability durability, const DiskImage& fixture,
+                               const Run& op, const PowerLossOptions& options) {
   PowerLossReport report;
   MemFileSystem fs(durability);
   fs.Load(fixture);
@@ -218,7 +234,8 @@ PowerLossReport SweepPowerLoss(Durability durability, const DiskImage& fixture, 
       what = report.clean_log[static_cast<size_t>(n - 1)];
       if (!fs.power_lost()) {
         report.failures.push_back(
-            {Rule::kContent, "", n, "the operation took fewer steps than its clean run"});
+            {Rule::kContent, "", n,
+             "the operation took fewer steps than its clean run"});
         continue;
       }
     }

@@ -73,8 +73,8 @@ bool IsWorkingFile(const std::string& path);
 // not whole, begin with a Marker of -1.
 std::set<std::string> MessagesOf(const DiskImage& image);
 
-PowerLossReport SweepPowerLoss(Durability durability, const DiskImage& fixture, const Run& op,
-                               const PowerLossOptions& options);
+PowerLossReport SweepPowerLoss(Durability durability, const DiskImage& fixture,
+                               const Run& op, const PowerLossOptions& options);
 
 }  // namespace test
 }  // namespace tovalmere

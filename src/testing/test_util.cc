@@ -27,7 +27,8 @@ std::string ReadFile(const std::string& path) {
 
 void CopyLastWriteTime(const std::string& from, const std::string& to) {
   std::error_code ec;
-  std::filesystem::last_write_time(to, std::filesystem::last_write_time(from, ec), ec);
+  std::filesystem::last_write_time(
+      to, std::filesystem::last_write_time(from, ec), ec);
   EXPECT_FALSE(ec) << "cannot set the time of " << to << ": " << ec.message();
 }
 

@@ -20,7 +20,18 @@ namespace tovalmere {
 
 class Status {
  public:
-  enum class Code { kOk = 0, kNotFound, kIOError, kNoSpace, kInvalid, kReadOnly, kChanged, kNotSupported, kExists, kBusy };
+  enum class Code {
+    kOk = 0,
+    kNotFound,
+    kIOError,
+    kNoSpace,
+    kInvalid,
+    kReadOnly,
+    kChanged,
+    kNotSupported,
+    kExists,
+    kBusy
+  };
 
   // Which file of an operation the failure concerns.
   enum class Side {
@@ -32,10 +43,10 @@ class Status {
   // What the operation was doing.
   enum class Step {
     kNone,
-    kList,     // listing a folder
-    kOpen,     // opening an existing file
-    kCheck,    // telling what a file is (its kind, its size)
-    kCreate,   // making a working file
+    kList,    // listing a folder
+    kOpen,    // opening an existing file
+    kCheck,   // telling what a file is (its kind, its size)
+    kCreate,  // making a working file
     kRead,
     kWrite,    // writing, flushing or closing a written file
     kReplace,  // putting a working file in place
@@ -61,7 +72,8 @@ class Status {
     return Status(Code::kReadOnly, path, detail);
   }
   // The system cannot do what was asked; nothing was changed.
-  static Status NotSupported(const std::string& path, const std::string& detail) {
+  static Status NotSupported(const std::string& path,
+                             const std::string& detail) {
     return Status(Code::kNotSupported, path, detail);
   }
   // An entry is in the way of a name that had to be free.

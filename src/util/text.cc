@@ -29,15 +29,17 @@ int32_t TextToInt(std::string_view text) {
   } else if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
     base = 16;
     ++i;
-  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+  } else if (i + 1 < n && text[i] == '0' &&
+             (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     base = 16;
     i += 2;
   }
   uint32_t value = 0;
   bool any = false;
   for (; i < n; ++i) {
-    int d = base == 16 ? HexValue(text[i])
-                       : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    int d = base == 16
+                ? HexValue(text[i])
+                : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (d < 0) return any ? static_cast<int32_t>(value) : 0;
     value = value * base + static_cast<uint32_t>(d);
     any = true;

@@ -62,18 +62,15 @@ TEST(LastPathPartTest, Cases) {
     char sep;
     const char* want;
   } cases[] = {
-      {"C:\\h\\123", '\\', "123"},
-      {"123", '\\', "123"},
-      {"C:\\h\\", '\\', "C:\\h\\"},
-      {"", '\\', ""},
+      {"C:\\h\\123", '\\', "123"},  {"123", '\\', "123"},
+      {"C:\\h\\", '\\', "C:\\h\\"}, {"", '\\', ""},
       {"a/b", '\\', "a/b"},  // the other platform's separator is a character
-      {"/h/123", '/', "123"},
-      {"/h/", '/', "/h/"},
-      {"a\\b", '/', "a\\b"},
-      {"/h/123.old", '/', "123.old"},
+      {"/h/123", '/', "123"},       {"/h/", '/', "/h/"},
+      {"a\\b", '/', "a\\b"},        {"/h/123.old", '/', "123.old"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.want, LastPathPart(c.text, c.sep)) << '"' << c.text << "\" split at " << c.sep;
+    EXPECT_EQ(c.want, LastPathPart(c.text, c.sep))
+        << '"' << c.text << "\" split at " << c.sep;
   }
 }
 
@@ -82,7 +79,7 @@ TEST(IsAllDigitsTest, Cases) {
     const char* text;
     bool want;
   } cases[] = {
-      {"", true}, {"007", true}, {"0123456789", true}, {"12a", false},
+      {"", true},     {"007", true},  {"0123456789", true}, {"12a", false},
       {" 12", false}, {"12.", false}, {"-1", false},
   };
   for (const Case& c : cases) {

@@ -29,7 +29,8 @@ constexpr double kMarch2024 = 45352.0;
 
 struct Builder {
   std::vector<test::Record> records;
-  void Add(int32_t sender, double time, const std::string& utf8, int32_t msg_type = 4) {
+  void Add(int32_t sender, double time, const std::string& utf8,
+           int32_t msg_type = 4) {
     std::string bytes;
     size_t lossy = 0;
     if (!TextToCodePage(utf8, kCodePage, &bytes, &lossy)) {
@@ -62,14 +63,18 @@ void Small(const std::string& folder) {
   Builder boris;  // Russian, mixed case
   const int32_t b = 333444;
   boris.Add(b, kMarch2024 + 20 + Minutes(20 * 60 + 5), "ПРИВЕТ! Как дела?");
-  boris.Add(kOwner, kMarch2024 + 20 + Minutes(20 * 60 + 7), "Всё хорошо, спасибо. А у тебя?");
-  boris.Add(b, kMarch2024 + 22 + Minutes(11 * 60 + 30), "Отлично. Завтра созвонимся?");
-  boris.Add(kOwner, kMarch2024 + 23 + Minutes(19 * 60), "Созвонимся в пятницу, ладно?");
+  boris.Add(kOwner, kMarch2024 + 20 + Minutes(20 * 60 + 7),
+            "Всё хорошо, спасибо. А у тебя?");
+  boris.Add(b, kMarch2024 + 22 + Minutes(11 * 60 + 30),
+            "Отлично. Завтра созвонимся?");
+  boris.Add(kOwner, kMarch2024 + 23 + Minutes(19 * 60),
+            "Созвонимся в пятницу, ладно?");
   Write(folder + "/333444", boris.Bytes());
 
   Builder anna;  // outside input that looks like markup
   const int32_t a = 111222;
-  anna.Add(a, kMarch2024 + Minutes(9 * 60 + 15), "Morning! Are we still on for Saturday?");
+  anna.Add(a, kMarch2024 + Minutes(9 * 60 + 15),
+           "Morning! Are we still on for Saturday?");
   anna.Add(kOwner, kMarch2024 + Minutes(9 * 60 + 17),
            "<script>document.title='owned'</script> & <b>bold</b>");
   anna.Add(a, kMarch2024 + Minutes(9 * 60 + 20),
@@ -82,7 +87,8 @@ void Small(const std::string& folder) {
   const int32_t c = 555666;
   chris.Add(c, kMarch2024 - 2 + Minutes(14 * 60), "Did you get the photos?");
   chris.Add(kOwner, kMarch2024 - 2 + Minutes(14 * 60 + 2), "Got them, thanks!");
-  std::string bytes = test::RecordBytes(chris.records[0]) + std::string(23, '\x11') +
+  std::string bytes = test::RecordBytes(chris.records[0]) +
+                      std::string(23, '\x11') +
                       test::RecordBytes(chris.records[1]);
   Builder tail;
   tail.Add(c, kMarch2024 - 1 + Minutes(8 * 60), "This one never arrived whole");
@@ -95,8 +101,9 @@ void Small(const std::string& folder) {
   const int32_t d = 900;
   for (int i = 0; i < 12000; ++i) {
     const double t = 44927.0 + i * (730.0 / 12000);  // 2023-01-01 on, two years
-    long_one.Add(i % 2 ? kOwner : d, t, "Message number " + std::to_string(i + 1) +
-                                            (i % 3 ? " about the weather" : " про погоду"));
+    long_one.Add(i % 2 ? kOwner : d, t,
+                 "Message number " + std::to_string(i + 1) +
+                     (i % 3 ? " about the weather" : " про погоду"));
   }
   Write(folder + "/900", long_one.Bytes());
 }
@@ -105,12 +112,18 @@ void Big(const std::string& folder, int n) {
   Builder big;
   const int32_t d = 424242;
   const char* texts[] = {
-      "ok", "See you tomorrow at the usual place?", "Привет, как дела? Давно не виделись.",
-      "I'll send the documents tonight, they are almost ready, just need one more look.",
-      "Ха-ха, точно!", "Did you watch the match yesterday? What a finish that was."};
+      "ok",
+      "See you tomorrow at the usual place?",
+      "Привет, как дела? Давно не виделись.",
+      "I'll send the documents tonight, they are almost ready, just need one "
+      "more look.",
+      "Ха-ха, точно!",
+      "Did you watch the match yesterday? What a finish that was."};
   for (int i = 0; i < n; ++i) {
-    const double t = 43831.0 + i * (5 * 365.0 / n);  // 2020-01-01 on, five years
-    big.Add(i % 2 ? kOwner : d, t, texts[i % 6] + std::string(" #") + std::to_string(i + 1));
+    const double t =
+        43831.0 + i * (5 * 365.0 / n);  // 2020-01-01 on, five years
+    big.Add(i % 2 ? kOwner : d, t,
+            texts[i % 6] + std::string(" #") + std::to_string(i + 1));
   }
   Write(folder + "/424242", big.Bytes());
 }

@@ -32,22 +32,27 @@ int main(void) {
   memcpy(missing + 1, kMissing, sizeof kMissing - 1);
   JimmToQuarn(1001, missing, report, sizeof report - 1, &report_len);
   if (report_len != strlen(kNoJimm) || strcmp(report, kNoJimm) != 0) {
-    printf("JimmToQuarn on a missing folder reported %u bytes\n", (unsigned)report_len);
+    printf("JimmToQuarn on a missing folder reported %u bytes\n",
+           (unsigned)report_len);
     failed = 1;
   }
 
   /* ReNum takes the same strings: a history file that is not there. */
-  if (ReNum(missing, missing, missing, missing, 0, 0) != TOVALMERE_RENUM_NO_FILE) {
+  if (ReNum(missing, missing, missing, missing, 0, 0) !=
+      TOVALMERE_RENUM_NO_FILE) {
     printf("ReNum on a missing file did not give 98\n");
     failed = 1;
   }
 
   /* Splicing stops before the report when the source folder is missing. */
   report_len = 0xBEEF;
-  if (Splicing(missing, missing, missing, missing, 0, 0, report, sizeof report - 1,
+  if (Splicing(missing, missing, missing, missing, 0, 0, report,
+               sizeof report - 1,
                &report_len) != TOVALMERE_SPLICING_NO_SOURCE ||
       report_len != 0xBEEF) {
-    printf("Splicing from a missing folder did not give 12 and leave the report\n");
+    printf(
+        "Splicing from a missing folder did not give 12 and leave the "
+        "report\n");
     failed = 1;
   }
 

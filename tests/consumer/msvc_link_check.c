@@ -24,7 +24,8 @@ int Start(void) {
     return 3;
   }
   report_len = 0xBEEF;
-  if (Splicing(kMissing, kMissing, kMissing, kMissing, 0, 0, report, sizeof report - 1,
+  if (Splicing(kMissing, kMissing, kMissing, kMissing, 0, 0, report,
+               sizeof report - 1,
                &report_len) != TOVALMERE_SPLICING_NO_SOURCE ||
       report_len != 0xBEEF) {
     return 4;

@@ -65,7 +65,8 @@ static void CheckAddMessage(void) {
   snprintf(path, sizeof path, "%s/%s", folder, GOLDEN_FILE_NAME);
   for (i = 0; i < (size_t)kGoldenCallCount; ++i) {
     const struct GoldenCall* c = &kGoldenCalls[i];
-    ok &= AddMessage(path, c->event_class, c->sender, c->time, c->text, 0) == c->result;
+    ok &= AddMessage(path, c->event_class, c->sender, c->time, c->text, 0) ==
+          c->result;
     if (i == 0) {
       ok &= FileIsHex(path, kGoldenFirstHex);
       n = GoldenBytes(kGoldenAppendHex, bytes, sizeof bytes);
@@ -74,23 +75,27 @@ static void CheckAddMessage(void) {
     }
   }
   Check(ok, "AddMessage: the golden calls give their results");
-  Check(FileIsHex(path, kGoldenFinalHex), "AddMessage: the golden run leaves the expected bytes");
+  Check(FileIsHex(path, kGoldenFinalHex),
+        "AddMessage: the golden run leaves the expected bytes");
   remove(path);
 
   snprintf(path, sizeof path, "%s/5", folder);
   span = ((32769 + (size_t)page - 1) / (size_t)page) * (size_t)page;
-  region = mmap(NULL, span + (size_t)page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                -1, 0);
-  if (region == MAP_FAILED || mprotect(region + span, (size_t)page, PROT_NONE) != 0) {
+  region = mmap(NULL, span + (size_t)page, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED ||
+      mprotect(region + span, (size_t)page, PROT_NONE) != 0) {
     Check(0, "AddMessage: a guard page after the text");
   } else {
     text = region + span - 32769;
     memset(text, 'q', 32769);
-    Check(AddMessage(path, 1, 5, 39512.5, text, 0) == TOVALMERE_ADD_NEW_FILE,
-          "AddMessage: a text without a zero byte in reach is cut, not overrun");
+    Check(
+        AddMessage(path, 1, 5, 39512.5, text, 0) == TOVALMERE_ADD_NEW_FILE,
+        "AddMessage: a text without a zero byte in reach is cut, not overrun");
     f = fopen(path, "rb");
     if (f != NULL) fseek(f, 0, SEEK_END);
-    Check(f != NULL && ftell(f) == 37 + 32769, "AddMessage: the text keeps its first 32769 bytes");
+    Check(f != NULL && ftell(f) == 37 + 32769,
+          "AddMessage: the text keeps its first 32769 bytes");
     if (f != NULL) fclose(f);
     remove(path);
     munmap(region, span + (size_t)page);
@@ -116,7 +121,9 @@ static void CheckSplicing(void) {
   mkdir(t, 0700);
   strcat(s, "/s");
   mkdir(s, 0700);
-  for (i = 0; i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0]; ++i) {
+  for (i = 0;
+       i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0];
+       ++i) {
     const struct SplicingGoldenFile* g = &kSplicingGoldenBefore[i];
     size_t n = GoldenBytes(g->hex, bytes, sizeof bytes);
     FILE* f;
@@ -128,11 +135,14 @@ static void CheckSplicing(void) {
   memcpy(src + 1, s, src[0]);
   dst[0] = (unsigned char)strlen(t);
   memcpy(dst + 1, t, dst[0]);
-  Check(Splicing(src, dst, NULL, NULL, 0, 0, report, sizeof report - 1, &len) == 0,
+  Check(Splicing(src, dst, NULL, NULL, 0, 0, report, sizeof report - 1, &len) ==
+            0,
         "Splicing: result 0");
-  Check(strcmp(report, kSplicingGoldenReport) == 0 && len == strlen(kSplicingGoldenReport),
+  Check(strcmp(report, kSplicingGoldenReport) == 0 &&
+            len == strlen(kSplicingGoldenReport),
         "Splicing: the golden report");
-  for (i = 0; i < sizeof kSplicingGoldenAfter / sizeof kSplicingGoldenAfter[0]; ++i) {
+  for (i = 0; i < sizeof kSplicingGoldenAfter / sizeof kSplicingGoldenAfter[0];
+       ++i) {
     const struct SplicingGoldenFile* g = &kSplicingGoldenAfter[i];
     unsigned char got[4096];
     size_t n = GoldenBytes(g->hex, bytes, sizeof bytes), m;
@@ -151,16 +161,18 @@ static void CheckSplicing(void) {
      * than Capacity. */
     char small[8];
     len = 0;
-    Check(Splicing(src, dst, NULL, NULL, 0, 0, NULL, 100, &len) == 14 && len == 2,
-          "Splicing: no history gives 14, and a null Buffer still gets ReportLen 2");
+    Check(
+        Splicing(src, dst, NULL, NULL, 0, 0, NULL, 100, &len) == 14 && len == 2,
+        "Splicing: no history gives 14, and a null Buffer still gets ReportLen "
+        "2");
     memset(small, '#', sizeof small);
     len = 0;
-    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 0, &len) == 14 && len == 2 &&
-              small[0] == '\0' && small[1] == '#',
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 0, &len) == 14 &&
+              len == 2 && small[0] == '\0' && small[1] == '#',
           "Splicing: Capacity 0 gives a lone zero byte");
     memset(small, '#', sizeof small);
-    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 1, &len) == 14 && len == 2 &&
-              memcmp(small, "\r\0#", 3) == 0,
+    Check(Splicing(src, dst, NULL, NULL, 0, 0, small, 1, &len) == 14 &&
+              len == 2 && memcmp(small, "\r\0#", 3) == 0,
           "Splicing: a report longer than Capacity is cut, ReportLen is not");
   }
   rmdir(s);

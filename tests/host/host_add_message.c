@@ -20,8 +20,8 @@ enum { kMaxText = 32769, kHeadSize = 37 };
 static int g_stack_moved = 0;
 
 /* Calls ordinal 3 and returns its 8-bit result. */
-static uint32_t CallAddMessage(const char* path, uint32_t event_class, int32_t sender,
-                               double time, const char* text) {
+static uint32_t CallAddMessage(const char* path, uint32_t event_class,
+                               int32_t sender, double time, const char* text) {
   uint32_t halves[2];
   uint32_t slots[7];
   uint32_t eax = 0;
@@ -33,7 +33,8 @@ static uint32_t CallAddMessage(const char* path, uint32_t event_class, int32_t s
   slots[4] = halves[1];
   slots[5] = (uint32_t)(uintptr_t)text;
   slots[6] = 0xDEADBEEFu; /* not used */
-  if (StackCheckedCall((const void*)g_exports[3], slots, 7, &eax) != 0) g_stack_moved = 1;
+  if (StackCheckedCall((const void*)g_exports[3], slots, 7, &eax) != 0)
+    g_stack_moved = 1;
   return eax & 0xFF;
 }
 
@@ -47,7 +48,8 @@ static unsigned char* ReadAll(const char* path, long* size) {
   *size = ftell(f);
   fseek(f, 0, SEEK_SET);
   buf = (unsigned char*)malloc((size_t)*size + 1);
-  if (buf == NULL || fread(buf, 1, (size_t)*size, f) != (size_t)*size) *size = -1;
+  if (buf == NULL || fread(buf, 1, (size_t)*size, f) != (size_t)*size)
+    *size = -1;
   fclose(f);
   return buf;
 }
@@ -77,16 +79,19 @@ static void GoldenRun(const char* folder) {
   for (i = 0; i < kGoldenCallCount; ++i) {
     const struct GoldenCall* c = &kGoldenCalls[i];
     char what[128];
-    uint32_t result = CallAddMessage(path, c->event_class, c->sender, c->time, c->text);
-    snprintf(what, sizeof what, "AddMessage golden call %d gives %u (got %u)", i,
-             (unsigned)c->result, (unsigned)result);
+    uint32_t result =
+        CallAddMessage(path, c->event_class, c->sender, c->time, c->text);
+    snprintf(what, sizeof what, "AddMessage golden call %d gives %u (got %u)",
+             i, (unsigned)c->result, (unsigned)result);
     Check(result == c->result, what);
     if (i == 0) {
-      Check(FileIs(path, kGoldenFirstHex), "AddMessage: a new history holds one record");
+      Check(FileIs(path, kGoldenFirstHex),
+            "AddMessage: a new history holds one record");
       Append(path, kGoldenAppendHex);
     }
   }
-  Check(FileIs(path, kGoldenFinalHex), "AddMessage: the golden run leaves the expected bytes");
+  Check(FileIs(path, kGoldenFinalHex),
+        "AddMessage: the golden run leaves the expected bytes");
   DeleteFileA(path);
 }
 
@@ -103,10 +108,12 @@ static void Arguments(const char* folder) {
   char* text;
   size_t span, i;
 
-  Check(CallAddMessage(NULL, 1, 5, 39512.5, "x") == 97, "AddMessage: a null path gives 97");
+  Check(CallAddMessage(NULL, 1, 5, 39512.5, "x") == 97,
+        "AddMessage: a null path gives 97");
 
   snprintf(path, sizeof path, "%s%s", folder, "5");
-  Check(CallAddMessage(path, 1, 5, 39512.5, NULL) == 99, "AddMessage: a null text begins a history");
+  Check(CallAddMessage(path, 1, 5, 39512.5, NULL) == 99,
+        "AddMessage: a null text begins a history");
   got = ReadAll(path, &size);
   Check(size == kHeadSize && got[33] == 0 && got[34] == 0,
         "AddMessage: a null text is stored as an empty one");
@@ -115,9 +122,10 @@ static void Arguments(const char* folder) {
 
   GetSystemInfo(&si);
   span = ((kMaxText + si.dwPageSize - 1) / si.dwPageSize) * si.dwPageSize;
-  region = (char*)VirtualAlloc(NULL, span + si.dwPageSize, MEM_COMMIT | MEM_RESERVE,
-                               PAGE_READWRITE);
-  Check(region != NULL && VirtualProtect(region + span, si.dwPageSize, PAGE_NOACCESS, &old),
+  region = (char*)VirtualAlloc(NULL, span + si.dwPageSize,
+                               MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  Check(region != NULL &&
+            VirtualProtect(region + span, si.dwPageSize, PAGE_NOACCESS, &old),
         "AddMessage: a guard page after the text");
   if (region == NULL) return;
   text = region + span - kMaxText;
@@ -125,7 +133,8 @@ static void Arguments(const char* folder) {
   Check(CallAddMessage(path, 1, 5, 39512.5, text) == 99,
         "AddMessage: a text without a zero byte in reach is cut, not overrun");
   got = ReadAll(path, &size);
-  Check(size == kHeadSize + kMaxText && got[33] == 0x01 && got[34] == 0x80 && got[35] == 0,
+  Check(size == kHeadSize + kMaxText && got[33] == 0x01 && got[34] == 0x80 &&
+            got[35] == 0,
         "AddMessage: the text keeps its first 32769 bytes");
   free(got);
   DeleteFileA(path);

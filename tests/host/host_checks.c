@@ -4,11 +4,9 @@
 
 #include "host_checks.h"
 
-void RunRenumChecks(void);  /* host_renum.c */
+void RunRenumChecks(void); /* host_renum.c */
 
-int ExportExpected(int ordinal) {
-  return ordinal >= 1 && ordinal <= 5;
-}
+int ExportExpected(int ordinal) { return ordinal >= 1 && ordinal <= 5; }
 
 void RunExportChecks(void) {
   if (g_exports[2] != NULL) CheckJimmToQuarn();

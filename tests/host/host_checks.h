@@ -26,6 +26,6 @@ void RunExportChecks(void);
 
 /* The checks of one export each (host_<operation>.c). */
 void CheckAddMessage(void);
-void CheckSplicing(void);  /* host_splicing.c */
+void CheckSplicing(void); /* host_splicing.c */
 
 #endif

@@ -23,7 +23,8 @@ static int MakeFolder(void) {
   if (n == 0 || n >= sizeof temp) return 0;
   snprintf(g_folder, sizeof g_folder, "%stovalmere-host-jimm-%lu\\", temp,
            (unsigned long)GetCurrentProcessId());
-  return CreateDirectoryA(g_folder, NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+  return CreateDirectoryA(g_folder, NULL) ||
+         GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 static int WriteBytes(const char* name, const char* bytes, unsigned long size) {
@@ -32,7 +33,8 @@ static int WriteBytes(const char* name, const char* bytes, unsigned long size) {
   DWORD written = 0;
   BOOL ok;
   snprintf(path, sizeof path, "%s%s", g_folder, name);
-  h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, NULL);
   if (h == INVALID_HANDLE_VALUE) return 0;
   ok = WriteFile(h, bytes, size, &written, NULL);
   CloseHandle(h);
@@ -74,8 +76,9 @@ static void RemoveFolder(void) {
 
 /* Calls ordinal 2 with the folder as a length-prefixed string and returns
  * the stack pointer's offset after the call (0: five slots removed). */
-static int32_t CallJimmToQuarn(const char* folder, size_t folder_len, char* buffer,
-                               uint32_t capacity, uint16_t* report_len) {
+static int32_t CallJimmToQuarn(const char* folder, size_t folder_len,
+                               char* buffer, uint32_t capacity,
+                               uint16_t* report_len) {
   unsigned char arg[256], copy[256];
   uint32_t slots[5];
   uint32_t eax = 0;
@@ -89,7 +92,8 @@ static int32_t CallJimmToQuarn(const char* folder, size_t folder_len, char* buff
   slots[3] = capacity;
   slots[4] = (uint32_t)(uintptr_t)report_len;
   moved = StackCheckedCall((const void*)g_exports[2], slots, 5, &eax);
-  Check(memcmp(arg, copy, sizeof arg) == 0, "JimmToQuarn leaves the caller's folder bytes alone");
+  Check(memcmp(arg, copy, sizeof arg) == 0,
+        "JimmToQuarn leaves the caller's folder bytes alone");
   return moved;
 }
 
@@ -114,14 +118,16 @@ void CheckJimmToQuarn(void) {
 
   /* Folder without its final backslash. */
   memset(buffer, 'x', sizeof buffer);
-  Check(CallJimmToQuarn(g_folder, strlen(g_folder) - 1, buffer, sizeof buffer - 1,
-                        &report_len) == 0,
+  Check(CallJimmToQuarn(g_folder, strlen(g_folder) - 1, buffer,
+                        sizeof buffer - 1, &report_len) == 0,
         "JimmToQuarn removes its five stack slots");
-  Check(report_len == report_size && memcmp(buffer, kGoldenReport, report_size + 1) == 0,
+  Check(report_len == report_size &&
+            memcmp(buffer, kGoldenReport, report_size + 1) == 0,
         "JimmToQuarn gives the report every build gives");
   for (i = 0; i < sizeof kGoldenHistories / sizeof kGoldenHistories[0]; ++i) {
     char what[128];
-    snprintf(what, sizeof what, "JimmToQuarn writes history %s byte for byte as every build",
+    snprintf(what, sizeof what,
+             "JimmToQuarn writes history %s byte for byte as every build",
              kGoldenHistories[i].name);
     Check(HoldsBytes(kGoldenHistories[i].name, kGoldenHistories[i].bytes,
                      kGoldenHistories[i].size),
@@ -136,8 +142,9 @@ void CheckJimmToQuarn(void) {
   memset(buffer, 'x', sizeof buffer);
   report_len = 0;
   Check(CallJimmToQuarn(g_folder, folder_len, buffer, 5, &report_len) == 0 &&
-            report_len == report_size && memcmp(buffer, kGoldenReport, 5) == 0 &&
-            buffer[5] == '\0' && buffer[6] == 'x',
+            report_len == report_size &&
+            memcmp(buffer, kGoldenReport, 5) == 0 && buffer[5] == '\0' &&
+            buffer[6] == 'x',
         "JimmToQuarn copies at most Capacity bytes and a zero byte");
   Check(HoldsBytes(kGoldenHistories[0].name, kGoldenHistories[0].bytes,
                    kGoldenHistories[0].size),

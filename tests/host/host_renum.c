@@ -56,8 +56,8 @@ static int SameBytes(const char* path, const Bytes* want) {
   unsigned char got[kMaxBytes + 1];
   DWORD read = 0;
   BOOL ok;
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (h == INVALID_HANDLE_VALUE) return 0;
   ok = ReadFile(h, got, sizeof got, &read, NULL);
   CloseHandle(h);
@@ -71,7 +71,8 @@ static void Prefixed(unsigned char* dst, const char* path) {
   memcpy(dst + 1, path, n);
 }
 
-static uint32_t CallReNum(const unsigned char* a, const unsigned char* b, int32_t* moved) {
+static uint32_t CallReNum(const unsigned char* a, const unsigned char* b,
+                          int32_t* moved) {
   uint32_t slots[6];
   uint32_t result = 0;
   slots[0] = (uint32_t)(uintptr_t)a;
@@ -123,18 +124,22 @@ void RunRenumChecks(void) {
   PutRecord(&want, 456, 1.0, "");
   PutRecord(&want, 456, 1.5, "cd");
   PutRecord(&want, 777, 2.0, "ab");
-  Check(WriteBytes(path_a, &a) && WriteBytes(path_b, &b), "ReNum: fixture files written");
+  Check(WriteBytes(path_a, &a) && WriteBytes(path_b, &b),
+        "ReNum: fixture files written");
 
   r = CallReNum(arg_a, arg_b, &moved);
   Check(r == 0, "ReNum merges FileA into FileB with result 0");
   Check(moved == 0, "ReNum removes its six arguments from the stack");
-  Check(SameBytes(path_b, &want), "ReNum: FileB holds both histories under FileB's number");
+  Check(SameBytes(path_b, &want),
+        "ReNum: FileB holds both histories under FileB's number");
   Check(SameBytes(path_a, &a), "ReNum: FileA is left as it was");
 
   r = CallReNum(arg_missing, arg_b, &moved);
   Check(r == 98, "ReNum with a missing FileA gives 98");
-  Check(moved == 0, "ReNum removes its six arguments from the stack on failure too");
-  Check(SameBytes(path_b, &want), "ReNum with a missing FileA leaves FileB alone");
+  Check(moved == 0,
+        "ReNum removes its six arguments from the stack on failure too");
+  Check(SameBytes(path_b, &want),
+        "ReNum with a missing FileA leaves FileB alone");
 
   DeleteFileA(path_a);
   DeleteFileA(path_b);

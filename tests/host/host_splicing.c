@@ -19,8 +19,9 @@
 
 static int g_moved = 0;
 
-static uint32_t CallSplicing(const char* source, const char* target, char* buffer,
-                             uint32_t capacity, uint16_t* report_len) {
+static uint32_t CallSplicing(const char* source, const char* target,
+                             char* buffer, uint32_t capacity,
+                             uint16_t* report_len) {
   unsigned char src[256], dst[256];
   uint32_t slots[9], eax = 0;
   src[0] = (unsigned char)strlen(source);
@@ -36,7 +37,8 @@ static uint32_t CallSplicing(const char* source, const char* target, char* buffe
   slots[6] = (uint32_t)(uintptr_t)buffer;
   slots[7] = capacity;
   slots[8] = (uint32_t)(uintptr_t)report_len;
-  if (StackCheckedCall((const void*)g_exports[5], slots, 9, &eax) != 0) g_moved = 1;
+  if (StackCheckedCall((const void*)g_exports[5], slots, 9, &eax) != 0)
+    g_moved = 1;
   return eax & 0xFF;
 }
 
@@ -63,11 +65,15 @@ void CheckSplicing(void) {
   uint16_t len = 0xAAAA;
   size_t i;
   GetTempPathA(sizeof base, base);
-  snprintf(s, sizeof s, "%stovalmere-splicing-%lu-s", base, GetCurrentProcessId());
-  snprintf(t, sizeof t, "%stovalmere-splicing-%lu-t", base, GetCurrentProcessId());
+  snprintf(s, sizeof s, "%stovalmere-splicing-%lu-s", base,
+           GetCurrentProcessId());
+  snprintf(t, sizeof t, "%stovalmere-splicing-%lu-t", base,
+           GetCurrentProcessId());
   CreateDirectoryA(s, NULL);
   CreateDirectoryA(t, NULL);
-  for (i = 0; i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0]; ++i) {
+  for (i = 0;
+       i < sizeof kSplicingGoldenBefore / sizeof kSplicingGoldenBefore[0];
+       ++i) {
     const struct SplicingGoldenFile* g = &kSplicingGoldenBefore[i];
     snprintf(path, sizeof path, "%s\\%s", g->folder == 's' ? s : t, g->name);
     WriteHex(path, g->hex);
@@ -76,19 +82,24 @@ void CheckSplicing(void) {
   /* A missing source: 12, and the report triple is not touched. */
   memset(report, '#', sizeof report);
   snprintf(path, sizeof path, "%s\\missing", base);
-  Check(CallSplicing(path, t, report, sizeof report - 1, &len) == 12 && len == 0xAAAA &&
-            report[0] == '#',
-        "Splicing: a missing source folder gives 12 and leaves Buffer and ReportLen");
+  Check(CallSplicing(path, t, report, sizeof report - 1, &len) == 12 &&
+            len == 0xAAAA && report[0] == '#',
+        "Splicing: a missing source folder gives 12 and leaves Buffer and "
+        "ReportLen");
 
   /* Folders without a trailing backslash get one. */
-  Check(CallSplicing(s, t, report, sizeof report - 1, &len) == 0, "Splicing: result 0");
-  Check(strcmp(report, kSplicingGoldenReport) == 0 && len == strlen(kSplicingGoldenReport),
+  Check(CallSplicing(s, t, report, sizeof report - 1, &len) == 0,
+        "Splicing: result 0");
+  Check(strcmp(report, kSplicingGoldenReport) == 0 &&
+            len == strlen(kSplicingGoldenReport),
         "Splicing: the golden report");
-  for (i = 0; i < sizeof kSplicingGoldenAfter / sizeof kSplicingGoldenAfter[0]; ++i) {
+  for (i = 0; i < sizeof kSplicingGoldenAfter / sizeof kSplicingGoldenAfter[0];
+       ++i) {
     const struct SplicingGoldenFile* g = &kSplicingGoldenAfter[i];
     char what[128];
     snprintf(path, sizeof path, "%s\\%s", g->folder == 's' ? s : t, g->name);
-    snprintf(what, sizeof what, "Splicing: golden bytes of %c\\%s", g->folder, g->name);
+    snprintf(what, sizeof what, "Splicing: golden bytes of %c\\%s", g->folder,
+             g->name);
     Check(FileHolds(path, g->hex), what);
     DeleteFileA(path);
   }

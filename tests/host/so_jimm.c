@@ -93,12 +93,15 @@ int main(void) {
   /* The folder without its final separator. */
   arg[0] = (unsigned char)strlen(folder);
   memcpy(arg + 1, folder, arg[0]);
-  JimmToQuarn(TOVALMERE_GOLDEN_OWNER, arg, buffer, sizeof buffer - 1, &report_len);
-  Check(report_len == report_size && memcmp(buffer, kGoldenReport, report_size + 1) == 0,
+  JimmToQuarn(TOVALMERE_GOLDEN_OWNER, arg, buffer, sizeof buffer - 1,
+              &report_len);
+  Check(report_len == report_size &&
+            memcmp(buffer, kGoldenReport, report_size + 1) == 0,
         "JimmToQuarn gives the report every build gives");
   for (i = 0; i < sizeof kGoldenHistories / sizeof kGoldenHistories[0]; ++i) {
     char what[128];
-    snprintf(what, sizeof what, "JimmToQuarn writes history %s byte for byte as every build",
+    snprintf(what, sizeof what,
+             "JimmToQuarn writes history %s byte for byte as every build",
              kGoldenHistories[i].name);
     Check(HoldsBytes(kGoldenHistories[i].name, kGoldenHistories[i].bytes,
                      kGoldenHistories[i].size),
@@ -106,7 +109,8 @@ int main(void) {
   }
   report_len = 0;
   JimmToQuarn(TOVALMERE_GOLDEN_OWNER, arg, NULL, 100, &report_len);
-  Check(report_len == report_size, "JimmToQuarn with a null Buffer still sets ReportLen");
+  Check(report_len == report_size,
+        "JimmToQuarn with a null Buffer still sets ReportLen");
   RemoveFolder();
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

@@ -27,8 +27,8 @@ void Check(int ok, const char* what) {
   }
 }
 
-static const char* const kExports[] = {"SplicingJimm", "JimmToQuarn", "AddMessage",
-                                       "ReNum", "Splicing"};
+static const char* const kExports[] = {"SplicingJimm", "JimmToQuarn",
+                                       "AddMessage", "ReNum", "Splicing"};
 
 FARPROC g_exports[6];
 
@@ -38,14 +38,17 @@ static void ResolveExports(HMODULE dll) {
     FARPROC by_name = GetProcAddress(dll, kExports[ordinal - 1]);
     FARPROC by_ordinal = GetProcAddress(dll, MAKEINTRESOURCEA(ordinal));
     char what[128];
-    if (by_name == NULL && by_ordinal == NULL && !ExportExpected(ordinal)) continue;
-    snprintf(what, sizeof what, "%s resolves by name and by ordinal %d to one address",
+    if (by_name == NULL && by_ordinal == NULL && !ExportExpected(ordinal))
+      continue;
+    snprintf(what, sizeof what,
+             "%s resolves by name and by ordinal %d to one address",
              kExports[ordinal - 1], ordinal);
     Check(by_name != NULL && by_name == by_ordinal, what);
     g_exports[ordinal] = by_ordinal;
   }
   /* No sixth export. */
-  Check(GetProcAddress(dll, MAKEINTRESOURCEA(6)) == NULL, "no export beyond ordinal 5");
+  Check(GetProcAddress(dll, MAKEINTRESOURCEA(6)) == NULL,
+        "no export beyond ordinal 5");
 }
 
 int main(int argc, char** argv) {
@@ -64,8 +67,10 @@ int main(int argc, char** argv) {
 
   if (g_exports[1] != NULL) {
     int i, moved = 0;
-    for (i = 0; i < 3; ++i) moved |= StackCheckedCall((const void*)g_exports[1], NULL, 0, &result);
-    Check(moved == 0, "SplicingJimm takes no argument and leaves the stack as it was");
+    for (i = 0; i < 3; ++i)
+      moved |= StackCheckedCall((const void*)g_exports[1], NULL, 0, &result);
+    Check(moved == 0,
+          "SplicingJimm takes no argument and leaves the stack as it was");
   }
   RunExportChecks();
 

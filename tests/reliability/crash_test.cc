@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -45,13 +45,14 @@ using test::Record;
 constexpr int kTrials = 100;
 
 // n events of contact and owner, 300-odd bytes each, from first_time on.
-std::string BigHistory(int32_t contact, int32_t owner, double first_time, int n) {
+std::string BigHistory(int32_t contact, int32_t owner, double first_time,
+                       int n) {
   std::vector<Record> records;
   records.reserve(n);
   for (int i = 0; i < n; ++i) {
     const int32_t sender = i % 3 ? contact : owner;
-    Record r{1, sender, first_time + i * 0.001,
-             i % 97 == 5 ? 6 : 4, "message " + std::to_string(i) + std::string(300, 'm')};
+    Record r{1, sender, first_time + i * 0.001, i % 97 == 5 ? 6 : 4,
+             "message " + std::to_string(i) + std::string(300, 'm')};
     ScrambleText(&r.text[0], r.text.size(), sender);
     records.push_back(std::move(r));
   }
@@ -61,7 +62,8 @@ std::string BigHistory(int32_t contact, int32_t owner, double first_time, int n)
 // The history with its second event moved far ahead, so that a merge
 // stops on it and the file is rewritten first.
 std::string OutOfOrder(std::string bytes, double time) {
-  const size_t second = 37 + 8 + 1 + 300;  // after the first: "message 0", padding
+  const size_t second =
+      37 + 8 + 1 + 300;  // after the first: "message 0", padding
   bytes.replace(second + 9, 8, test::LeDouble(time));
   return bytes;
 }
@@ -70,7 +72,8 @@ bool IsWorkingFile(const std::string& name) {
   auto ends = [&](const char* s) {
     const std::string suffix = s;
     return name.size() > suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) ==
+               0;
   };
   return ends(".tmp") || ends(".ttt");
 }
@@ -88,11 +91,13 @@ class CrashTest : public ::testing::Test {
       test::WriteFolder(dir_.path(), before);
       const auto start = std::chrono::steady_clock::now();
       ASSERT_EQ(0, RunChild(op, -1));
-      run_time = std::min(run_time, std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - start));
+      run_time = std::min(run_time,
+                          std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - start));
     }
     const FolderState after = test::ReadFolder(dir_.path());
-    ASSERT_NE("", test::OldOrNew(before, before, after)) << "the operation changed nothing";
+    ASSERT_NE("", test::OldOrNew(before, before, after))
+        << "the operation changed nothing";
 
     std::vector<const FolderState*> allowed = {&before, &after};
     for (const FolderState& s : between_) allowed.push_back(&s);
@@ -108,11 +113,12 @@ class CrashTest : public ::testing::Test {
         it = IsWorkingFile(it->first) ? now.erase(it) : std::next(it);
       }
       const std::string wrong = test::AsInOneOf(allowed, now);
-      ASSERT_EQ("", wrong) << "trial " << trial << ", killed after " << us << " us";
+      ASSERT_EQ("", wrong) << "trial " << trial << ", killed after " << us
+                           << " us";
     }
     // Most kills must land while the operation runs, or nothing was shown.
-    EXPECT_GE(killed, kTrials / 10) << "of " << kTrials << " runs of " << run_time.count()
-                                   << " us";
+    EXPECT_GE(killed, kTrials / 10)
+        << "of " << kTrials << " runs of " << run_time.count() << " us";
     std::printf("%d of %d runs killed, a run takes %lld us\n", killed, kTrials,
                 static_cast<long long>(run_time.count()));
   }
@@ -141,7 +147,8 @@ class CrashTest : public ::testing::Test {
   void AllowRewritten(const std::string& name) {
     test::TempDir side;
     test::WriteFile(side.File("1"), test::ReadFile(dir_.File(name)));
-    ASSERT_TRUE(RewriteHistoryInOrder(DefaultFileSystem(), side.File("1")).ok());
+    ASSERT_TRUE(
+        RewriteHistoryInOrder(DefaultFileSystem(), side.File("1")).ok());
     FolderState state = test::ReadFolder(dir_.path());
     state[name].bytes = test::ReadFile(side.File("1"));
     between_.push_back(state);
@@ -156,7 +163,8 @@ TEST_F(CrashTest, AddMessage) {
   test::WriteFile(dir_.File("123"), BigHistory(123, 777, 39000, 12000));
   const std::string path = dir_.File("123");
   KillAtRandom([&] {
-    if (test::HostAddMessage(DefaultFileSystem(), path, 1, 777, 39000.0015, "new") != kAddOk) {
+    if (test::HostAddMessage(DefaultFileSystem(), path, 1, 777, 39000.0015,
+                             "new") != kAddOk) {
       ::_exit(3);
     }
   });
@@ -164,12 +172,14 @@ TEST_F(CrashTest, AddMessage) {
 
 TEST_F(CrashTest, ReNum) {
   // FileA out of order: it is rewritten, then merged into FileB.
-  test::WriteFile(dir_.File("555"), OutOfOrder(BigHistory(555, 123, 39000.0005, 6000), 39100));
+  test::WriteFile(dir_.File("555"),
+                  OutOfOrder(BigHistory(555, 123, 39000.0005, 6000), 39100));
   test::WriteFile(dir_.File("123"), BigHistory(123, 555, 39000, 6000));
   AllowRewritten("555");
   const std::string a = dir_.File("555"), b = dir_.File("123");
   KillAtRandom([&] {
-    if (test::HostRenum(DefaultFileSystem(), a, b) != TOVALMERE_RENUM_OK) ::_exit(3);
+    if (test::HostRenum(DefaultFileSystem(), a, b) != TOVALMERE_RENUM_OK)
+      ::_exit(3);
   });
 }
 
@@ -180,14 +190,16 @@ TEST_F(CrashTest, Splicing) {
   test::WriteFile(from + "100", BigHistory(100, 111, 39000, 2500));
   test::WriteFile(from + "200", BigHistory(200, 111, 39000.0005, 2500));
   test::WriteFile(to + "200", BigHistory(200, 222, 39000, 2500));
-  test::WriteFile(from + "300", OutOfOrder(BigHistory(300, 111, 39000.0005, 2500), 39100));
+  test::WriteFile(from + "300",
+                  OutOfOrder(BigHistory(300, 111, 39000.0005, 2500), 39100));
   test::WriteFile(to + "300", BigHistory(300, 222, 39000, 2500));
   test::WriteFile(from + "400", BigHistory(400, 111, 39000, 2500));
   test::WriteFile(to + "400", "no history");
   AllowRewritten("from/300");
   KillAtRandom([&] {
     std::string report;
-    if (test::HostSplicing(DefaultFileSystem(), from, to, &report) != kSplicingOk ||
+    if (test::HostSplicing(DefaultFileSystem(), from, to, &report) !=
+            kSplicingOk ||
         report.find(" - error: ") != std::string::npos) {
       ::_exit(3);
     }

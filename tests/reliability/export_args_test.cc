@@ -67,27 +67,29 @@ const Exports& Library() {
   return exports;
 }
 
-uint8_t AddMessage(const char* path, uint32_t event_class, int32_t sender, double time,
-                   const char* text, uint32_t unused) {
+uint8_t AddMessage(const char* path, uint32_t event_class, int32_t sender,
+                   double time, const char* text, uint32_t unused) {
   return Library().add_message(path, event_class, sender, time, text, unused);
 }
-uint8_t ReNum(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
-              uint32_t e, uint32_t f) {
+uint8_t ReNum(const uint8_t* a, const uint8_t* b, const uint8_t* c,
+              const uint8_t* d, uint32_t e, uint32_t f) {
   return Library().renum(a, b, c, d, e, f);
 }
-uint8_t Splicing(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
-                 uint32_t e, uint32_t f, char* buffer, uint32_t capacity, uint16_t* len) {
+uint8_t Splicing(const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                 const uint8_t* d, uint32_t e, uint32_t f, char* buffer,
+                 uint32_t capacity, uint16_t* len) {
   return Library().splicing(a, b, c, d, e, f, buffer, capacity, len);
 }
-void JimmToQuarn(int32_t owner, const uint8_t* folder, char* buffer, uint32_t capacity,
-                 uint16_t* len) {
+void JimmToQuarn(int32_t owner, const uint8_t* folder, char* buffer,
+                 uint32_t capacity, uint16_t* len) {
   Library().jimm_to_quarn(owner, folder, buffer, capacity, len);
 }
 
 // A length-prefixed string in heap storage of exactly 1 + its length.
 class Prefixed {
  public:
-  explicit Prefixed(const std::string& text) : bytes_(new uint8_t[1 + text.size()]) {
+  explicit Prefixed(const std::string& text)
+      : bytes_(new uint8_t[1 + text.size()]) {
     EXPECT_LE(text.size(), 255u);
     bytes_[0] = static_cast<uint8_t>(text.size());
     std::memcpy(bytes_.get() + 1, text.data(), text.size());
@@ -105,8 +107,8 @@ std::string OneEvent(int32_t sender, double time) {
 class ExportArgsTest : public ::testing::Test {
  protected:
   ExportArgsTest() : from_(dir_.SubDir("from")), to_(dir_.SubDir("to")) {
-    EXPECT_TRUE(Library().add_message && Library().renum && Library().splicing &&
-                Library().jimm_to_quarn)
+    EXPECT_TRUE(Library().add_message && Library().renum &&
+                Library().splicing && Library().jimm_to_quarn)
         << "the library's exports";
     test::WriteFile(from_ + "123", OneEvent(123, 39000) + OneEvent(777, 39001));
     test::WriteFile(to_ + "456", OneEvent(456, 39000));
@@ -115,7 +117,8 @@ class ExportArgsTest : public ::testing::Test {
   uint8_t Splice(const std::string& from, const std::string& to, char* buffer,
                  uint32_t capacity, uint16_t* len) {
     Prefixed a(from), b(to), c(""), d(std::string(255, 'u'));
-    return Splicing(a.get(), b.get(), c.get(), d.get(), 0, 0, buffer, capacity, len);
+    return Splicing(a.get(), b.get(), c.get(), d.get(), 0, 0, buffer, capacity,
+                    len);
   }
 
   test::TempDir dir_;
@@ -149,13 +152,15 @@ TEST_F(ExportArgsTest, ReportTriple) {
     // Room for the report and its zero, then bytes that must stay.
     std::string buffer(n + 1 + 16, '#');
     uint16_t len = 0xBEEF;
-    uint8_t r = Splice(from_, to_, c.null_buffer ? nullptr : &buffer[0], c.capacity, &len);
+    uint8_t r = Splice(from_, to_, c.null_buffer ? nullptr : &buffer[0],
+                       c.capacity, &len);
     EXPECT_EQ(TOVALMERE_SPLICING_OK, r);
     EXPECT_EQ(n, len);
     if (c.null_buffer) {
       EXPECT_EQ(std::string(n + 17, '#'), buffer);
     } else {
-      EXPECT_EQ(std::string(kReport, c.copied) + '\0' + std::string(n + 16 - c.copied, '#'),
+      EXPECT_EQ(std::string(kReport, c.copied) + '\0' +
+                    std::string(n + 16 - c.copied, '#'),
                 buffer);
     }
 
@@ -164,13 +169,15 @@ TEST_F(ExportArgsTest, ReportTriple) {
     std::string jbuffer(jimm.size() + 17, '#');
     len = 0xBEEF;
     Prefixed folder(to_);
-    JimmToQuarn(777, folder.get(), c.null_buffer ? nullptr : &jbuffer[0], c.capacity, &len);
+    JimmToQuarn(777, folder.get(), c.null_buffer ? nullptr : &jbuffer[0],
+                c.capacity, &len);
     EXPECT_EQ(jimm.size(), len);
     if (c.null_buffer) {
       EXPECT_EQ(std::string(jimm.size() + 17, '#'), jbuffer);
     } else {
       const size_t copied = std::min<size_t>(c.capacity, jimm.size());
-      EXPECT_EQ(jimm.substr(0, copied) + '\0' + std::string(jimm.size() + 16 - copied, '#'),
+      EXPECT_EQ(jimm.substr(0, copied) + '\0' +
+                    std::string(jimm.size() + 16 - copied, '#'),
                 jbuffer);
     }
   }
@@ -180,20 +187,25 @@ TEST_F(ExportArgsTest, LengthBytesOfZeroAnd255) {
   // Nothing of zero bytes is a file: ReNum cannot open it.
   const FolderState before = test::ReadFolder(dir_.path());
   Prefixed empty(""), file(to_ + "456");
-  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, ReNum(empty.get(), file.get(), nullptr, nullptr, 0, 0));
-  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, ReNum(file.get(), empty.get(), empty.get(), empty.get(), 0, 0));
+  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+            ReNum(empty.get(), file.get(), nullptr, nullptr, 0, 0));
+  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+            ReNum(file.get(), empty.get(), empty.get(), empty.get(), 0, 0));
   // 255 bytes, all of them taken: a path that does not exist.
   std::string long_path = to_ + std::string(255 - to_.size(), '7');
   ASSERT_EQ(255u, long_path.size());
   Prefixed full(long_path);
-  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, ReNum(full.get(), file.get(), full.get(), full.get(), 0, 0));
-  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, ReNum(file.get(), full.get(), nullptr, nullptr, 0, 0));
+  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+            ReNum(full.get(), file.get(), full.get(), full.get(), 0, 0));
+  EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+            ReNum(file.get(), full.get(), nullptr, nullptr, 0, 0));
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(dir_.path())));
 
   // Unused strings of 255 bytes are copied and dropped (Splice passes one).
   char buffer[64];
   uint16_t len = 0;
-  EXPECT_EQ(TOVALMERE_SPLICING_OK, Splice(from_, to_, buffer, sizeof buffer - 1, &len));
+  EXPECT_EQ(TOVALMERE_SPLICING_OK,
+            Splice(from_, to_, buffer, sizeof buffer - 1, &len));
   EXPECT_STREQ(kReport, buffer);
 }
 
@@ -203,31 +215,40 @@ TEST_F(ExportArgsTest, PathsToFoldersAndToFilesThatAreNoHistories) {
   const FolderState before = test::ReadFolder(dir_.path());
   const std::string folder = to_.substr(0, to_.size() - 1);  // no separator
 
-  for (const std::string& path : {folder, dir_.File("text"), dir_.File("789")}) {
+  for (const std::string& path :
+       {folder, dir_.File("text"), dir_.File("789")}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(TOVALMERE_ADD_NOT_HISTORY, AddMessage(path.c_str(), 1, 777, 39002, "x", 0));
+    EXPECT_EQ(TOVALMERE_ADD_NOT_HISTORY,
+              AddMessage(path.c_str(), 1, 777, 39002, "x", 0));
   }
   // With its separator a folder is no entry to Windows' existence test, and
   // a history cannot be begun under its name.
   const uint8_t r = AddMessage(to_.c_str(), 1, 777, 39002, "x", 0);
-  EXPECT_TRUE(r == TOVALMERE_ADD_NOT_HISTORY || r == TOVALMERE_ADD_FAILED) << +r;
+  EXPECT_TRUE(r == TOVALMERE_ADD_NOT_HISTORY || r == TOVALMERE_ADD_FAILED)
+      << +r;
   Prefixed good(from_ + "123");
   for (const std::string& path : {to_, folder, dir_.File("789")}) {
     SCOPED_TRACE(path);
     Prefixed p(path);
-    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, ReNum(p.get(), good.get(), nullptr, nullptr, 0, 0));
-    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE, ReNum(good.get(), p.get(), nullptr, nullptr, 0, 0));
+    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+              ReNum(p.get(), good.get(), nullptr, nullptr, 0, 0));
+    EXPECT_EQ(TOVALMERE_RENUM_NO_FILE,
+              ReNum(good.get(), p.get(), nullptr, nullptr, 0, 0));
   }
   // A file of another kind: nothing changes, as for a protected history.
   Prefixed text(dir_.File("text"));
-  EXPECT_EQ(TOVALMERE_RENUM_OK, ReNum(good.get(), text.get(), nullptr, nullptr, 0, 0));
-  EXPECT_EQ(TOVALMERE_RENUM_OK, ReNum(text.get(), good.get(), nullptr, nullptr, 0, 0));
+  EXPECT_EQ(TOVALMERE_RENUM_OK,
+            ReNum(good.get(), text.get(), nullptr, nullptr, 0, 0));
+  EXPECT_EQ(TOVALMERE_RENUM_OK,
+            ReNum(text.get(), good.get(), nullptr, nullptr, 0, 0));
 
   // Files where folders belong.
   char buffer[64] = "untouched";
   uint16_t len = 0xBEEF;
-  EXPECT_EQ(TOVALMERE_SPLICING_NO_SOURCE, Splice(dir_.File("text"), to_, buffer, 63, &len));
-  EXPECT_EQ(TOVALMERE_SPLICING_NO_TARGET, Splice(from_, dir_.File("text"), buffer, 63, &len));
+  EXPECT_EQ(TOVALMERE_SPLICING_NO_SOURCE,
+            Splice(dir_.File("text"), to_, buffer, 63, &len));
+  EXPECT_EQ(TOVALMERE_SPLICING_NO_TARGET,
+            Splice(from_, dir_.File("text"), buffer, 63, &len));
   EXPECT_STREQ("untouched", buffer);
   EXPECT_EQ(0xBEEF, len);
   Prefixed jimm_file(dir_.File("text"));
@@ -256,7 +277,9 @@ TEST_F(ExportArgsTest, FolderOf255BytesWithoutSeparator) {
   // POSIX lists the folder itself, whose "123" then names no file beside
   // it: an entry that cannot be opened is reported. Windows takes the
   // folder's name as the beginning of names in its parent and finds none.
-  EXPECT_STREQ(test::IsWindowsBuild() ? "\r\n" : "123 - error: cannot open source\r\n\r\n",
+  EXPECT_STREQ(test::IsWindowsBuild()
+                   ? "\r\n"
+                   : "123 - error: cannot open source\r\n\r\n",
                buffer);
 
   JimmToQuarn(777, jimm_folder_text.get(), buffer, 127, &len);

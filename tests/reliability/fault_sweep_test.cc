@@ -8,6 +8,8 @@
 // without failure gives, no working file is left, and the result code or
 // report line tells which of the two happened.
 
+#include "testing/fault_sweep.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,7 +25,6 @@
 #include "ops/merge_until_ordered.h"
 #include "ops/renum.h"
 #include "ops/splicing.h"
-#include "testing/fault_sweep.h"
 #include "testing/host_calls.h"
 #include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
@@ -37,7 +38,8 @@ using test::Record;
 constexpr int32_t kContact = 123;
 constexpr int32_t kOwner = 777;
 
-Record Msg(int32_t sender, double time, const std::string& plain, int32_t type = 4) {
+Record Msg(int32_t sender, double time, const std::string& plain,
+           int32_t type = 4) {
   Record r{1, sender, time, type, plain};
   ScrambleText(&r.text[0], r.text.size(), sender);
   return r;
@@ -46,12 +48,14 @@ Record Msg(int32_t sender, double time, const std::string& plain, int32_t type =
 // A history of a few hundred events, large enough that reading and writing
 // it takes several buffer loads, with untimed events whose fitting reads
 // the file as well. Every step-th event is sent by owner.
-std::string LongHistory(double first_time, int32_t owner = kOwner, int step = 3) {
+std::string LongHistory(double first_time, int32_t owner = kOwner,
+                        int step = 3) {
   std::vector<Record> records;
   for (int i = 0; i < 400; ++i) {
-    records.push_back(Msg(i % step ? kContact : owner, first_time + i * 0.01,
-                          "message " + std::to_string(i) + std::string(300, 'x'),
-                          i % 50 == 7 ? 6 : 4));
+    records.push_back(
+        Msg(i % step ? kContact : owner, first_time + i * 0.01,
+            "message " + std::to_string(i) + std::string(300, 'x'),
+            i % 50 == 7 ? 6 : 4));
   }
   return test::HistoryBytes(records);
 }
@@ -67,7 +71,8 @@ std::string Disordered(double first_time, int32_t owner = kOwner) {
 }
 
 // A small history of contact with events of owner, times from first_time.
-std::string SmallHistory(int32_t contact, int32_t owner, double first_time, int n = 12) {
+std::string SmallHistory(int32_t contact, int32_t owner, double first_time,
+                         int n = 12) {
   std::vector<Record> records;
   for (int i = 0; i < n; ++i) {
     records.push_back(Msg(i % 2 ? contact : owner, first_time + i * 0.01,
@@ -88,7 +93,8 @@ class FaultSweepTest : public ::testing::Test {
     clean_ = test::ReadFolder(dir_.path());
     auto outcome = clean_outcome;
     int runs = test::SweepFaults(
-        &fs_, [&] { test::WriteFolder(dir_.path(), before_); }, [&] { outcome = op(); },
+        &fs_, [&] { test::WriteFolder(dir_.path(), before_); },
+        [&] { outcome = op(); },
         [&](int n, const std::string& what) {
           SCOPED_TRACE("step " + std::to_string(n) + " failing: " + what);
           FolderState now = test::ReadFolder(dir_.path());
@@ -100,7 +106,8 @@ class FaultSweepTest : public ::testing::Test {
         });
     EXPECT_GT(runs, 0);
     // The run that got past every step did all the clean run did.
-    EXPECT_EQ("", test::OldOrNew(clean_, clean_, test::ReadFolder(dir_.path())));
+    EXPECT_EQ("",
+              test::OldOrNew(clean_, clean_, test::ReadFolder(dir_.path())));
     EXPECT_EQ(clean_outcome, outcome);
   }
 
@@ -108,7 +115,8 @@ class FaultSweepTest : public ::testing::Test {
   // from under the working file's name; when that removal is the step that
   // failed, the file stays there, and must hold the history as it was in
   // one of the allowed states. It is then no longer looked at.
-  void DropSwappedOut(const std::string& what, const std::vector<const FolderState*>& allowed,
+  void DropSwappedOut(const std::string& what,
+                      const std::vector<const FolderState*>& allowed,
                       FolderState* now) {
     const std::string prefix = "remove " + dir_.path();
     if (what.compare(0, prefix.size(), prefix) != 0) return;
@@ -123,7 +131,8 @@ class FaultSweepTest : public ::testing::Test {
     bool held = false;
     for (const FolderState* state : allowed) {
       auto it = state->find(history);
-      held = held || (it != state->end() && it->second.bytes == left->second.bytes);
+      held = held ||
+             (it != state->end() && it->second.bytes == left->second.bytes);
     }
     EXPECT_TRUE(held) << name << " holds no content its history had";
     now->erase(left);
@@ -146,13 +155,16 @@ class FaultSweepTest : public ::testing::Test {
   void AllowMerged(const std::string& source, const std::string& target) {
     // Under their own names: the probe takes the contact from the name.
     test::TempDir side;
-    const std::string a = side.SubDir("a") + std::filesystem::path(source).filename().string();
-    const std::string b = side.SubDir("b") + std::filesystem::path(target).filename().string();
+    const std::string a =
+        side.SubDir("a") + std::filesystem::path(source).filename().string();
+    const std::string b =
+        side.SubDir("b") + std::filesystem::path(target).filename().string();
     test::WriteFile(a, test::ReadFile(dir_.File(source)));
     test::WriteFile(b, test::ReadFile(dir_.File(target)));
     THistPairInfo info{};
     ASSERT_TRUE(ProbeHistoryPair(DefaultFileSystem(), a, b, &info).ok());
-    ASSERT_EQ(MergeOutcome::kMerged, MergeUntilOrdered(DefaultFileSystem(), a, b, &info).kind);
+    ASSERT_EQ(MergeOutcome::kMerged,
+              MergeUntilOrdered(DefaultFileSystem(), a, b, &info).kind);
     FolderState state = test::ReadFolder(dir_.path());
     state[target].bytes = test::ReadFile(b);
     between_.push_back(state);
@@ -160,7 +172,8 @@ class FaultSweepTest : public ::testing::Test {
   // The file is as one of the allowed states between old and new has it.
   bool IsInBetween(const FolderState& now, const std::string& name) const {
     for (const FolderState& s : between_) {
-      if (test::SameFile(now, s, name) && !test::SameFile(now, before_, name)) return true;
+      if (test::SameFile(now, s, name) && !test::SameFile(now, before_, name))
+        return true;
     }
     return false;
   }
@@ -190,7 +203,8 @@ TEST_F(FaultSweepTest, AddMessage) {
       {"insert", LongHistory(39000), true, kAddOk},
       {"append", LongHistory(30000), true, kAddOk},
       {"new history", "", false, kAddNewFile},
-      {"protected", test::Le32(-3) + LongHistory(39000).substr(4), true, kAddOk},
+      {"protected", test::Le32(-3) + LongHistory(39000).substr(4), true,
+       kAddOk},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -198,14 +212,18 @@ TEST_F(FaultSweepTest, AddMessage) {
     if (c.exists) test::WriteFile(dir_.File("123"), c.history);
     const std::string path = dir_.File("123");
     Sweep(
-        [&] { return test::HostAddMessage(&fs_, path, 1, kOwner, 39001.005, "new one"); },
+        [&] {
+          return test::HostAddMessage(&fs_, path, 1, kOwner, 39001.005,
+                                      "new one");
+        },
         [&](uint8_t clean, uint8_t result, const FolderState& now) {
           EXPECT_EQ(c.want, clean);
           const bool failed = result == kAddFailed || result == kAddNotHistory;
           if (!IsOld(now, "123")) {
             EXPECT_EQ(clean, result) << "the message was stored";
           } else if (!IsNew(now, "123")) {
-            EXPECT_TRUE(failed) << "nothing was stored, yet the result is " << +result;
+            EXPECT_TRUE(failed)
+                << "nothing was stored, yet the result is " << +result;
           } else {
             EXPECT_TRUE(result == clean || failed) << +result;
           }
@@ -228,38 +246,44 @@ TEST_F(FaultSweepTest, JimmToQuarn) {
   };
   // One new history, one that replaces an old one, one without its contact
   // number, and a file that is no Jimm file.
-  test::WriteFile(dir_.File("jimm__123"), test::JimmFileBytes("123", records(30)));
-  test::WriteFile(dir_.File("jimm__456"), test::JimmFileBytes("456", records(5)));
+  test::WriteFile(dir_.File("jimm__123"),
+                  test::JimmFileBytes("123", records(30)));
+  test::WriteFile(dir_.File("jimm__456"),
+                  test::JimmFileBytes("456", records(5)));
   test::WriteFile(dir_.File("456"), "old history of 456");
-  test::WriteFile(dir_.File("jimm__789"), test::JimmFileBytes("78", records(2)));
+  test::WriteFile(dir_.File("jimm__789"),
+                  test::JimmFileBytes("78", records(2)));
   test::WriteFile(dir_.File("notes"), "not a Jimm file");
-  Sweep([&] { return test::HostJimm(&fs_, kOwner, dir_.path(), 1252); },
-        [&](const std::string& clean, const std::string& report, const FolderState& now) {
-          EXPECT_EQ(
-              "Find files: 3\r\njimm__123 - convert in 123\r\njimm__456 - convert in 456\r\n"
-              "File jimm__789 have wrong format\r\n",
-              clean);
-          for (const char* contact : {"123", "456"}) {
-            SCOPED_TRACE(contact);
-            const std::string name = std::string("jimm__") + contact;
-            const bool converted =
-                report.find(name + " - convert in " + contact + "\r\n") != std::string::npos;
-            if (converted) {
-              EXPECT_TRUE(IsNew(now, contact)) << report;
-            } else {
-              EXPECT_TRUE(IsOld(now, contact)) << report;
-            }
-            // A file that was found gets a line that is not the success line
-            // when its history could not be written.
-            if (!converted && report.find("Find files: 3") != std::string::npos) {
-              EXPECT_TRUE(report.find(name + " - cannot write " + contact) !=
-                              std::string::npos ||
-                          report.find("File " + name + " have wrong format") !=
-                              std::string::npos)
-                  << report;
-            }
+  Sweep(
+      [&] { return test::HostJimm(&fs_, kOwner, dir_.path(), 1252); },
+      [&](const std::string& clean, const std::string& report,
+          const FolderState& now) {
+        EXPECT_EQ(
+            "Find files: 3\r\njimm__123 - convert in 123\r\njimm__456 - "
+            "convert in 456\r\n"
+            "File jimm__789 have wrong format\r\n",
+            clean);
+        for (const char* contact : {"123", "456"}) {
+          SCOPED_TRACE(contact);
+          const std::string name = std::string("jimm__") + contact;
+          const bool converted = report.find(name + " - convert in " + contact +
+                                             "\r\n") != std::string::npos;
+          if (converted) {
+            EXPECT_TRUE(IsNew(now, contact)) << report;
+          } else {
+            EXPECT_TRUE(IsOld(now, contact)) << report;
           }
-        });
+          // A file that was found gets a line that is not the success line
+          // when its history could not be written.
+          if (!converted && report.find("Find files: 3") != std::string::npos) {
+            EXPECT_TRUE(report.find(name + " - cannot write " + contact) !=
+                            std::string::npos ||
+                        report.find("File " + name + " have wrong format") !=
+                            std::string::npos)
+                << report;
+          }
+        }
+      });
 }
 
 TEST_F(FaultSweepTest, Rewrite) {
@@ -282,14 +306,17 @@ TEST_F(FaultSweepTest, TwoFileMerge) {
   struct Case {
     const char* what;
     std::string source, target;
-    int passes;            // of the clean run
+    int passes;             // of the clean run
     const char* rewritten;  // the file put in order before the last pass
   };
   const Case kCases[] = {
       // Interleaved events, some at equal times, and different owners.
-      {"ordered", LongHistory(39000.005, 888, 2), LongHistory(39000), 1, nullptr},
-      {"source out of order", Disordered(39000.005, 888), LongHistory(39000), 2, "555"},
-      {"target out of order", LongHistory(39000.005, 888), Disordered(39000), 2, "123"},
+      {"ordered", LongHistory(39000.005, 888, 2), LongHistory(39000), 1,
+       nullptr},
+      {"source out of order", Disordered(39000.005, 888), LongHistory(39000), 2,
+       "555"},
+      {"target out of order", LongHistory(39000.005, 888), Disordered(39000), 2,
+       "123"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -311,7 +338,8 @@ TEST_F(FaultSweepTest, TwoFileMerge) {
           // Merged exactly when the target is new; else it is as it was, or
           // put in order at most.
           EXPECT_EQ(passes > 0, IsNew(now, "123")) << passes;
-          EXPECT_EQ(passes <= 0, IsOld(now, "123") || IsInBetween(now, "123")) << passes;
+          EXPECT_EQ(passes <= 0, IsOld(now, "123") || IsInBetween(now, "123"))
+              << passes;
         });
   }
 }
@@ -354,8 +382,8 @@ std::string LineOf(const std::string& report, const std::string& contact) {
 TEST_F(FaultSweepTest, CopyHistoryFile) {
   struct Case {
     const char* what;
-    const char* reference;  // the target folder's only history, or null;
-                            // it comes first in the listing
+    const char* reference;   // the target folder's only history, or null;
+                             // it comes first in the listing
     const char* in_the_way;  // a file of the copy's name, or null
     bool changed;
   };
@@ -369,7 +397,8 @@ TEST_F(FaultSweepTest, CopyHistoryFile) {
     test::WriteFolder(dir_.path(), {});
     const std::string from = dir_.SubDir("from"), to = dir_.SubDir("to");
     test::WriteFile(from + "100", LongHistory(39000, 111));
-    if (c.reference) test::WriteFile(to + c.reference, SmallHistory(999, 222, 39000));
+    if (c.reference)
+      test::WriteFile(to + c.reference, SmallHistory(999, 222, 39000));
     if (c.in_the_way) test::WriteFile(to + "100", c.in_the_way);
     // Without its reference file the copy is a plain one.
     between_.clear();
@@ -428,7 +457,9 @@ TEST_F(FaultSweepTest, Splicing) {
   struct Outcome {
     uint8_t result;
     std::string report;
-    bool operator==(const Outcome& o) const { return result == o.result && report == o.report; }
+    bool operator==(const Outcome& o) const {
+      return result == o.result && report == o.report;
+    }
   };
   const char* const kContacts[] = {"100", "200", "300", "400", "500", "600"};
   Sweep(
@@ -449,7 +480,8 @@ TEST_F(FaultSweepTest, Splicing) {
             clean.report);
         // A folder that cannot be listed is no folder without histories.
         if (got.result != kSplicingOk) {
-          EXPECT_TRUE(got.result == kSplicingNoSource || got.result == kSplicingNoTarget)
+          EXPECT_TRUE(got.result == kSplicingNoSource ||
+                      got.result == kSplicingNoTarget)
               << +got.result << " " << got.report;
           EXPECT_EQ("", got.report);
           EXPECT_EQ("", test::OldOrNew(before_, before_, now));
@@ -460,13 +492,15 @@ TEST_F(FaultSweepTest, Splicing) {
           const std::string line = LineOf(got.report, contact);
           const bool error = line.find(" - error: ") != std::string::npos;
           if (!IsOld(now, target)) {
-            EXPECT_FALSE(line.empty() || error) << "changed, yet the line is: " << line;
+            EXPECT_FALSE(line.empty() || error)
+                << "changed, yet the line is: " << line;
             // Copied byte for byte, or merged instead of found identical.
             if (!IsNew(now, target)) {
               EXPECT_NE(LineOf(clean.report, contact), line);
             }
           } else if (!IsNew(now, target)) {
-            EXPECT_TRUE(line.empty() || error) << "unchanged, yet the line is: " << line;
+            EXPECT_TRUE(line.empty() || error)
+                << "unchanged, yet the line is: " << line;
           }
         }
       });

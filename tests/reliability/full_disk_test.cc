@@ -74,15 +74,16 @@ TEST_F(FullDiskTest, AddMessage) {
   // 150 KB: its working copy does not fit beside it.
   test::WriteFile(disk_ + "123", History(123, 777, 39000, 440));
   FolderState before = test::ReadFolder(disk_);
-  EXPECT_EQ(kAddFailed,
-            test::HostAddMessage(DefaultFileSystem(), disk_ + "123", 1, 777, 39000.0005, "new"));
+  EXPECT_EQ(kAddFailed, test::HostAddMessage(DefaultFileSystem(), disk_ + "123",
+                                             1, 777, 39000.0005, "new"));
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(disk_)));
 
   // Nothing but a new history's one record, on a disk with no room for it.
   FillLeaving(8 * 1024);
   before = test::ReadFolder(disk_);
-  EXPECT_EQ(kAddFailed, test::HostAddMessage(DefaultFileSystem(), disk_ + "456", 1, 777, 39000,
-                                   std::string(20000, 't')));
+  EXPECT_EQ(kAddFailed,
+            test::HostAddMessage(DefaultFileSystem(), disk_ + "456", 1, 777,
+                                 39000, std::string(20000, 't')));
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(disk_)));
 }
 
@@ -98,10 +99,12 @@ TEST_F(FullDiskTest, Merges) {
   const FolderState before = test::ReadFolder(disk_);
 
   std::string report;
-  EXPECT_EQ(kSplicingOk, test::HostSplicing(DefaultFileSystem(), from, disk_, &report));
+  EXPECT_EQ(kSplicingOk,
+            test::HostSplicing(DefaultFileSystem(), from, disk_, &report));
   EXPECT_EQ("100 - error: disk full\r\n200 - error: disk full\r\n\r\n", report);
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(disk_)));
-  EXPECT_EQ("", test::OldOrNew(from_before, from_before, test::ReadFolder(from)));
+  EXPECT_EQ("",
+            test::OldOrNew(from_before, from_before, test::ReadFolder(from)));
 
   // ReNum beside them, with 60 KB of room.
   ASSERT_EQ(0, ::unlink((disk_ + "filler").c_str()));
@@ -110,7 +113,8 @@ TEST_F(FullDiskTest, Merges) {
   const FolderState renum_before = test::ReadFolder(disk_);
   EXPECT_EQ(TOVALMERE_RENUM_NOT_WRITTEN,
             test::HostRenum(DefaultFileSystem(), disk_ + "555", disk_ + "200"));
-  EXPECT_EQ("", test::OldOrNew(renum_before, renum_before, test::ReadFolder(disk_)));
+  EXPECT_EQ(
+      "", test::OldOrNew(renum_before, renum_before, test::ReadFolder(disk_)));
 }
 
 }  // namespace

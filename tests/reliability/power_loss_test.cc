@@ -21,7 +21,6 @@
 #include "history/probe.h"
 #include "history/rewrite.h"
 #include "history/scramble.h"
-#include "testing/jimm_test_util.h"
 #include "jimm/jimm_to_quarn.h"
 #include "ops/add_message.h"
 #include "ops/copy_history_file.h"
@@ -30,6 +29,7 @@
 #include "ops/splicing.h"
 #include "platform/file_system_wrapper.h"
 #include "testing/host_calls.h"
+#include "testing/jimm_test_util.h"
 #include "testing/mem_file_system.h"
 #include "testing/power_loss_sweep.h"
 #include "testing/test_util.h"
@@ -43,38 +43,46 @@ using test::Rule;
 // The operations, one adapter each: the only code here that knows how an
 // operation is called and what it answers.
 
-std::string AddMessageRun(FileSystem* fs, const std::string& path, int32_t sender, double time,
+std::string AddMessageRun(FileSystem* fs, const std::string& path,
+                          int32_t sender, double time,
                           const std::string& text) {
-  return "result " + std::to_string(test::HostAddMessage(fs, path, 1, sender, time, text));
+  return "result " +
+         std::to_string(test::HostAddMessage(fs, path, 1, sender, time, text));
 }
 
-std::string MergeRun(FileSystem* fs, const std::string& source, const std::string& target) {
+std::string MergeRun(FileSystem* fs, const std::string& source,
+                     const std::string& target) {
   THistPairInfo info{};
   Status s = ProbeHistoryPair(fs, source, target, &info);
   MergeResult result = MergeOk;
   if (s.ok()) s = MergeHistoryFiles(fs, source, target, &info, &result);
   if (!s.ok()) return s.ToString();
-  return "merge " + std::to_string(result) + ": added " + std::to_string(info.AddedCount) +
-         ", filtered " + std::to_string(info.FilteredCount);
+  return "merge " + std::to_string(result) + ": added " +
+         std::to_string(info.AddedCount) + ", filtered " +
+         std::to_string(info.FilteredCount);
 }
 
 std::string RewriteRun(FileSystem* fs, const std::string& path) {
   return RewriteHistoryInOrder(fs, path).ToString();
 }
 
-std::string CopyRun(FileSystem* fs, const std::string& source, const std::string& folder) {
+std::string CopyRun(FileSystem* fs, const std::string& source,
+                    const std::string& folder) {
   CopyResult copy;
   Status s = CopyHistoryFile(fs, source, folder, &copy);
-  return s.ok() ? (copy.renumbered ? "copied with change" : "copied") : s.ToString();
+  return s.ok() ? (copy.renumbered ? "copied with change" : "copied")
+                : s.ToString();
 }
 
-std::string SplicingRun(FileSystem* fs, const std::string& from, const std::string& to) {
+std::string SplicingRun(FileSystem* fs, const std::string& from,
+                        const std::string& to) {
   std::string report;
   const uint8_t result = test::HostSplicing(fs, from, to, &report);
   return std::to_string(result) + "\r\n" + report;
 }
 
-std::string RenumRun(FileSystem* fs, const std::string& a, const std::string& b) {
+std::string RenumRun(FileSystem* fs, const std::string& a,
+                     const std::string& b) {
   return "result " + std::to_string(test::HostRenum(fs, a, b));
 }
 
@@ -91,7 +99,8 @@ constexpr int32_t kProbeOwner = 333;
 // which owner the folder's reference file gives.
 constexpr char kProbeContact[] = "42";
 
-test::Record Msg(int32_t sender, double time, const std::string& plain, int32_t type = 4) {
+test::Record Msg(int32_t sender, double time, const std::string& plain,
+                 int32_t type = 4) {
   test::Record r{1, sender, time, type, plain};
   ScrambleText(&r.text[0], r.text.size(), sender);
   return r;
@@ -100,18 +109,20 @@ test::Record Msg(int32_t sender, double time, const std::string& plain, int32_t 
 // n events of contact and owner in turn, 0.01 days apart, one of them
 // untimed; every text is its own ("tag 3 ..."), long enough that a history
 // spans a few disk blocks.
-std::string History(int32_t contact, int32_t owner, double first_time, const std::string& tag,
-                    int n = 16) {
+std::string History(int32_t contact, int32_t owner, double first_time,
+                    const std::string& tag, int n = 16) {
   std::vector<test::Record> records;
   for (int i = 0; i < n; ++i) {
     records.push_back(Msg(i % 2 ? owner : contact, first_time + i * 0.01,
-                          tag + " " + std::to_string(i) + std::string(60, '.'), i == 5 ? 6 : 4));
+                          tag + " " + std::to_string(i) + std::string(60, '.'),
+                          i == 5 ? 6 : 4));
   }
   return test::HistoryBytes(records);
 }
 
 // The same with the first event's time moved past the others.
-std::string Disordered(int32_t contact, int32_t owner, double first_time, const std::string& tag) {
+std::string Disordered(int32_t contact, int32_t owner, double first_time,
+                       const std::string& tag) {
   std::string bytes = History(contact, owner, first_time, tag);
   bytes.replace(9, 8, test::LeDouble(first_time + 100));
   return bytes;
@@ -142,7 +153,8 @@ class Disk {
 
  private:
   // 2023-06-15 10:00:00, unlike the stamp of files written during a run.
-  static constexpr int32_t kStamp = ((43 << 9 | 6 << 5 | 15) << 16) | (10 << 11);
+  static constexpr int32_t kStamp =
+      ((43 << 9 | 6 << 5 | 15) << 16) | (10 << 11);
 
   const char sep_;
   const std::string root_;
@@ -159,11 +171,13 @@ struct Gap {
   const char* why;
 };
 
-const std::vector<Durability> kBoth = {Durability::kPosix, Durability::kWindows};
+const std::vector<Durability> kBoth = {Durability::kPosix,
+                                       Durability::kWindows};
 const std::vector<Durability> kWindowsOnly = {Durability::kWindows};
 
 bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class PowerLossTest : public ::testing::TestWithParam<Durability> {
@@ -178,10 +192,12 @@ class PowerLossTest : public ::testing::TestWithParam<Durability> {
     options.next_runs.push_back(op);
     for (const std::string& folder : next_folders) {
       const std::string probe = disk.probe();
-      options.next_runs.push_back(
-          [probe, folder](FileSystem* fs) { return CopyRun(fs, probe, folder); });
+      options.next_runs.push_back([probe, folder](FileSystem* fs) {
+        return CopyRun(fs, probe, folder);
+      });
     }
-    test::PowerLossReport report = test::SweepPowerLoss(flavour(), disk.image(), op, options);
+    test::PowerLossReport report =
+        test::SweepPowerLoss(flavour(), disk.image(), op, options);
     EXPECT_GT(report.steps, 0);
     return report;
   }
@@ -189,7 +205,8 @@ class PowerLossTest : public ::testing::TestWithParam<Durability> {
   // Expects no failure but those of gaps (of this flavour); skips with the
   // gaps' reasons when they show, fails when one no longer does. Last in a
   // test, as it may skip.
-  void ExpectNoFailureBut(const test::PowerLossReport& report, const std::vector<Gap>& gaps) {
+  void ExpectNoFailureBut(const test::PowerLossReport& report,
+                          const std::vector<Gap>& gaps) {
     std::vector<const Gap*> mine;
     for (const Gap& g : gaps) {
       for (Durability d : g.flavours) {
@@ -220,18 +237,21 @@ class PowerLossTest : public ::testing::TestWithParam<Durability> {
       if (shown[i]) {
         skipped += std::string("\n  known gap: ") + mine[i]->why;
       } else {
-        ADD_FAILURE() << "the gap no longer shows; take its expectation out: " << mine[i]->why;
+        ADD_FAILURE() << "the gap no longer shows; take its expectation out: "
+                      << mine[i]->why;
       }
     }
     if (!skipped.empty() && !HasFailure()) {
-      GTEST_SKIP() << report.steps << " steps, " << report.states << " states:" << skipped;
+      GTEST_SKIP() << report.steps << " steps, " << report.states
+                   << " states:" << skipped;
     }
   }
 
   // Steps of the clean run that mention what.
   static int Count(const test::PowerLossReport& r, const std::string& what) {
     int n = 0;
-    for (const std::string& line : r.clean_log) n += line.find(what) != std::string::npos;
+    for (const std::string& line : r.clean_log)
+      n += line.find(what) != std::string::npos;
     return n;
   }
 };
@@ -243,9 +263,12 @@ TEST_P(PowerLossTest, AddMessageIntoHistory) {
   const std::string acct = disk.Folder("acct");
   disk.Put(acct + "5", History(5, kTargetOwner, 39000, "five", 1500));
   disk.Put(acct + "8", History(8, kTargetOwner, 39000, "eight"));
-  const auto r = Sweep(
-      disk, [&](FileSystem* fs) { return AddMessageRun(fs, acct + "5", 5, 39000.055, "new"); },
-      {acct});
+  const auto r =
+      Sweep(disk,
+            [&](FileSystem* fs) {
+              return AddMessageRun(fs, acct + "5", 5, 39000.055, "new");
+            },
+            {acct});
   EXPECT_EQ("result 0", r.clean_outcome);
   EXPECT_GE(Count(r, " write "), 2) << "written in one piece";
   ExpectNoFailureBut(r, {});
@@ -258,10 +281,14 @@ TEST_P(PowerLossTest, AddMessageIntoDamagedHistory) {
   Disk disk(flavour());
   const std::string acct = disk.Folder("acct");
   const std::string whole = History(5, kTargetOwner, 39000, "five");
-  disk.Put(acct + "5", whole.substr(0, 300) + "\x01\x02\x03" + whole.substr(300));
-  const auto r = Sweep(
-      disk, [&](FileSystem* fs) { return AddMessageRun(fs, acct + "5", 5, 39000.055, "new"); },
-      {acct});
+  disk.Put(acct + "5",
+           whole.substr(0, 300) + "\x01\x02\x03" + whole.substr(300));
+  const auto r =
+      Sweep(disk,
+            [&](FileSystem* fs) {
+              return AddMessageRun(fs, acct + "5", 5, 39000.055, "new");
+            },
+            {acct});
   EXPECT_EQ("result 0", r.clean_outcome);
   EXPECT_EQ(1, Count(r, "link ")) << "no backup made";
   ExpectNoFailureBut(r, {});
@@ -274,9 +301,12 @@ TEST_P(PowerLossTest, AddMessageBeginsHistory) {
   Disk disk(flavour());
   const std::string acct = disk.Folder("acct");
   disk.Put(acct + "5", History(5, kTargetOwner, 39000, "five"));
-  const auto r = Sweep(
-      disk, [&](FileSystem* fs) { return AddMessageRun(fs, acct + "3", 3, 39000.5, "first"); },
-      {acct});
+  const auto r =
+      Sweep(disk,
+            [&](FileSystem* fs) {
+              return AddMessageRun(fs, acct + "3", 3, 39000.5, "first");
+            },
+            {acct});
   EXPECT_EQ("result 99", r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
@@ -285,7 +315,8 @@ TEST_P(PowerLossTest, Rewrite) {
   Disk disk(flavour());
   const std::string acct = disk.Folder("acct");
   disk.Put(acct + "5", Disordered(5, kTargetOwner, 39000, "five"));
-  const auto r = Sweep(disk, [&](FileSystem* fs) { return RewriteRun(fs, acct + "5"); }, {acct});
+  const auto r = Sweep(
+      disk, [&](FileSystem* fs) { return RewriteRun(fs, acct + "5"); }, {acct});
   EXPECT_EQ("OK", r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
@@ -295,8 +326,10 @@ TEST_P(PowerLossTest, TwoFileMerge) {
   const std::string from = disk.Folder("from"), to = disk.Folder("to");
   disk.Put(from + "200", History(200, kSourceOwner, 39000.005, "from 200"));
   disk.Put(to + "200", History(200, kTargetOwner, 39000, "to 200"));
-  const auto r =
-      Sweep(disk, [&](FileSystem* fs) { return MergeRun(fs, from + "200", to + "200"); }, {to});
+  const auto r = Sweep(
+      disk,
+      [&](FileSystem* fs) { return MergeRun(fs, from + "200", to + "200"); },
+      {to});
   EXPECT_EQ("merge 0: added 16, filtered 0", r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
@@ -306,7 +339,9 @@ TEST_P(PowerLossTest, CopyEventByEvent) {
   const std::string from = disk.Folder("from"), to = disk.Folder("to");
   disk.Put(from + "100", History(100, kSourceOwner, 39000, "from 100"));
   disk.Put(to + "500", History(500, kTargetOwner, 39000, "to 500"));
-  const auto r = Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); }, {to});
+  const auto r =
+      Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); },
+            {to});
   EXPECT_EQ("copied with change", r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
@@ -316,7 +351,9 @@ TEST_P(PowerLossTest, CopyByteForByte) {
   Disk disk(flavour());
   const std::string from = disk.Folder("from"), to = disk.Folder("to");
   disk.Put(from + "100", History(100, kSourceOwner, 39000, "from 100"));
-  const auto r = Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); }, {to});
+  const auto r =
+      Sweep(disk, [&](FileSystem* fs) { return CopyRun(fs, from + "100", to); },
+            {to});
   EXPECT_EQ("copied", r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
@@ -332,7 +369,8 @@ TEST_P(PowerLossTest, Splicing) {
   disk.Put(from + "300", test::Le32(-3) + "protected");
   disk.Put(from + "500", Disordered(500, kSourceOwner, 39000.005, "from 500"));
   disk.Put(to + "500", History(500, kTargetOwner, 39000, "to 500", 10));
-  const auto r = Sweep(disk, [&](FileSystem* fs) { return SplicingRun(fs, from, to); }, {to});
+  const auto r = Sweep(
+      disk, [&](FileSystem* fs) { return SplicingRun(fs, from, to); }, {to});
   EXPECT_EQ(
       "0\r\n"
       "100 - copied with change uin\r\n"
@@ -349,8 +387,10 @@ TEST_P(PowerLossTest, ReNum) {
   const std::string acct = disk.Folder("acct");
   disk.Put(acct + "555", Disordered(555, 123, 39000.005, "a"));
   disk.Put(acct + "123", History(123, 555, 39000, "b"));
-  const auto r =
-      Sweep(disk, [&](FileSystem* fs) { return RenumRun(fs, acct + "555", acct + "123"); }, {acct});
+  const auto r = Sweep(
+      disk,
+      [&](FileSystem* fs) { return RenumRun(fs, acct + "555", acct + "123"); },
+      {acct});
   EXPECT_EQ("result 0", r.clean_outcome);
   EXPECT_GT(Count(r, "555.ttt"), 0) << "not put in order";
   ExpectNoFailureBut(r, {});
@@ -375,10 +415,13 @@ TEST_P(PowerLossTest, JimmConversion) {
   disk.Put(jimm + "jimm__123", test::JimmFileBytes("123", records("one", 12)));
   disk.Put(jimm + "jimm__456", test::JimmFileBytes("456", records("four", 6)));
   disk.Put(jimm + "456", "old notes of 456");
-  const auto r =
-      Sweep(disk, [&](FileSystem* fs) { return JimmRun(fs, kTargetOwner, jimm); }, {jimm});
-  EXPECT_EQ("Find files: 2\r\njimm__123 - convert in 123\r\njimm__456 - convert in 456\r\n",
-            r.clean_outcome);
+  const auto r = Sweep(
+      disk, [&](FileSystem* fs) { return JimmRun(fs, kTargetOwner, jimm); },
+      {jimm});
+  EXPECT_EQ(
+      "Find files: 2\r\njimm__123 - convert in 123\r\njimm__456 - convert in "
+      "456\r\n",
+      r.clean_outcome);
   ExpectNoFailureBut(r, {});
 }
 
@@ -390,8 +433,12 @@ enum class Breakage { kNoSync, kRemoveThenRename };
 class BrokenFile final : public RawFile {
  public:
   explicit BrokenFile(std::unique_ptr<RawFile> base) : base_(std::move(base)) {}
-  Status Read(char* dst, size_t n, size_t* got) override { return base_->Read(dst, n, got); }
-  Status Write(const char* src, size_t n) override { return base_->Write(src, n); }
+  Status Read(char* dst, size_t n, size_t* got) override {
+    return base_->Read(dst, n, got);
+  }
+  Status Write(const char* src, size_t n) override {
+    return base_->Write(src, n);
+  }
   Status Seek(uint64_t offset) override { return base_->Seek(offset); }
   Status Size(uint64_t* size) override { return base_->Size(size); }
   Status Sync() override { return Status::OK(); }
@@ -411,7 +458,8 @@ class BrokenFileSystem final : public FileSystemWrapper {
                       std::unique_ptr<RawFile>* file) override {
     return Wrapped(base()->OpenExisting(path, access, share, file), file);
   }
-  Status Create(const std::string& path, std::unique_ptr<RawFile>* file) override {
+  Status Create(const std::string& path,
+                std::unique_ptr<RawFile>* file) override {
     return Wrapped(base()->Create(path, file), file);
   }
   // Without a swap the working file goes in by a replacement, which is what
@@ -429,7 +477,8 @@ class BrokenFileSystem final : public FileSystemWrapper {
 
  private:
   Status Wrapped(Status s, std::unique_ptr<RawFile>* file) {
-    if (s.ok() && breakage_ == Breakage::kNoSync) file->reset(new BrokenFile(std::move(*file)));
+    if (s.ok() && breakage_ == Breakage::kNoSync)
+      file->reset(new BrokenFile(std::move(*file)));
     return s;
   }
 
@@ -448,12 +497,13 @@ TEST_P(PowerLossTest, FindsABrokenOperation) {
     const std::string acct = disk.Folder("acct");
     const std::string history = acct + "5";
     disk.Put(history, History(5, kTargetOwner, 39000, "five"));
-    const auto r = Sweep(disk,
-                         [&](FileSystem* fs) {
-                           BrokenFileSystem broken(fs, c.breakage);
-                           return AddMessageRun(&broken, history, 5, 39000.055, "new");
-                         },
-                         {});
+    const auto r =
+        Sweep(disk,
+              [&](FileSystem* fs) {
+                BrokenFileSystem broken(fs, c.breakage);
+                return AddMessageRun(&broken, history, 5, 39000.055, "new");
+              },
+              {});
     EXPECT_EQ("result 0", r.clean_outcome);
     bool content = false, message = false;
     for (const test::PowerLossFailure& f : r.failures) {
@@ -466,7 +516,8 @@ TEST_P(PowerLossTest, FindsABrokenOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, PowerLossTest,
-                         ::testing::Values(Durability::kPosix, Durability::kWindows),
+                         ::testing::Values(Durability::kPosix,
+                                           Durability::kWindows),
                          [](const ::testing::TestParamInfo<Durability>& info) {
                            return std::string(test::DurabilityName(info.param));
                          });

@@ -42,11 +42,13 @@ Record Msg(int32_t sender, double time, const std::string& plain) {
   return r;
 }
 
-std::string History(int32_t contact, const std::string& tag, double first, int n) {
+std::string History(int32_t contact, const std::string& tag, double first,
+                    int n) {
   std::vector<Record> records;
   for (int i = 0; i < n; ++i) {
-    records.push_back(Msg(i % 2 ? kOwner : contact, first + i * 0.01,
-                          tag + " " + std::to_string(i) + std::string(80, '.')));
+    records.push_back(
+        Msg(i % 2 ? kOwner : contact, first + i * 0.01,
+            tag + " " + std::to_string(i) + std::string(80, '.')));
   }
   return test::HistoryBytes(records);
 }
@@ -55,7 +57,8 @@ std::string History(int32_t contact, const std::string& tag, double first, int n
 std::set<std::string> Texts(const std::string& path) {
   std::set<std::string> texts;
   BufferedReader file;
-  if (!BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok()) return texts;
+  if (!BufferedReader::OpenExisting(DefaultFileSystem(), path, &file).ok())
+    return texts;
   EventReader reader(&file, EventReader::Options());
   Event e;
   while (reader.Next(&e)) {
@@ -75,7 +78,8 @@ TEST(SecondWriterTest, EveryMessageEitherProcessWroteIsKept) {
     const std::string name = std::to_string(c);
     test::WriteFile(src + name, History(c, "src " + name, 39000.003, 30));
     std::string mine = History(c, "dst " + name, 39000, 30);
-    if (c == 3) mine = History(c, "dst 3 late", 39010, 2) + mine;  // out of order
+    if (c == 3)
+      mine = History(c, "dst 3 late", 39010, 2) + mine;  // out of order
     test::WriteFile(dst + name, mine);
     for (const std::string& path : {src + name, dst + name}) {
       for (const std::string& t : Texts(path)) before.insert(t);
@@ -96,7 +100,8 @@ TEST(SecondWriterTest, EveryMessageEitherProcessWroteIsKept) {
       m.time = 39100 + i * 0.001;
       m.text = "child " + std::to_string(i);
       AddMessageResult r;
-      if (AddMessage(DefaultFileSystem(), dst + std::to_string(c), m, &r).ok()) {
+      if (AddMessage(DefaultFileSystem(), dst + std::to_string(c), m, &r)
+              .ok()) {
         out << c << ' ' << m.text << '\n';
       }
       out.flush();
@@ -128,7 +133,8 @@ TEST(SecondWriterTest, EveryMessageEitherProcessWroteIsKept) {
   std::set<std::string> now;
   for (int32_t c : contacts) {
     for (const std::string& folder : {src, dst}) {
-      for (const std::string& t : Texts(folder + std::to_string(c))) now.insert(t);
+      for (const std::string& t : Texts(folder + std::to_string(c)))
+        now.insert(t);
     }
   }
   for (const std::string& t : before) {
@@ -142,7 +148,8 @@ TEST(SecondWriterTest, EveryMessageEitherProcessWroteIsKept) {
   int child_stored = 0;
   while (in >> c >> word >> number) {
     const std::string text = word + " " + number;
-    EXPECT_EQ(1u, Texts(dst + std::to_string(c)).count(text)) << "lost: " << text << " of " << c;
+    EXPECT_EQ(1u, Texts(dst + std::to_string(c)).count(text))
+        << "lost: " << text << " of " << c;
     ++child_stored;
   }
   EXPECT_GT(child_stored, kChildMessages / 2);

@@ -8,15 +8,13 @@
 // has no SQLite and no charset detector: the folder exports and the scan
 // are tested there, and what is missing must say so.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
 #include "tool_runner.h"
-
 
 namespace tovalmere {
 namespace {
@@ -37,17 +35,20 @@ class AccountTest : public ::testing::Test {
  protected:
   void SetUp() override {
     account_ = dir_.SubDir("account");
-    test::WriteFile(account_ + "100",
-                    History({{100, kDay, u"Привет! Как дела?", 1251},
-                             {kOwner, kDay + kMinute, u"Всё хорошо. ПРИВЕТ всем!", 1251},
-                             {100, kDay + 2 * kMinute, u"Ёлка стоит, don't worry", 1251}}));
+    test::WriteFile(
+        account_ + "100",
+        History({{100, kDay, u"Привет! Как дела?", 1251},
+                 {kOwner, kDay + kMinute, u"Всё хорошо. ПРИВЕТ всем!", 1251},
+                 {100, kDay + 2 * kMinute, u"Ёлка стоит, don't worry", 1251}}));
     // Damage between two events and a record cut short at the end.
     const std::string tail = test::RecordBytes(
         test::MakeRecord({200, kDay + 40, u"Unfinished business", 1251}));
-    test::WriteFile(account_ + "200",
-                    History({{200, kDay + 31, u"Meet me at the Station", 1251}}) + "\x01\x02\x03" +
-                        History({{kOwner, kDay + 32, u"station? which station", 1251}}) +
-                        tail.substr(0, 37 + 4));
+    test::WriteFile(
+        account_ + "200",
+        History({{200, kDay + 31, u"Meet me at the Station", 1251}}) +
+            "\x01\x02\x03" +
+            History({{kOwner, kDay + 32, u"station? which station", 1251}}) +
+            tail.substr(0, 37 + 4));
     test::WriteFile(account_ + "300", test::Le32(-3) + "secret");
     test::WriteFile(account_ + "readme.txt", "not a history");
     dir_.SubDir("account" + std::string(1, test::Sep()) + "400");
@@ -68,20 +69,30 @@ class AccountTest : public ::testing::Test {
 TEST_F(AccountTest, JsonAndCsvExportsHoldWhatDumpWrites) {
   for (const char* format : {"json", "csv"}) {
     const std::string out = dir_.path() + format;
-    const ToolRun run = Run({"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
-    EXPECT_TRUE(Contains(run.out, "300: skipped, protected history")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "200: exported with 3 damaged bytes in 1 stretch marked and "
-                                  "its cut-short last record marked"))
+    const ToolRun run = Run(
+        {"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
+    EXPECT_TRUE(Contains(run.out, "300: skipped, protected history"))
         << run.out;
-    EXPECT_TRUE(Contains(run.out, ": 2 contacts exported (5 messages, 1 with damage marked), "
-                                  "1 skipped, 0 failed\n"))
+    EXPECT_TRUE(
+        Contains(run.out,
+                 "200: exported with 3 damaged bytes in 1 stretch marked and "
+                 "its cut-short last record marked"))
         << run.out;
-    EXPECT_EQ(std::vector<std::string>({".tovalmere-export", std::string("100.") + format,
+    EXPECT_TRUE(
+        Contains(run.out,
+                 ": 2 contacts exported (5 messages, 1 with damage marked), "
+                 "1 skipped, 0 failed\n"))
+        << run.out;
+    EXPECT_EQ(std::vector<std::string>({".tovalmere-export",
+                                        std::string("100.") + format,
                                         std::string("200.") + format}),
               test::NamesIn(out + test::Sep()));
     for (const char* contact : {"100", "200"}) {
-      const ToolRun dump = Run({"dump", account_ + contact, "--format", format, "--codepage", "1251"}, 0);
-      EXPECT_EQ(dump.out, test::ReadFile(out + test::Sep() + contact + "." + format))
+      const ToolRun dump = Run({"dump", account_ + contact, "--format", format,
+                                "--codepage", "1251"},
+                               0);
+      EXPECT_EQ(dump.out,
+                test::ReadFile(out + test::Sep() + contact + "." + format))
           << format << " " << contact;
     }
     // Again into the same folder: brought up to date, nothing else there.
@@ -102,14 +113,22 @@ TEST_F(AccountTest, ExportRefusesAnOutputThatIsNotOurs) {
     std::vector<std::string> args;
     std::string err;
   } kCases[] = {
-      {{"export", account_, foreign, "--format", "json"}, "is neither empty nor a folder of a tovalmere export"},
-      {{"export", account_, json, "--format", "csv"}, "holds an export of another format (json)"},
-      {{"export", account_, file, "--format", "csv"}, "is a file, not a folder"},
-      {{"export", dir_.path() + "nowhere", json, "--format", "json"}, "no such folder"},
-      {{"export", account_, json, "--format", "json", "--contact", "555"}, "no history of contact 555"},
-      {{"export", account_, foreign, "--format", "html"}, "exists and is no export of this tool"},
-      {{"export", account_, json, "--format", "html"}, "holds an export of another format (json)"},
-      {{"export", account_, file, "--format", "html"}, "exists and is no export of this tool"},
+      {{"export", account_, foreign, "--format", "json"},
+       "is neither empty nor a folder of a tovalmere export"},
+      {{"export", account_, json, "--format", "csv"},
+       "holds an export of another format (json)"},
+      {{"export", account_, file, "--format", "csv"},
+       "is a file, not a folder"},
+      {{"export", dir_.path() + "nowhere", json, "--format", "json"},
+       "no such folder"},
+      {{"export", account_, json, "--format", "json", "--contact", "555"},
+       "no history of contact 555"},
+      {{"export", account_, foreign, "--format", "html"},
+       "exists and is no export of this tool"},
+      {{"export", account_, json, "--format", "html"},
+       "holds an export of another format (json)"},
+      {{"export", account_, file, "--format", "html"},
+       "exists and is no export of this tool"},
   };
   for (const auto& c : kCases) {
     const ToolRun run = Run(c.args, 1);
@@ -117,14 +136,17 @@ TEST_F(AccountTest, ExportRefusesAnOutputThatIsNotOurs) {
   }
   EXPECT_EQ(std::vector<std::string>({"cat.jpg"}), test::NamesIn(foreign));
   EXPECT_EQ("plain text, no database", test::ReadFile(file));
-  EXPECT_EQ(std::vector<std::string>({".tovalmere-export", "100.json", "200.json"}),
-            test::NamesIn(json + test::Sep()));
+  EXPECT_EQ(
+      std::vector<std::string>({".tovalmere-export", "100.json", "200.json"}),
+      test::NamesIn(json + test::Sep()));
   EXPECT_FALSE(test::FileExists(json + ".tmp"));
 }
 
 TEST_F(AccountTest, ExportOfOneContactLeavesTheOthers) {
   const std::string out = dir_.path() + "csv";
-  Run({"export", account_, out, "--format", "csv", "--codepage", "1251", "--contact", "200"}, 0);
+  Run({"export", account_, out, "--format", "csv", "--codepage", "1251",
+       "--contact", "200"},
+      0);
   EXPECT_EQ(std::vector<std::string>({".tovalmere-export", "200.csv"}),
             test::NamesIn(out + test::Sep()));
 }
@@ -141,20 +163,25 @@ TEST_F(AccountTest, SearchFindsWordsPhrasesAndExpressions) {
        "100 2008-03-05 12:00:00 in  [[Привет]]! Как дела?\n"
        "100 2008-03-05 12:01:00 out Всё хорошо. [[ПРИВЕТ]] всем!\n"
        "2 messages found in 1 contact\n"},
-      {{"ПРИВЕТ", "всем"}, "100 2008-03-05 12:01:00 out Всё хорошо. [[ПРИВЕТ]] [[всем]]!\n"
-                          "1 message found in 1 contact\n"},
+      {{"ПРИВЕТ", "всем"},
+       "100 2008-03-05 12:01:00 out Всё хорошо. [[ПРИВЕТ]] [[всем]]!\n"
+       "1 message found in 1 contact\n"},
       {{"при"}, "0 messages found in 0 contacts\n"},
-      {{"\"как дела\""}, "100 2008-03-05 12:00:00 in  Привет! [[Как дела]]?\n"
-                         "1 message found in 1 contact\n"},
+      {{"\"как дела\""},
+       "100 2008-03-05 12:00:00 in  Привет! [[Как дела]]?\n"
+       "1 message found in 1 contact\n"},
       {{"\"дела как\""}, "0 messages found in 0 contacts\n"},
-      {{"ЁЛКА"}, "100 2008-03-05 12:02:00 in  [[Ёлка]] стоит, don't worry\n"
-                 "1 message found in 1 contact\n"},
+      {{"ЁЛКА"},
+       "100 2008-03-05 12:02:00 in  [[Ёлка]] стоит, don't worry\n"
+       "1 message found in 1 contact\n"},
       {{"елка"}, "0 messages found in 0 contacts\n"},
-      {{"don't"}, "100 2008-03-05 12:02:00 in  Ёлка стоит, [[don't]] worry\n"
-                  "1 message found in 1 contact\n"},
-      {{"STAT*"}, "200 2008-04-05 12:00:00 in  Meet me at the [[Station]]\n"
-                  "200 2008-04-06 12:00:00 out [[station]]? which [[station]]\n"
-                  "2 messages found in 1 contact\n"},
+      {{"don't"},
+       "100 2008-03-05 12:02:00 in  Ёлка стоит, [[don't]] worry\n"
+       "1 message found in 1 contact\n"},
+      {{"STAT*"},
+       "200 2008-04-05 12:00:00 in  Meet me at the [[Station]]\n"
+       "200 2008-04-06 12:00:00 out [[station]]? which [[station]]\n"
+       "2 messages found in 1 contact\n"},
       {{"--regex", "wh[a-z]+|ст[а-я]{3}"},
        "100 2008-03-05 12:02:00 in  Ёлка [[стоит]], don't worry\n"
        "200 2008-04-06 12:00:00 out station? [[which]] station\n"
@@ -169,8 +196,8 @@ TEST_F(AccountTest, SearchFindsWordsPhrasesAndExpressions) {
 }
 
 TEST_F(AccountTest, SearchJsonGivesMatchesInCodePoints) {
-  const std::vector<std::string> args = {"search", account_, "всем", "--codepage", "1251",
-                                         "--format", "json"};
+  const std::vector<std::string> args = {
+      "search", account_, "всем", "--codepage", "1251", "--format", "json"};
   const ToolRun run = Run(args, 0);
   const nlohmann::json hits = nlohmann::json::parse(run.out);
   ASSERT_EQ(1u, hits.size()) << run.out;
@@ -185,20 +212,28 @@ TEST_F(AccountTest, SearchJsonGivesMatchesInCodePoints) {
 TEST_F(AccountTest, StatsCountPerContactAndMonth) {
   const ToolRun run = Run({"stats", account_}, 0);
   EXPECT_EQ(
-      "contact      month         in      out       bytes  first                last\n"
-      "100          2008-03        2        1          64  2008-03-05 12:00:00  2008-03-05 12:02:00\n"
-      "100          all            2        1          64  2008-03-05 12:00:00  2008-03-05 12:02:00\n"
-      "200          2008-04        1        1          44  2008-04-05 12:00:00  2008-04-06 12:00:00\n"
-      "200          all            1        1          44  2008-04-05 12:00:00  2008-04-06 12:00:00\n"
-      "all          all            3        2         108  2008-03-05 12:00:00  2008-04-06 12:00:00\n",
+      "contact      month         in      out       bytes  first               "
+      " last\n"
+      "100          2008-03        2        1          64  2008-03-05 12:00:00 "
+      " 2008-03-05 12:02:00\n"
+      "100          all            2        1          64  2008-03-05 12:00:00 "
+      " 2008-03-05 12:02:00\n"
+      "200          2008-04        1        1          44  2008-04-05 12:00:00 "
+      " 2008-04-06 12:00:00\n"
+      "200          all            1        1          44  2008-04-05 12:00:00 "
+      " 2008-04-06 12:00:00\n"
+      "all          all            3        2         108  2008-03-05 12:00:00 "
+      " 2008-04-06 12:00:00\n",
       run.out);
 
   const std::string svg = dir_.File("chart.svg");
-  const ToolRun csv = Run({"stats", account_, "--format", "csv", "--svg", svg}, 0);
-  EXPECT_EQ("contact,month,in,out,bytes,first,last\n"
-            "100,2008-03,2,1,64,2008-03-05 12:00:00,2008-03-05 12:02:00\n"
-            "200,2008-04,1,1,44,2008-04-05 12:00:00,2008-04-06 12:00:00\n",
-            csv.out);
+  const ToolRun csv =
+      Run({"stats", account_, "--format", "csv", "--svg", svg}, 0);
+  EXPECT_EQ(
+      "contact,month,in,out,bytes,first,last\n"
+      "100,2008-03,2,1,64,2008-03-05 12:00:00,2008-03-05 12:02:00\n"
+      "200,2008-04,1,1,44,2008-04-05 12:00:00,2008-04-06 12:00:00\n",
+      csv.out);
   const std::string chart = test::ReadFile(svg);
   EXPECT_EQ(0u, chart.find("<svg xmlns=\"http://www.w3.org/2000/svg\""));
   EXPECT_TRUE(Contains(chart, "<title>2008-03: 2 in, 1 out</title>")) << chart;
@@ -208,7 +243,8 @@ TEST_F(AccountTest, StatsCountPerContactAndMonth) {
     EXPECT_FALSE(Contains(chart, outside)) << outside;
   }
 
-  const nlohmann::json j = nlohmann::json::parse(Run({"stats", account_, "--format", "json"}, 0).out);
+  const nlohmann::json j = nlohmann::json::parse(
+      Run({"stats", account_, "--format", "json"}, 0).out);
   EXPECT_EQ(2u, j["contacts"].size());
   EXPECT_EQ(3, j["total"]["in"]);
   EXPECT_EQ("2008-04", j["contacts"][1]["months"][0]["month"]);
@@ -219,13 +255,15 @@ TEST_F(AccountTest, StatsCountPerContactAndMonth) {
 #if TOVALMERE_HAVE_SQLITE
 
 ToolRun Sql(const std::string& db, const std::string& sql) {
-  const ToolRun run = test::RunProgram(TOVALMERE_SQLITE3_PATH, {"-batch", db, sql});
+  const ToolRun run =
+      test::RunProgram(TOVALMERE_SQLITE3_PATH, {"-batch", db, sql});
   EXPECT_EQ(0, run.status) << sql << "\n" << run.err;
   return run;
 }
 
 constexpr char kFound[] =
-    "SELECT m.contact, m.offset FROM messages_fts JOIN messages m ON m.id = messages_fts.rowid "
+    "SELECT m.contact, m.offset FROM messages_fts JOIN messages m ON m.id = "
+    "messages_fts.rowid "
     "WHERE messages_fts MATCH ";
 
 TEST_F(AccountTest, SqliteExportReadsBackInSqlite3) {
@@ -233,49 +271,85 @@ TEST_F(AccountTest, SqliteExportReadsBackInSqlite3) {
   Run({"export", account_, db, "--codepage", "1251"}, 0);
   EXPECT_EQ(std::vector<std::string>({"account", "history.db"}), dir_.Names());
   EXPECT_EQ("contacts\nmessages\nmessages_fts\ntovalmere_meta\n",
-            Sql(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                    "'messages_fts_%' ORDER BY name")
+            Sql(db,
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                "NOT LIKE "
+                "'messages_fts_%' ORDER BY name")
                 .out);
-  EXPECT_EQ("tovalmere export|1\n",
-            Sql(db, "SELECT a.value, b.value FROM tovalmere_meta a, tovalmere_meta b "
-                    "WHERE a.key = 'format' AND b.key = 'schema'").out);
-  EXPECT_EQ("100|event|2008-03-05 12:00:00|39512.5||in|100|4|Привет! Как дела?|100|0|54\n"
-            "100|event|2008-03-05 12:01:00|39512.5006944444||out|987654|4|Всё хорошо. ПРИВЕТ всем!|100|54|61\n"
-            "100|event|2008-03-05 12:02:00|39512.5013888889||in|100|4|Ёлка стоит, don't worry|100|115|60\n"
-            "200|event|2008-04-05 12:00:00|39543.5||in|200|4|Meet me at the Station|200|0|59\n"
-            "200|damaged||||||||200|59|3\n"
-            "200|event|2008-04-06 12:00:00|39544.5||out|987654|4|station? which station|200|62|59\n"
-            "200|cut_short|2008-04-14 12:00:00|39552.5||in|200|4|Unfi|200|121|41\n",
-            Sql(db, "SELECT contact, type, time, round(time_value, 10), fitted_time, direction, "
-                    "sender, msg_type, text, file, offset, length FROM messages ORDER BY id").out);
+  EXPECT_EQ(
+      "tovalmere export|1\n",
+      Sql(db,
+          "SELECT a.value, b.value FROM tovalmere_meta a, tovalmere_meta b "
+          "WHERE a.key = 'format' AND b.key = 'schema'")
+          .out);
+  EXPECT_EQ(
+      "100|event|2008-03-05 12:00:00|39512.5||in|100|4|Привет! Как "
+      "дела?|100|0|54\n"
+      "100|event|2008-03-05 12:01:00|39512.5006944444||out|987654|4|Всё "
+      "хорошо. ПРИВЕТ всем!|100|54|61\n"
+      "100|event|2008-03-05 12:02:00|39512.5013888889||in|100|4|Ёлка стоит, "
+      "don't worry|100|115|60\n"
+      "200|event|2008-04-05 12:00:00|39543.5||in|200|4|Meet me at the "
+      "Station|200|0|59\n"
+      "200|damaged||||||||200|59|3\n"
+      "200|event|2008-04-06 12:00:00|39544.5||out|987654|4|station? which "
+      "station|200|62|59\n"
+      "200|cut_short|2008-04-14 12:00:00|39552.5||in|200|4|Unfi|200|121|41\n",
+      Sql(db,
+          "SELECT contact, type, time, round(time_value, 10), fitted_time, "
+          "direction, "
+          "sender, msg_type, text, file, offset, length FROM messages ORDER BY "
+          "id")
+          .out);
   EXPECT_EQ("100|100|2|1|0|0|987654\n200|200|1|1|3|1|987654\n",
-            Sql(db, "SELECT file, contact, incoming, outgoing, damaged_bytes, cut_short, owner "
-                    "FROM contacts ORDER BY file").out);
+            Sql(db,
+                "SELECT file, contact, incoming, outgoing, damaged_bytes, "
+                "cut_short, owner "
+                "FROM contacts ORDER BY file")
+                .out);
   // The index folds Cyrillic case and finds whole words only.
-  EXPECT_EQ("100|0\n100|54\n", Sql(db, std::string(kFound) + "'ПРИВЕТ' ORDER BY m.id").out);
-  EXPECT_EQ("100|115\n", Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.id").out);
+  EXPECT_EQ("100|0\n100|54\n",
+            Sql(db, std::string(kFound) + "'ПРИВЕТ' ORDER BY m.id").out);
+  EXPECT_EQ("100|115\n",
+            Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.id").out);
   EXPECT_EQ("", Sql(db, std::string(kFound) + "'при' ORDER BY m.id").out);
 }
 
 TEST_F(AccountTest, SqliteExportAgainBringsTheDatabaseUpToDate) {
   const std::string db = dir_.File("history.db");
   Run({"export", account_, db, "--codepage", "1251"}, 0);
-  Run({"add", account_ + "100", "--from", "100", "--time", "2008-03-06 09:00", "--text",
-       "Новогодняя ёлка", "--codepage", "1251"}, 0);
+  Run({"add", account_ + "100", "--from", "100", "--time", "2008-03-06 09:00",
+       "--text", "Новогодняя ёлка", "--codepage", "1251"},
+      0);
   for (int round = 0; round < 2; ++round) {
     Run({"export", account_, db, "--codepage", "1251"}, 0);
-    EXPECT_EQ("8|0\n", Sql(db, "SELECT count(*), count(*) - count(DISTINCT file || ':' || offset) "
-                               "FROM messages").out);
-    EXPECT_EQ("100|4\n200|2\n", Sql(db, "SELECT file, messages FROM contacts ORDER BY file").out);
-    EXPECT_EQ("100|115\n100|175\n", Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.offset").out);
+    EXPECT_EQ(
+        "8|0\n",
+        Sql(db,
+            "SELECT count(*), count(*) - count(DISTINCT file || ':' || offset) "
+            "FROM messages")
+            .out);
+    EXPECT_EQ("100|4\n200|2\n",
+              Sql(db, "SELECT file, messages FROM contacts ORDER BY file").out);
+    EXPECT_EQ("100|115\n100|175\n",
+              Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.offset").out);
     // The index holds the new rows and has forgotten the old ones.
-    Sql(db, "INSERT INTO messages_fts(messages_fts, rank) VALUES('integrity-check', 1)");
-    EXPECT_EQ("4\n", Sql(db, std::string("SELECT count(*) FROM messages_fts WHERE messages_fts "
-                                         "MATCH 'привет OR ёлка'")).out);
+    Sql(db,
+        "INSERT INTO messages_fts(messages_fts, rank) "
+        "VALUES('integrity-check', 1)");
+    EXPECT_EQ(
+        "4\n",
+        Sql(db,
+            std::string("SELECT count(*) FROM messages_fts WHERE messages_fts "
+                        "MATCH 'привет OR ёлка'"))
+            .out);
   }
   // Search through the index finds what the scan finds.
   for (const std::vector<std::string>& q :
-       {std::vector<std::string>{"ёлка"}, {"ПРИВЕТ", "всем"}, {"\"как дела\""}, {"stat*"},
+       {std::vector<std::string>{"ёлка"},
+        {"ПРИВЕТ", "всем"},
+        {"\"как дела\""},
+        {"stat*"},
         {"--regex", "wh[a-z]+|ст[а-я]{3}"}}) {
     std::vector<std::string> scan = {"search", account_, "--codepage", "1251"};
     std::vector<std::string> indexed = {"search", "--db", db};
@@ -306,7 +380,8 @@ TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {
   };
   for (const auto& c : kCases) {
     const std::string before = c.out == account_ ? "" : test::ReadFile(c.out);
-    const std::vector<std::string> args = {"export", account_, c.out, "--codepage", "1251"};
+    const std::vector<std::string> args = {"export", account_, c.out,
+                                           "--codepage", "1251"};
     const ToolRun run = Run(args, 1);
     EXPECT_TRUE(Contains(run.err, c.err)) << Describe(args, run);
     if (c.out != account_) {
@@ -320,11 +395,15 @@ TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {
 
 TEST_F(AccountTest, CodePageAutoTellsTheCodePageFromTheTexts) {
   const std::string polish = dir_.File("500");
-  test::WriteFile(polish, History({{500, kDay, u"Dzień dobry, jak się masz?", 1250},
-                                   {kOwner, kDay + kMinute, u"Wszystko w porządku, dziękuję.", 1250},
-                                   {500, kDay + 2 * kMinute, u"Zażółć gęślą jaźń", 1250}}));
+  test::WriteFile(
+      polish, History({{500, kDay, u"Dzień dobry, jak się masz?", 1250},
+                       {kOwner, kDay + kMinute,
+                        u"Wszystko w porządku, dziękuję.", 1250},
+                       {500, kDay + 2 * kMinute, u"Zażółć gęślą jaźń", 1250}}));
   ToolRun run = Run({"dump", polish, "--codepage", "auto"}, 0);
-  EXPECT_TRUE(Contains(run.err, ": code page 1250 (the detector says WINDOWS-1250; 3 of 3 parts"))
+  EXPECT_TRUE(Contains(
+      run.err,
+      ": code page 1250 (the detector says WINDOWS-1250; 3 of 3 parts"))
       << run.err;
   EXPECT_TRUE(Contains(run.out, "Zażółć gęślą jaźń")) << run.out;
   run = Run({"search", account_, "привет", "--codepage", "auto"}, 0);
@@ -333,15 +412,20 @@ TEST_F(AccountTest, CodePageAutoTellsTheCodePageFromTheTexts) {
   const std::string ascii = dir_.File("600");
   test::WriteFile(ascii, History({{600, kDay, u"plain words"}}));
   run = Run({"dump", ascii, "--codepage", "auto"}, 0);
-  EXPECT_TRUE(Contains(run.err, "plain ASCII, which every code page reads alike")) << run.err;
+  EXPECT_TRUE(
+      Contains(run.err, "plain ASCII, which every code page reads alike"))
+      << run.err;
 }
 
 TEST_F(AccountTest, ALocaleWithoutALanguageIsSaidToBeAGuess) {
   const std::string h = account_ + "100";
-  ToolRun run = Tool({"dump", h}, {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", ""}, {"LANG", ""}});
+  ToolRun run = Tool({"dump", h},
+                     {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", ""}, {"LANG", ""}});
   EXPECT_EQ(0, run.status);
-  EXPECT_TRUE(Contains(run.err, "the locale (C.UTF-8) names no language: texts are read as code "
-                                "page 1252, a guess"))
+  EXPECT_TRUE(
+      Contains(run.err,
+               "the locale (C.UTF-8) names no language: texts are read as code "
+               "page 1252, a guess"))
       << run.err;
   run = Tool({"dump", h}, {{"LC_ALL", "ru_RU.UTF-8"}});
   EXPECT_EQ("", run.err);
@@ -353,24 +437,35 @@ TEST_F(AccountTest, ALocaleWithoutALanguageIsSaidToBeAGuess) {
 // A disk that fills up: the output goes to a file system of 96 KiB of its
 // own (a tmpfs mounted in a mount namespace of the test's own, where the
 // machine lets it), and what is left there is listed before it goes away.
-ToolRun OnSmallDisk(const std::string& folder, const std::vector<std::string>& tool_args) {
+ToolRun OnSmallDisk(const std::string& folder,
+                    const std::vector<std::string>& tool_args) {
   std::vector<std::string> args = {
-      "-m", "--propagation", "private", "sh", "-c",
-      "mount -t tmpfs -o size=96k tovalmere \"$1\" || exit 99; d=$1; shift; \"$@\"; rc=$?; "
+      "-m",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
+      "mount -t tmpfs -o size=96k tovalmere \"$1\" || exit 99; d=$1; shift; "
+      "\"$@\"; rc=$?; "
       "echo \"left:$(ls -A \"$d\" | tr '\\n' ' ')\"; exit $rc",
-      "sh", folder, TOVALMERE_TOOL_PATH};
+      "sh",
+      folder,
+      TOVALMERE_TOOL_PATH};
   args.insert(args.end(), tool_args.begin(), tool_args.end());
-  return test::RunProgram("/usr/bin/unshare", args, {{"LC_ALL", "en_US.UTF-8"}});
+  return test::RunProgram("/usr/bin/unshare", args,
+                          {{"LC_ALL", "en_US.UTF-8"}});
 }
 
 TEST_F(AccountTest, AFullDiskLeavesNothingHalfWritten) {
   std::vector<Message> many;
   for (int i = 0; i < 3000; ++i) {
-    many.push_back({i % 2 ? kOwner : 700, kDay + i * kMinute, u"Сообщение, и ещё слова", 1251});
+    many.push_back({i % 2 ? kOwner : 700, kDay + i * kMinute,
+                    u"Сообщение, и ещё слова", 1251});
   }
   test::WriteFile(account_ + "700", History(many));
   const std::string small = dir_.SubDir("small");
-  ToolRun run = OnSmallDisk(small, {"export", account_, small + "full.db", "--codepage", "1251"});
+  ToolRun run = OnSmallDisk(
+      small, {"export", account_, small + "full.db", "--codepage", "1251"});
   if (run.status == 99 || (run.status == 1 && Contains(run.err, "unshare"))) {
     GTEST_SKIP() << "no mount namespace here: " << run.err;
   }
@@ -379,8 +474,8 @@ TEST_F(AccountTest, AFullDiskLeavesNothingHalfWritten) {
   EXPECT_TRUE(Contains(run.err, "nothing half-written is left")) << run.err;
   EXPECT_EQ("left:\n", run.out.substr(run.out.find("left:")));
 
-  run = OnSmallDisk(small, {"export", account_, small + "json", "--format", "json",
-                            "--codepage", "1251"});
+  run = OnSmallDisk(small, {"export", account_, small + "json", "--format",
+                            "json", "--codepage", "1251"});
   EXPECT_EQ(1, run.status) << run.err;
   EXPECT_TRUE(Contains(run.err, "the disk is full")) << run.err;
   EXPECT_EQ("left:json \n", run.out.substr(run.out.find("left:")));
@@ -390,11 +485,15 @@ TEST_F(AccountTest, AFullDiskLeavesNothingHalfWritten) {
 
 TEST_F(AccountTest, WhatThisBuildLacksSaysSo) {
   ToolRun run = Run({"export", account_, dir_.File("h.db")}, 1);
-  EXPECT_TRUE(Contains(run.err, "export to SQLite is not available in this build")) << run.err;
+  EXPECT_TRUE(
+      Contains(run.err, "export to SQLite is not available in this build"))
+      << run.err;
   run = Run({"search", "--db", dir_.File("h.db"), "x"}, 1);
   EXPECT_TRUE(Contains(run.err, "not available in this build")) << run.err;
   run = Run({"dump", account_ + "100", "--codepage", "auto"}, 2);
-  EXPECT_TRUE(Contains(run.err, "--codepage auto is not available in this build")) << run.err;
+  EXPECT_TRUE(
+      Contains(run.err, "--codepage auto is not available in this build"))
+      << run.err;
   EXPECT_FALSE(test::FileExists(dir_.File("h.db")));
 }
 

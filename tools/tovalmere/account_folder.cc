@@ -12,18 +12,21 @@
 
 namespace tovalmere {
 
-Status ListAccount(FileSystem* fs, const std::string& folder, const int32_t* only_contact,
+Status ListAccount(FileSystem* fs, const std::string& folder,
+                   const int32_t* only_contact,
                    std::vector<AccountEntry>* entries) {
   entries->clear();
   std::string native = NativePath(folder.empty() ? "." : folder);
-  if (native.back() != fs->Separator() && native.back() != '/') native += fs->Separator();
+  if (native.back() != fs->Separator() && native.back() != '/')
+    native += fs->Separator();
   std::string shown = folder.empty() ? "." : folder;
   if (shown.back() != '/' && shown.back() != '\\') shown += fs->Separator();
   std::vector<std::string> names;
   Status s = fs->List(native, &names);
   if (!s.ok()) {
-    return s.IsNotFound() ? Status::NotFound(folder, "no such folder")
-                          : Status::IOError(folder, "cannot be listed: " + s.ToString());
+    return s.IsNotFound()
+               ? Status::NotFound(folder, "no such folder")
+               : Status::IOError(folder, "cannot be listed: " + s.ToString());
   }
   for (const std::string& name : names) {
     if (name.empty() || !IsAllDigits(name)) continue;
@@ -35,7 +38,8 @@ Status ListAccount(FileSystem* fs, const std::string& folder, const int32_t* onl
     e.native_path = native + name;
     std::unique_ptr<RawFile> raw;
     uint64_t size = 0;
-    if (fs->OpenExisting(e.native_path, Access::kRead, Share::kReadWrite, &raw).ok() &&
+    if (fs->OpenExisting(e.native_path, Access::kRead, Share::kReadWrite, &raw)
+            .ok() &&
         raw->Size(&size).ok()) {
       raw->Close();
     } else {
@@ -47,10 +51,12 @@ Status ListAccount(FileSystem* fs, const std::string& folder, const int32_t* onl
     e.size = static_cast<int64_t>(size);
     entries->push_back(std::move(e));
   }
-  std::sort(entries->begin(), entries->end(), [](const AccountEntry& a, const AccountEntry& b) {
-    const uint32_t ca = static_cast<uint32_t>(a.contact), cb = static_cast<uint32_t>(b.contact);
-    return ca != cb ? ca < cb : a.name < b.name;
-  });
+  std::sort(entries->begin(), entries->end(),
+            [](const AccountEntry& a, const AccountEntry& b) {
+              const uint32_t ca = static_cast<uint32_t>(a.contact),
+                             cb = static_cast<uint32_t>(b.contact);
+              return ca != cb ? ca < cb : a.name < b.name;
+            });
   return Status::OK();
 }
 

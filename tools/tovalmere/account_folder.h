@@ -19,8 +19,8 @@
 namespace tovalmere {
 
 struct AccountEntry {
-  std::string name;         // the file name, digits only
-  std::string path;         // folder and name as people typed the folder (UTF-8)
+  std::string name;  // the file name, digits only
+  std::string path;  // folder and name as people typed the folder (UTF-8)
   std::string native_path;  // the same in the file layer's form
   int32_t contact = 0;      // the number the name gives
   int64_t size = 0;
@@ -30,7 +30,8 @@ struct AccountEntry {
 // not all digits, and entries that are no regular file, are left out; with
 // only_contact set, so is every contact but that one. Sorted by contact
 // number, then by name. Fails, saying why, when folder cannot be listed.
-Status ListAccount(FileSystem* fs, const std::string& folder, const int32_t* only_contact,
+Status ListAccount(FileSystem* fs, const std::string& folder,
+                   const int32_t* only_contact,
                    std::vector<AccountEntry>* entries);
 
 }  // namespace tovalmere

@@ -20,7 +20,8 @@ namespace tovalmere {
 
 class AccountProgress {
  public:
-  AccountProgress(Console* console, const char* doing, size_t contacts, int64_t bytes);
+  AccountProgress(Console* console, const char* doing, size_t contacts,
+                  int64_t bytes);
   ~AccountProgress() { Clear(); }
   AccountProgress(const AccountProgress&) = delete;
   AccountProgress& operator=(const AccountProgress&) = delete;

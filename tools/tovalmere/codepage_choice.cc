@@ -7,27 +7,32 @@
 #include <cstdlib>
 #include <memory>
 
+#include "codepage/codepage.h"
 #include "codepage_guess.h"
 #include "command.h"
 #include "history_walk.h"
-#include "codepage/codepage.h"
 
 namespace tovalmere {
 
-bool ParseCodePageChoice(const std::string& text, CodePageChoice* choice, std::string* why) {
+bool ParseCodePageChoice(const std::string& text, CodePageChoice* choice,
+                         std::string* why) {
   if (text == "auto") {
     if (!CodePageGuesser::Available()) {
-      *why = "--codepage auto is not available in this build (it has no charset detector); "
-             "name the code page";
+      *why =
+          "--codepage auto is not available in this build (it has no charset "
+          "detector); "
+          "name the code page";
       return false;
     }
     choice->mode = CodePageChoice::Mode::kAuto;
     return true;
   }
   const int cp = std::atoi(text.c_str());
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos ||
       cp == kAnsiCodePage || !IsSupportedCodePage(cp)) {
-    *why = "code page " + text + " is not supported (874, 1250 to 1258, or auto)";
+    *why =
+        "code page " + text + " is not supported (874, 1250 to 1258, or auto)";
     return false;
   }
   choice->mode = CodePageChoice::Mode::kNamed;
@@ -48,14 +53,16 @@ std::string LanguagelessLocale() {
     }
   }
   const std::string language = name.substr(0, name.find_first_of("_.@"));
-  if (!language.empty() && language != "C" && language != "POSIX") return std::string();
+  if (!language.empty() && language != "C" && language != "POSIX")
+    return std::string();
   return name.empty() ? "none set" : name;
 #endif
 }
 
 namespace {
 
-CodePageGuess GuessFromFiles(FileSystem* fs, const std::vector<std::string>& paths,
+CodePageGuess GuessFromFiles(FileSystem* fs,
+                             const std::vector<std::string>& paths,
                              uint8_t state) {
   CodePageGuesser guesser;
   WalkOptions options;
@@ -63,13 +70,16 @@ CodePageGuess GuessFromFiles(FileSystem* fs, const std::vector<std::string>& pat
   options.state = state;
   // A share of the sample from every history, so that one long history
   // does not speak for all.
-  const size_t share = paths.empty() ? 0 : CodePageGuesser::kMaxSampleBytes / paths.size() + 1;
+  const size_t share =
+      paths.empty() ? 0 : CodePageGuesser::kMaxSampleBytes / paths.size() + 1;
   for (const std::string& path : paths) {
     if (guesser.full()) break;
     HistoryKind kind;
     std::string why;
     std::unique_ptr<HistoryWalk> walk;
-    if (!HistoryWalk::Open(fs, path, false, 0, options, &kind, &why, &walk).ok() || !walk) {
+    if (!HistoryWalk::Open(fs, path, false, 0, options, &kind, &why, &walk)
+             .ok() ||
+        !walk) {
       continue;
     }
     WalkPiece piece;
@@ -93,18 +103,23 @@ int ResolveCodePage(FileSystem* fs, const CodePageChoice& choice,
   if (choice.mode == CodePageChoice::Mode::kAuto) {
     const CodePageGuess guess = GuessFromFiles(fs, native_paths, state);
     if (guess.found) {
-      *console->err << "tovalmere: " << what << ": " << DescribeCodePageGuess(guess) << '\n';
+      *console->err << "tovalmere: " << what << ": "
+                    << DescribeCodePageGuess(guess) << '\n';
       return guess.codepage;
     }
-    *console->err << "tovalmere: " << what << ": " << DescribeCodePageGuess(guess)
-                  << "; reading them as the system's code page " << system << '\n';
+    *console->err << "tovalmere: " << what << ": "
+                  << DescribeCodePageGuess(guess)
+                  << "; reading them as the system's code page " << system
+                  << '\n';
     return system;
   }
   const std::string locale = LanguagelessLocale();
   if (!locale.empty()) {
-    *console->err << "tovalmere: the locale (" << locale << ") names no language: texts are "
+    *console->err << "tovalmere: the locale (" << locale
+                  << ") names no language: texts are "
                   << "read as code page " << system
-                  << ", a guess; name one with --codepage N, or tell it from the texts with "
+                  << ", a guess; name one with --codepage N, or tell it from "
+                     "the texts with "
                      "--codepage auto\n";
   }
   return system;

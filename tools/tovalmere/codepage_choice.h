@@ -28,7 +28,8 @@ struct CodePageChoice {
 };
 
 // "auto" or one of 874, 1250 to 1258. *why says what is wrong otherwise.
-bool ParseCodePageChoice(const std::string& text, CodePageChoice* choice, std::string* why);
+bool ParseCodePageChoice(const std::string& text, CodePageChoice* choice,
+                         std::string* why);
 
 // The locale the system's code page comes from, when it names no language
 // ("C.UTF-8"); empty when it names one, and always on Windows, where the

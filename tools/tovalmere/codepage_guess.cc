@@ -19,7 +19,8 @@ namespace {
 constexpr int kParts = 8;
 
 #if TOVALMERE_HAVE_UCHARDET
-std::string Detect(const std::vector<std::string>& texts, size_t from, size_t to) {
+std::string Detect(const std::vector<std::string>& texts, size_t from,
+                   size_t to) {
   uchardet_t ud = uchardet_new();
   if (ud == nullptr) return std::string();
   for (size_t i = from; i < to; ++i) {
@@ -35,8 +36,9 @@ std::string Detect(const std::vector<std::string>& texts, size_t from, size_t to
 #endif
 
 bool HasHighByte(const std::string& text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
 }
 
 }  // namespace
@@ -51,7 +53,8 @@ void CodePageGuesser::AddText(const std::string& bytes) {
 
 int CodePageForCharset(const std::string& charset) {
   std::string n;
-  for (char c : charset) n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (char c : charset)
+    n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   struct Entry {
     const char* name;
     int codepage;
@@ -60,20 +63,22 @@ int CodePageForCharset(const std::string& charset) {
   // are in: histories hold ANSI code pages only, so the relative stands for
   // the ANSI page of its script.
   static const Entry kEntries[] = {
-      {"WINDOWS-874", 874},   {"TIS-620", 874},       {"ISO-8859-11", 874},
-      {"WINDOWS-1250", 1250}, {"ISO-8859-2", 1250},   {"ISO-8859-16", 1250},
+      {"WINDOWS-874", 874},   {"TIS-620", 874},
+      {"ISO-8859-11", 874},   {"WINDOWS-1250", 1250},
+      {"ISO-8859-2", 1250},   {"ISO-8859-16", 1250},
       {"IBM852", 1250},       {"MAC-CENTRALEUROPE", 1250},
-      {"WINDOWS-1251", 1251}, {"ISO-8859-5", 1251},   {"KOI8-R", 1251},
-      {"KOI8-U", 1251},       {"IBM855", 1251},       {"IBM866", 1251},
+      {"WINDOWS-1251", 1251}, {"ISO-8859-5", 1251},
+      {"KOI8-R", 1251},       {"KOI8-U", 1251},
+      {"IBM855", 1251},       {"IBM866", 1251},
       {"MAC-CYRILLIC", 1251}, {"X-MAC-CYRILLIC", 1251},
-      {"WINDOWS-1252", 1252}, {"ISO-8859-1", 1252},   {"ISO-8859-15", 1252},
-      {"ISO-8859-3", 1252},
+      {"WINDOWS-1252", 1252}, {"ISO-8859-1", 1252},
+      {"ISO-8859-15", 1252},  {"ISO-8859-3", 1252},
       {"WINDOWS-1253", 1253}, {"ISO-8859-7", 1253},
       {"WINDOWS-1254", 1254}, {"ISO-8859-9", 1254},
       {"WINDOWS-1255", 1255}, {"ISO-8859-8", 1255},
       {"WINDOWS-1256", 1256}, {"ISO-8859-6", 1256},
-      {"WINDOWS-1257", 1257}, {"ISO-8859-13", 1257},  {"ISO-8859-4", 1257},
-      {"ISO-8859-10", 1257},
+      {"WINDOWS-1257", 1257}, {"ISO-8859-13", 1257},
+      {"ISO-8859-4", 1257},   {"ISO-8859-10", 1257},
       {"WINDOWS-1258", 1258}, {"VISCII", 1258},
   };
   for (const Entry& e : kEntries) {
@@ -99,10 +104,13 @@ CodePageGuess CodePageGuesser::Guess() const {
   g.found = g.codepage != 0;
   const int parts = std::min<int>(kParts, static_cast<int>(high.size()));
   for (int p = 0; p < parts; ++p) {
-    const size_t from = high.size() * static_cast<size_t>(p) / static_cast<size_t>(parts);
-    const size_t to = high.size() * static_cast<size_t>(p + 1) / static_cast<size_t>(parts);
+    const size_t from =
+        high.size() * static_cast<size_t>(p) / static_cast<size_t>(parts);
+    const size_t to =
+        high.size() * static_cast<size_t>(p + 1) / static_cast<size_t>(parts);
     ++g.parts;
-    if (g.found && CodePageForCharset(Detect(high, from, to)) == g.codepage) ++g.agreeing;
+    if (g.found && CodePageForCharset(Detect(high, from, to)) == g.codepage)
+      ++g.agreeing;
   }
 #endif
   return g;
@@ -110,17 +118,19 @@ CodePageGuess CodePageGuesser::Guess() const {
 
 std::string DescribeCodePageGuess(const CodePageGuess& g) {
   if (g.ascii_only) {
-    return g.bytes == 0 ? "no text to tell the code page by"
-                        : "the texts are plain ASCII, which every code page reads alike";
+    return g.bytes == 0
+               ? "no text to tell the code page by"
+               : "the texts are plain ASCII, which every code page reads alike";
   }
   if (!g.found) {
     return "the code page could not be told (the detector says " +
            (g.detected.empty() ? std::string("nothing") : g.detected) + ")";
   }
-  std::string s = "code page " + std::to_string(g.codepage) + " (the detector says " +
-                  g.detected + "; " + std::to_string(g.agreeing) + " of " +
-                  std::to_string(g.parts) + " part" + (g.parts == 1 ? "" : "s") +
-                  " of the texts agree";
+  std::string s = "code page " + std::to_string(g.codepage) +
+                  " (the detector says " + g.detected + "; " +
+                  std::to_string(g.agreeing) + " of " +
+                  std::to_string(g.parts) + " part" +
+                  (g.parts == 1 ? "" : "s") + " of the texts agree";
   if (g.parts > 1 && g.agreeing * 2 <= g.parts) s += ": not sure";
   return s + ")";
 }

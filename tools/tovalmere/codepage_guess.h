@@ -21,13 +21,14 @@
 namespace tovalmere {
 
 struct CodePageGuess {
-  bool found = false;       // one of our code pages was told
-  bool ascii_only = false;  // no byte above 0x7F: every code page reads the texts alike
+  bool found = false;  // one of our code pages was told
+  bool ascii_only =
+      false;  // no byte above 0x7F: every code page reads the texts alike
   int codepage = 0;
-  std::string detected;     // the detector's own name for it
-  int parts = 0;            // parts of the texts judged alone
-  int agreeing = 0;         // of them, those that gave the same code page
-  size_t bytes = 0;         // text bytes looked at
+  std::string detected;  // the detector's own name for it
+  int parts = 0;         // parts of the texts judged alone
+  int agreeing = 0;      // of them, those that gave the same code page
+  size_t bytes = 0;      // text bytes looked at
 };
 
 class CodePageGuesser {

@@ -31,17 +31,21 @@ std::string Wrap(const std::string& text) {
 }  // namespace
 
 const char* const kExitStatusHelp =
-    "Exit status: 0 success, 1 the operation failed or a file has a problem, 2 bad usage.";
+    "Exit status: 0 success, 1 the operation failed or a file has a problem, 2 "
+    "bad usage.";
 
-void PrintError(Console* console, const std::string& what, const std::string& why) {
-  *console->err << "tovalmere: " << (what.empty() ? "" : what + ": ") << why << '\n';
+void PrintError(Console* console, const std::string& what,
+                const std::string& why) {
+  *console->err << "tovalmere: " << (what.empty() ? "" : what + ": ") << why
+                << '\n';
 }
 
 void PrintWarning(Console* console, const std::string& what) {
   *console->err << "tovalmere: warning: " << what << '\n';
 }
 
-void DescribeCommand(CLI::App* command, const char* brief, const char* details) {
+void DescribeCommand(CLI::App* command, const char* brief,
+                     const char* details) {
   command->description(brief);
   command->footer(Wrap(details) + "\n\n" + Wrap(kExitStatusHelp));
 }

@@ -36,7 +36,8 @@ struct Console {
 };
 
 // Writes "tovalmere: what: why" (or "tovalmere: why") to console->err.
-void PrintError(Console* console, const std::string& what, const std::string& why);
+void PrintError(Console* console, const std::string& what,
+                const std::string& why);
 
 // Writes "tovalmere: warning: what" to console->err.
 void PrintWarning(Console* console, const std::string& what);
@@ -52,7 +53,9 @@ using CommandRegistrar = CommandRun (*)(CLI::App* command);
 template <typename Options>
 CommandRun RunWith(std::shared_ptr<Options> options,
                    int (*run)(FileSystem*, const Options&, Console*)) {
-  return [options, run](FileSystem* fs, Console* console) { return run(fs, *options, console); };
+  return [options, run](FileSystem* fs, Console* console) {
+    return run(fs, *options, console);
+  };
 }
 
 // The tool's note on exit statuses, at the end of every help.

@@ -13,7 +13,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // An option that takes the next argument as its value.
 bool TakesValue(const std::string& arg) {
   return arg.size() > 2 && arg.compare(0, 2, "--") == 0 &&
-         arg.find('=') == std::string::npos && arg != "--help" && arg != "--version";
+         arg.find('=') == std::string::npos && arg != "--help" &&
+         arg != "--version";
 }
 
 }  // namespace
@@ -26,7 +27,8 @@ std::vector<CommandLineArg> SplitCommandLine(const std::string& line) {
   if (at < line.size() && line[at] == '"') {
     const size_t end = line.find('"', at + 1);
     program.quoted = true;
-    program.text = line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+    program.text =
+        line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
     at = end == std::string::npos ? line.size() : end + 1;
   } else {
     while (at < line.size() && !IsBlank(line[at])) program.text += line[at++];
@@ -69,8 +71,8 @@ std::vector<CommandLineArg> SplitCommandLine(const std::string& line) {
   return args;
 }
 
-std::vector<std::string> ExpandWildcards(const std::vector<CommandLineArg>& args,
-                                         const MatchFiles& match) {
+std::vector<std::string> ExpandWildcards(
+    const std::vector<CommandLineArg>& args, const MatchFiles& match) {
   std::vector<std::string> out;
   for (size_t i = 0; i < args.size(); ++i) {
     const CommandLineArg& arg = args[i];

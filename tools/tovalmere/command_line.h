@@ -34,7 +34,8 @@ std::vector<CommandLineArg> SplitCommandLine(const std::string& line);
 
 // The files a pattern matches, as paths with the pattern's folder part kept
 // as typed; empty when none does.
-using MatchFiles = std::function<std::vector<std::string>(const std::string& pattern)>;
+using MatchFiles =
+    std::function<std::vector<std::string>(const std::string& pattern)>;
 
 // The arguments with each unquoted one that holds * or ? replaced by the
 // files it matches (kept as it is when none does). The program's name, the
@@ -42,8 +43,8 @@ using MatchFiles = std::function<std::vector<std::string>(const std::string& pat
 // option are never expanded: every long option of the tool but --help and
 // --version takes that argument as its value, and a value such as a text
 // is no file.
-std::vector<std::string> ExpandWildcards(const std::vector<CommandLineArg>& args,
-                                         const MatchFiles& match);
+std::vector<std::string> ExpandWildcards(
+    const std::vector<CommandLineArg>& args, const MatchFiles& match);
 
 }  // namespace tovalmere
 

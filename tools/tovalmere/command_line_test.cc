@@ -29,14 +29,24 @@ TEST(SplitCommandLineTest, ReadsTheLineAsWindowsDoes) {
     std::vector<bool> quoted;
   } kCases[] = {
       {"tool", {"tool"}, {false}},
-      {"\"C:\\Program Files\\tool.exe\" a", {"C:\\Program Files\\tool.exe", "a"}, {true, false}},
+      {"\"C:\\Program Files\\tool.exe\" a",
+       {"C:\\Program Files\\tool.exe", "a"},
+       {true, false}},
       {"tool  a\tb ", {"tool", "a", "b"}, {false, false, false}},
       {"tool \"a b\" c\"d e\"f", {"tool", "a b", "cd ef"}, {false, true, true}},
       {"tool \"\"", {"tool", ""}, {false, true}},
-      {"tool a\\b \\\\server\\x", {"tool", "a\\b", "\\\\server\\x"}, {false, false, false}},
-      {"tool a\\\"b", {"tool", "a\"b"}, {false, false}},           // 2n+1: a literal quote
-      {"tool a\\\\\"b c\"", {"tool", "a\\b c"}, {false, true}},    // 2n: n, then quoting
-      {"tool \"a\"\"b\" c", {"tool", "a\"b c"}, {false, true}},    // "" closes with a quote
+      {"tool a\\b \\\\server\\x",
+       {"tool", "a\\b", "\\\\server\\x"},
+       {false, false, false}},
+      {"tool a\\\"b",
+       {"tool", "a\"b"},
+       {false, false}},  // 2n+1: a literal quote
+      {"tool a\\\\\"b c\"",
+       {"tool", "a\\b c"},
+       {false, true}},  // 2n: n, then quoting
+      {"tool \"a\"\"b\" c",
+       {"tool", "a\"b c"},
+       {false, true}},  // "" closes with a quote
       {"tool \"\"\"x\"\"\"", {"tool", "\"x\""}, {false, true}},
       {"tool \"unterminated *", {"tool", "unterminated *"}, {false, true}},
   };
@@ -93,7 +103,8 @@ TEST(ExpandWildcardsTest, ExpandsUnquotedFileArgumentsOnly) {
       {"tool check --help *", {"tool", "check", "--help", "1", "2"}},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.args, ExpandWildcards(SplitCommandLine(c.line), match)) << c.line;
+    EXPECT_EQ(c.args, ExpandWildcards(SplitCommandLine(c.line), match))
+        << c.line;
   }
 }
 

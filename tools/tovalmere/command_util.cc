@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "console.h"
-#include "util/text.h"
 #include "history/hist_event.h"
 #include "history/history_files.h"
-#include "piece_reader.h"
 #include "ole_date.h"
+#include "piece_reader.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
 namespace {
 
-const char* Separators(char separator) { return separator == '/' ? "/" : "/\\"; }
+const char* Separators(char separator) {
+  return separator == '/' ? "/" : "/\\";
+}
 
 // The file layer's message without the path it begins with, which the
 // caller names already.
@@ -27,7 +29,8 @@ std::string WithoutPath(const std::string& native, const Status& s) {
 }
 
 // Why path could not be opened, in a few words.
-std::string WhyCannotOpen(FileSystem* fs, const std::string& native, const Status& s) {
+std::string WhyCannotOpen(FileSystem* fs, const std::string& native,
+                          const Status& s) {
   if (s.IsNotFound()) return "no such file";
   std::vector<std::string> names;
   if (fs->List(native + fs->Separator(), &names).ok()) return "is a folder";
@@ -74,7 +77,8 @@ bool CanBeMade(FileSystem* fs, const std::string& path, Console* console) {
 }
 
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
-                    std::unique_ptr<BufferedReader>* file, int32_t* kind, int64_t* size) {
+                    std::unique_ptr<BufferedReader>* file, int32_t* kind,
+                    int64_t* size) {
   const std::string native = NativePath(path);
   Status s = OpenHistoryForReading(fs, native, file, kind, size);
   if (!s.ok()) {
@@ -85,12 +89,14 @@ bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
 }
 
 std::string NotHistoryText(int32_t kind, int64_t size) {
-  if (size >= 4 && (kind == kKindOrdinary || kind == kKindProtected)) return std::string();
+  if (size >= 4 && (kind == kKindOrdinary || kind == kKindProtected))
+    return std::string();
   return NotHistoryError(std::string(), kind, size).detail();
 }
 
-bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path, const Refusal& refusal,
-                         Console* console, std::unique_ptr<BufferedReader>* file) {
+bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path,
+                         const Refusal& refusal, Console* console,
+                         std::unique_ptr<BufferedReader>* file) {
   int32_t kind = 0;
   int64_t size = 0;
   if (!OpenForReading(fs, path, console, file, &kind, &size)) return false;
@@ -107,11 +113,14 @@ bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path, const Refusal&
 
 std::string TimeText(double time) {
   std::string out;
-  if (!FormatOleDate(time, &out)) out = "(no date: " + std::to_string(time) + ")";
+  if (!FormatOleDate(time, &out))
+    out = "(no date: " + std::to_string(time) + ")";
   return out;
 }
 
-std::string UinText(int32_t uin) { return std::to_string(static_cast<uint32_t>(uin)); }
+std::string UinText(int32_t uin) {
+  return std::to_string(static_cast<uint32_t>(uin));
+}
 
 std::string Plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -119,7 +128,9 @@ std::string Plural(int64_t n, const char* one, const char* many) {
 
 namespace {
 
-std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string Bytes(int64_t n) {
+  return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
 
 std::string WhyKept(const Backup& b) {
   switch (b.reason) {
@@ -130,7 +141,9 @@ std::string WhyKept(const Backup& b) {
         if (!why.empty()) why += " and ";
         why += Bytes(b.cut_short_bytes) + " of a damaged record";
       }
-      return why + (b.damaged_bytes + b.cut_short_bytes == 1 ? " was" : " were") + " left out";
+      return why +
+             (b.damaged_bytes + b.cut_short_bytes == 1 ? " was" : " were") +
+             " left out";
     }
     case Backup::kTimeChanged:
       return std::to_string(b.times_changed) +

@@ -46,7 +46,8 @@ bool CanBeMade(FileSystem* fs, const std::string& path, Console* console);
 // on failure says on console->err what keeps it from being read ("no such
 // file", "is a folder", ...).
 bool OpenForReading(FileSystem* fs, const std::string& path, Console* console,
-                    std::unique_ptr<BufferedReader>* file, int32_t* kind, int64_t* size);
+                    std::unique_ptr<BufferedReader>* file, int32_t* kind,
+                    int64_t* size);
 
 // For a file that is no history: "not a history file (...)"; empty for the
 // kinds -1 and -3.
@@ -61,8 +62,9 @@ struct Refusal {
 // Opens an ordinary history (kind -1) for reading. A file that cannot be
 // read, is no history or is protected is refused on console->err, in the
 // words of refusal for the last two; then false and *file is empty.
-bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path, const Refusal& refusal,
-                         Console* console, std::unique_ptr<BufferedReader>* file);
+bool OpenOrdinaryHistory(FileSystem* fs, const std::string& path,
+                         const Refusal& refusal, Console* console,
+                         std::unique_ptr<BufferedReader>* file);
 
 // "YYYY-MM-DD HH:MM:SS", or the number when it is no date.
 std::string TimeText(double time);

@@ -5,18 +5,18 @@
 #include "console.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 // windows.h first: the other system headers need its definitions.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "command_line.h"
 #include "codepage/codepage.h"
 #include "codepage/codepage_decode.h"
+#include "command_line.h"
 #include "utf8.h"
 #else
 #include <unistd.h>
@@ -41,10 +41,13 @@ std::string WideToUtf8(const wchar_t* w) {
 
 // Names sort as NTFS lists them: ASCII letters as upper case.
 bool NameBefore(const std::string& a, const std::string& b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  auto upper = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  };
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     if (upper(a[i]) != upper(b[i])) {
-      return static_cast<unsigned char>(upper(a[i])) < static_cast<unsigned char>(upper(b[i]));
+      return static_cast<unsigned char>(upper(a[i])) <
+             static_cast<unsigned char>(upper(b[i]));
     }
   }
   return a.size() != b.size() ? a.size() < b.size() : a < b;
@@ -55,9 +58,11 @@ bool NameBefore(const std::string& a, const std::string& b) {
 std::vector<std::string> MatchFilesOnDisk(const std::string& pattern) {
   std::vector<std::string> names;
   const size_t cut = pattern.find_last_of("\\/:");
-  const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  const std::string folder =
+      cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
   std::u16string units;
-  if (folder.find_first_of("*?") != std::string::npos || !Utf8ToUtf16(pattern, &units)) {
+  if (folder.find_first_of("*?") != std::string::npos ||
+      !Utf8ToUtf16(pattern, &units)) {
     return names;
   }
   const std::wstring wide(units.begin(), units.end());
@@ -88,7 +93,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
   // The split is done again to learn which arguments were quoted. Should
   // it read the line otherwise than Windows did, nothing is expanded.
-  const std::vector<CommandLineArg> split = SplitCommandLine(WideToUtf8(::GetCommandLineW()));
+  const std::vector<CommandLineArg> split =
+      SplitCommandLine(WideToUtf8(::GetCommandLineW()));
   if (split.size() != args.size()) return args;
   for (size_t i = 0; i < args.size(); ++i) {
     if (split[i].text != args[i]) return args;
@@ -110,14 +116,16 @@ void SetUpStandardStreams() {
   // The console keeps its code page after the tool ends: give it back.
   if (_isatty(_fileno(stdout)) || _isatty(_fileno(stderr))) {
     saved_output_cp = ::GetConsoleOutputCP();
-    if (saved_output_cp != 0 && ::SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsole);
+    if (saved_output_cp != 0 && ::SetConsoleOutputCP(CP_UTF8))
+      std::atexit(RestoreConsole);
   }
 }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 bool StdoutTakesColour() {
-  if (_isatty(_fileno(stdout)) == 0 || std::getenv("NO_COLOR") != nullptr) return false;
+  if (_isatty(_fileno(stdout)) == 0 || std::getenv("NO_COLOR") != nullptr)
+    return false;
   // Windows 10's console reads escape sequences once asked to.
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
@@ -141,7 +149,8 @@ std::string NativePath(const std::string& utf8) {
 
 std::string SystemTextToUtf8(const std::string& bytes) {
   std::u16string units;
-  if (!ConvertFromCodePage(kAnsiCodePage, bytes.data(), bytes.size(), &units)) return bytes;
+  if (!ConvertFromCodePage(kAnsiCodePage, bytes.data(), bytes.size(), &units))
+    return bytes;
   return Utf16ToUtf8(units);
 }
 

@@ -5,7 +5,6 @@
 #include "dump_writer.h"
 
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "history_text.h"
@@ -65,8 +64,8 @@ class TextWriter final : public DumpWriter {
       return;
     }
     if (r.type == Type::kCutShort) {
-      o << "--- record at offset " << r.offset << " cut short by the end of the file: "
-        << r.length << " of ";
+      o << "--- record at offset " << r.offset
+        << " cut short by the end of the file: " << r.length << " of ";
       if (r.has_event) {
         o << 37 + static_cast<int64_t>(r.text_length) << " bytes ---\n";
       } else {
@@ -74,10 +73,13 @@ class TextWriter final : public DumpWriter {
         return;
       }
     }
-    o << (r.time.empty() ? "(time " + NumberText(r.time_value) + ")" : r.time) << ' '
-      << (r.direction.empty() ? "?  " : r.direction == "in" ? "in " : "out") << ' '
-      << r.sender << " [" << r.event_class << '/' << r.msg_type << "] " << ShowText(r.text)
-      << '\n';
+    o << (r.time.empty() ? "(time " + NumberText(r.time_value) + ")" : r.time)
+      << ' '
+      << (r.direction.empty()   ? "?  "
+          : r.direction == "in" ? "in "
+                                : "out")
+      << ' ' << r.sender << " [" << r.event_class << '/' << r.msg_type << "] "
+      << ShowText(r.text) << '\n';
   }
 
  private:
@@ -92,8 +94,10 @@ Json ToJson(const DumpRecord& r) {
   const Json null;
   j["time"] = r.has_event && !r.time.empty() ? Json(r.time) : null;
   j["time_value"] = r.has_event ? Json(r.time_value) : null;
-  j["fitted_time"] = r.has_event && !r.fitted_time.empty() ? Json(r.fitted_time) : null;
-  j["direction"] = r.has_event && !r.direction.empty() ? Json(r.direction) : null;
+  j["fitted_time"] =
+      r.has_event && !r.fitted_time.empty() ? Json(r.fitted_time) : null;
+  j["direction"] =
+      r.has_event && !r.direction.empty() ? Json(r.direction) : null;
   j["sender"] = r.has_event ? Json(r.sender) : null;
   j["class"] = r.has_event ? Json(r.event_class) : null;
   j["msg_type"] = r.has_event ? Json(r.msg_type) : null;
@@ -134,16 +138,17 @@ class CsvWriter final : public DumpWriter {
  public:
   explicit CsvWriter(std::ostream* out) : out_(out) {}
   void Begin() override {
-    *out_ << "type,offset,length,time,time_value,fitted_time,direction,sender,class,"
+    *out_ << "type,offset,length,time,time_value,fitted_time,direction,sender,"
+             "class,"
              "msg_type,text_length,text\n";
   }
   void Write(const DumpRecord& r) override {
     std::ostream& o = *out_;
     o << TypeName(r.type) << ',' << r.offset << ',' << r.length << ',';
     if (r.has_event) {
-      o << r.time << ',' << NumberText(r.time_value) << ',' << r.fitted_time << ','
-        << r.direction << ',' << r.sender << ',' << r.event_class << ',' << r.msg_type << ','
-        << r.text_length << ',' << CsvField(r.text);
+      o << r.time << ',' << NumberText(r.time_value) << ',' << r.fitted_time
+        << ',' << r.direction << ',' << r.sender << ',' << r.event_class << ','
+        << r.msg_type << ',' << r.text_length << ',' << CsvField(r.text);
     } else {
       o << ",,,,,,,,";
     }
@@ -156,7 +161,8 @@ class CsvWriter final : public DumpWriter {
 
 }  // namespace
 
-DumpRecord MakeDumpRecord(const HistoryPiece& piece, const DumpContext& context) {
+DumpRecord MakeDumpRecord(const HistoryPiece& piece,
+                          const DumpContext& context) {
   DumpRecord r;
   r.type = piece.type;
   r.offset = piece.offset;
@@ -171,16 +177,19 @@ DumpRecord MakeDumpRecord(const HistoryPiece& piece, const DumpContext& context)
       !FormatOleDate(piece.order_time, &r.fitted_time)) {
     r.fitted_time.clear();
   }
-  if (context.has_contact) r.direction = e.SenderUin == context.contact ? "in" : "out";
+  if (context.has_contact)
+    r.direction = e.SenderUin == context.contact ? "in" : "out";
   r.sender = e.SenderUin;
   r.event_class = e.EventClass;
   r.msg_type = MsgTypeOf(e);
   r.text_length = e.TextLen;
-  ReadableText(piece.text, e.SenderUin, context.state, context.codepage, &r.text);
+  ReadableText(piece.text, e.SenderUin, context.state, context.codepage,
+               &r.text);
   return r;
 }
 
-std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out) {
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format,
+                                          std::ostream* out) {
   switch (format) {
     case DumpFormat::kJson:
       return std::unique_ptr<DumpWriter>(new JsonWriter(out));

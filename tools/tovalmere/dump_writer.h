@@ -62,7 +62,8 @@ struct DumpContext {
   int codepage = 0;
 };
 
-DumpRecord MakeDumpRecord(const HistoryPiece& piece, const DumpContext& context);
+DumpRecord MakeDumpRecord(const HistoryPiece& piece,
+                          const DumpContext& context);
 
 class DumpWriter {
  public:

@@ -30,17 +30,20 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
         if (s->events == 0) s->first_time = piece.order_time;
         s->last_time = piece.order_time;
         ++s->events;
-        if (has_contact && !s->owner_known && piece.event.SenderUin != contact) {
+        if (has_contact && !s->owner_known &&
+            piece.event.SenderUin != contact) {
           s->owner_known = true;
           s->owner = piece.event.SenderUin;
         }
-        if (guesser != nullptr) guesser->AddText(piece.event.SenderUin, piece.text);
+        if (guesser != nullptr)
+          guesser->AddText(piece.event.SenderUin, piece.text);
         if (keep_times) s->times.push_back(+piece.event.Time);
         break;
       case HistoryPiece::Type::kDamage:
         s->damaged_bytes += piece.length;
         ++s->damaged_stretches;
-        if (s->stretches.size() < kStretchesKept) s->stretches.emplace_back(piece.offset, piece.length);
+        if (s->stretches.size() < kStretchesKept)
+          s->stretches.emplace_back(piece.offset, piece.length);
         break;
       case HistoryPiece::Type::kCutShort:
         s->cut_short = true;
@@ -56,7 +59,8 @@ bool FindOwner(BufferedReader* file, int32_t contact, int32_t* owner) {
   PieceReader reader(file);
   HistoryPiece piece;
   while (reader.Next(&piece)) {
-    if (piece.type == HistoryPiece::Type::kEvent && piece.event.SenderUin != contact) {
+    if (piece.type == HistoryPiece::Type::kEvent &&
+        piece.event.SenderUin != contact) {
       *owner = piece.event.SenderUin;
       return file->status().ok();
     }

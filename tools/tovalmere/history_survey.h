@@ -33,7 +33,7 @@ struct Survey {
   // Where the damaged stretches lie: offset and length, the first few.
   std::vector<std::pair<int64_t, int64_t>> stretches;
   bool cut_short = false;
-  HistoryPiece tail;  // the cut-short record, when there is one
+  HistoryPiece tail;          // the cut-short record, when there is one
   std::vector<double> times;  // stored times of the events, when asked for
 };
 
@@ -41,7 +41,8 @@ struct Survey {
 // contact (when has_contact). guesser, when given, receives the texts;
 // keep_times fills survey->times. Returns the file's status.
 Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
-                     StateGuesser* guesser, Survey* survey, bool keep_times = false);
+                     StateGuesser* guesser, Survey* survey,
+                     bool keep_times = false);
 
 // The owner of contact's history: the sender of its first event that the
 // contact did not send. False when there is none, or reading fails.

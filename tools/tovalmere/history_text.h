@@ -15,8 +15,8 @@ namespace tovalmere {
 // Unscrambles stored with the record's SenderUin as the key, starting from
 // state, and converts the bytes from codepage into UTF-8. False for a code
 // page that cannot be read.
-bool ReadableText(const std::string& stored, int32_t key, uint8_t state, int codepage,
-                  std::string* utf8);
+bool ReadableText(const std::string& stored, int32_t key, uint8_t state,
+                  int codepage, std::string* utf8);
 
 // Converts UTF-8 text into codepage as the library stores it. *lossy counts
 // the characters the code page has no exact byte for (stored as a best fit

@@ -44,7 +44,8 @@ struct HistoryWalk::Rep final : public Reporter {
   }
 
   // The fields of a fixed part and its text (n stored bytes, scrambled).
-  void Fill(const THistEvent& e, double order_time, const char* text, size_t n, WalkPiece* out) {
+  void Fill(const THistEvent& e, double order_time, const char* text, size_t n,
+            WalkPiece* out) {
     out->has_event = true;
     out->time = e.Time;
     out->msg_type = MsgTypeOf(e);
@@ -76,8 +77,9 @@ struct HistoryWalk::Rep final : public Reporter {
 HistoryWalk::HistoryWalk(std::unique_ptr<Rep> rep) : rep_(std::move(rep)) {}
 HistoryWalk::~HistoryWalk() = default;
 
-Status HistoryWalk::Open(FileSystem* fs, const std::string& native_path, bool has_contact,
-                         int32_t contact, const WalkOptions& options, HistoryKind* kind,
+Status HistoryWalk::Open(FileSystem* fs, const std::string& native_path,
+                         bool has_contact, int32_t contact,
+                         const WalkOptions& options, HistoryKind* kind,
                          std::string* why, std::unique_ptr<HistoryWalk>* walk) {
   walk->reset();
   why->clear();
@@ -97,8 +99,10 @@ Status HistoryWalk::Open(FileSystem* fs, const std::string& native_path, bool ha
     return Status::OK();
   }
   *kind = HistoryKind::kOrdinary;
-  if (options.text == WalkOptions::Text::kUtf8 && !rep->utf8.Load(options.codepage)) {
-    return Status::Invalid("code page " + std::to_string(options.codepage), "not supported");
+  if (options.text == WalkOptions::Text::kUtf8 &&
+      !rep->utf8.Load(options.codepage)) {
+    return Status::Invalid("code page " + std::to_string(options.codepage),
+                           "not supported");
   }
   rep->has_contact = has_contact;
   rep->contact = contact;
@@ -120,7 +124,8 @@ bool HistoryWalk::Next(WalkPiece* out) {
       p.kind = WalkPiece::Kind::kEvent;
       p.offset = e.offset;
       p.length = e.length();
-      r.Fill(e.head, e.time, e.text->Bytes, static_cast<size_t>(e.head.TextLen), &p);
+      r.Fill(e.head, e.time, e.text->Bytes, static_cast<size_t>(e.head.TextLen),
+             &p);
       r.pending.push_back(std::move(p));
     }
   }

@@ -30,17 +30,18 @@ struct WalkPiece {
   int64_t length = 0;  // bytes of the file it covers
   // Events, and cut-short records whose 37-byte fixed part is whole.
   bool has_event = false;
-  double time = 0;        // the stored time
-  bool untimed = false;   // message type 6: the stored time is not trusted
-  double order_time = 0;  // events: the stored time, or the fitted one when untimed
+  double time = 0;       // the stored time
+  bool untimed = false;  // message type 6: the stored time is not trusted
+  double order_time =
+      0;  // events: the stored time, or the fitted one when untimed
   bool direction_known = false;  // the file name is a contact number
   bool incoming = false;
   int32_t sender = 0;
   uint8_t event_class = 0;
   uint8_t msg_type = 0;
-  int32_t text_length = 0;  // as the fixed part gives it
+  int32_t text_length = 0;   // as the fixed part gives it
   int32_t stored_bytes = 0;  // text bytes present (fewer when cut short)
-  std::string text;  // in the form WalkOptions::text asks for
+  std::string text;          // in the form WalkOptions::text asks for
 };
 
 struct WalkOptions {
@@ -66,8 +67,9 @@ class HistoryWalk {
   // On OK *kind tells what the file is, and *walk is set for an ordinary
   // history only; *why then says, for people, why another kind is not read.
   // has_contact and contact come from the file's name and give directions.
-  static Status Open(FileSystem* fs, const std::string& native_path, bool has_contact,
-                     int32_t contact, const WalkOptions& options, HistoryKind* kind,
+  static Status Open(FileSystem* fs, const std::string& native_path,
+                     bool has_contact, int32_t contact,
+                     const WalkOptions& options, HistoryKind* kind,
                      std::string* why, std::unique_ptr<HistoryWalk>* walk);
 
   // The next piece; false at the end and after a read failure (status()

@@ -7,6 +7,7 @@
 // parsed. Exit statuses are 0 for success, 1 when the operation failed, 2
 // for bad usage.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -14,8 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "command.h"
 #include "commands/commands.h"
@@ -32,17 +31,20 @@ struct CommandEntry {
 
 // The commands, in the order the tool's help lists them.
 constexpr CommandEntry kCommands[] = {
-    {"merge", AddMergeCommand}, {"add", AddAddCommand},   {"renum", AddRenumCommand},
-    {"jimm", AddJimmCommand},   {"dump", AddDumpCommand}, {"check", AddCheckCommand},
-    {"sort", AddSortCommand},   {"restore", AddRestoreCommand}, {"export", AddExportCommand},
-    {"search", AddSearchCommand}, {"stats", AddStatsCommand},
+    {"merge", AddMergeCommand},   {"add", AddAddCommand},
+    {"renum", AddRenumCommand},   {"jimm", AddJimmCommand},
+    {"dump", AddDumpCommand},     {"check", AddCheckCommand},
+    {"sort", AddSortCommand},     {"restore", AddRestoreCommand},
+    {"export", AddExportCommand}, {"search", AddSearchCommand},
+    {"stats", AddStatsCommand},
 };
 
 int Main(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   Console console{&std::cout, &std::cerr, StderrIsTerminal()};
 
-  CLI::App app("Reads, checks, merges and converts message-history files.", "tovalmere");
+  CLI::App app("Reads, checks, merges and converts message-history files.",
+               "tovalmere");
   app.set_version_flag("--version", "tovalmere " TOVALMERE_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
@@ -74,7 +76,8 @@ int Main(const std::vector<std::string>& args) {
     // are a failure however the command went.
     std::cout.flush();
     if (!std::cout) {
-      std::cerr << "tovalmere: the output could not be written (a full disk or a closed "
+      std::cerr << "tovalmere: the output could not be written (a full disk or "
+                   "a closed "
                    "pipe?); it is incomplete\n";
       return kExitFailed;
     }

@@ -27,7 +27,8 @@ int DaysInMonth(int64_t y, int m) {
 }
 
 // Exactly width decimal digits at text[*pos], then an optional separator.
-bool TakeDigits(const std::string& text, size_t* pos, size_t width, int* value) {
+bool TakeDigits(const std::string& text, size_t* pos, size_t width,
+                int* value) {
   if (*pos + width > text.size()) return false;
   int v = 0;
   for (size_t i = 0; i < width; ++i) {
@@ -52,7 +53,8 @@ bool ParseDayNumber(const std::string& text, double* time) {
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
   if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      ++digits;
   }
   if (digits == 0 || i != text.size()) return false;
   const double v = std::strtod(text.c_str(), nullptr);
@@ -65,7 +67,8 @@ bool ParseDayNumber(const std::string& text, double* time) {
 }  // namespace
 
 bool SplitOleDate(double time, OleDateParts* parts) {
-  if (!std::isfinite(time) || time < -700000.0 || time > 3000000.0) return false;
+  if (!std::isfinite(time) || time < -700000.0 || time > 3000000.0)
+    return false;
   // The whole days count from the epoch, towards zero; the fraction is the
   // time of day also before the epoch (-1.25 is 1899-12-29 06:00).
   const double whole = std::trunc(time);
@@ -92,8 +95,8 @@ bool FormatOleDate(double time, std::string* out) {
   OleDateParts p;
   if (!SplitOleDate(time, &p)) return false;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
-                p.hour, p.minute, p.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year,
+                p.month, p.day, p.hour, p.minute, p.second);
   *out = buf;
   return true;
 }
@@ -101,23 +104,26 @@ bool FormatOleDate(double time, std::string* out) {
 bool ParseOleDate(const std::string& text, double* time) {
   size_t pos = 0;
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  const bool dated = TakeDigits(text, &pos, 4, &y) && TakeChar(text, &pos, '-') &&
-                     TakeDigits(text, &pos, 2, &mo) && TakeChar(text, &pos, '-') &&
-                     TakeDigits(text, &pos, 2, &d) && TakeChar(text, &pos, ' ') &&
-                     TakeDigits(text, &pos, 2, &h) && TakeChar(text, &pos, ':') &&
-                     TakeDigits(text, &pos, 2, &mi);
+  const bool dated =
+      TakeDigits(text, &pos, 4, &y) && TakeChar(text, &pos, '-') &&
+      TakeDigits(text, &pos, 2, &mo) && TakeChar(text, &pos, '-') &&
+      TakeDigits(text, &pos, 2, &d) && TakeChar(text, &pos, ' ') &&
+      TakeDigits(text, &pos, 2, &h) && TakeChar(text, &pos, ':') &&
+      TakeDigits(text, &pos, 2, &mi);
   if (!dated) return ParseDayNumber(text, time);
-  if (pos < text.size() && !(TakeChar(text, &pos, ':') && TakeDigits(text, &pos, 2, &s))) {
+  if (pos < text.size() &&
+      !(TakeChar(text, &pos, ':') && TakeDigits(text, &pos, 2, &s))) {
     return false;
   }
   if (pos != text.size()) return false;
-  if (y < kFirstYear || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 ||
-      mi > 59 || s > 59) {
+  if (y < kFirstYear || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) ||
+      h > 23 || mi > 59 || s > 59) {
     return false;
   }
   const int64_t day = DaysFromCivil(y, mo, d) - kOleEpoch;
   const double fraction = (h * 3600 + mi * 60 + s) / 86400.0;
-  *time = day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
+  *time = day >= 0 ? static_cast<double>(day) + fraction
+                   : static_cast<double>(day) - fraction;
   return true;
 }
 

@@ -43,7 +43,10 @@ TEST(OleDateTest, RefusesTimesThatAreNoDate) {
   const double kNoDates[] = {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(),
-                             1e300, -1e300, 2958466.0, -657435.0};
+                             1e300,
+                             -1e300,
+                             2958466.0,
+                             -657435.0};
   for (double t : kNoDates) {
     std::string out = "kept";
     EXPECT_FALSE(FormatOleDate(t, &out)) << t;
@@ -74,12 +77,29 @@ TEST(OleDateTest, ParsesDatesAndDayNumbers) {
 }
 
 TEST(OleDateTest, RefusesBadTimes) {
-  for (const char* text :
-       {"", "2008-03-05", "2008-3-05 12:00", "2008-03-05 12", "2008-03-05T12:00",
-        "2008-13-01 00:00", "2008-00-01 00:00", "2023-02-29 00:00", "2008-04-31 00:00",
-        "2008-03-05 24:00", "2008-03-05 12:60", "2008-03-05 12:00:60",
-        "2008-03-05 12:00 ", " 2008-03-05 12:00", "0099-12-31 00:00", "nan", "inf",
-        "0x10", "1e5", "12a", "-", ".", "99999999"}) {
+  for (const char* text : {"",
+                           "2008-03-05",
+                           "2008-3-05 12:00",
+                           "2008-03-05 12",
+                           "2008-03-05T12:00",
+                           "2008-13-01 00:00",
+                           "2008-00-01 00:00",
+                           "2023-02-29 00:00",
+                           "2008-04-31 00:00",
+                           "2008-03-05 24:00",
+                           "2008-03-05 12:60",
+                           "2008-03-05 12:00:60",
+                           "2008-03-05 12:00 ",
+                           " 2008-03-05 12:00",
+                           "0099-12-31 00:00",
+                           "nan",
+                           "inf",
+                           "0x10",
+                           "1e5",
+                           "12a",
+                           "-",
+                           ".",
+                           "99999999"}) {
     double t = -7;
     EXPECT_FALSE(ParseOleDate(text, &t)) << text;
     EXPECT_EQ(-7, t) << text;
@@ -89,7 +109,8 @@ TEST(OleDateTest, RefusesBadTimes) {
 TEST(OleDateTest, WholeSecondsComeBackExactly) {
   for (double day : {-700.0, -1.0, 0.0, 1.0, 39512.0, 45000.0}) {
     for (int second : {0, 1, 3599, 43200, 86399}) {
-      const double t = day >= 0 ? day + second / 86400.0 : day - second / 86400.0;
+      const double t =
+          day >= 0 ? day + second / 86400.0 : day - second / 86400.0;
       std::string text;
       ASSERT_TRUE(FormatOleDate(t, &text));
       double back = 0;

@@ -40,10 +40,11 @@ bool ParseUin(const std::string& text, int32_t* uin);
 // An option of one value. complaint says what is wrong with a value, or
 // gives "" when it is fine; a complaint makes the parse fail with it. A
 // value without one is handed to store.
-CLI::Option* AddCheckedOption(CLI::App* command, const std::string& name,
-                              const std::string& type_name, const std::string& help,
-                              std::function<std::string(const std::string&)> complaint,
-                              std::function<void(const std::string&)> store);
+CLI::Option* AddCheckedOption(
+    CLI::App* command, const std::string& name, const std::string& type_name,
+    const std::string& help,
+    std::function<std::string(const std::string&)> complaint,
+    std::function<void(const std::string&)> store);
 
 // --codepage N into *codepage, which keeps its value (kAnsiCodePage, the
 // system's) when the option is not given.
@@ -57,8 +58,8 @@ CLI::Option* AddCodePageChoiceOption(CLI::App* command, CodePageChoice* choice);
 CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given);
 
 // An option (or positional) that takes a number as ParseUin reads it.
-CLI::Option* AddUinOption(CLI::App* command, const std::string& name, int32_t* uin,
-                          const std::string& help);
+CLI::Option* AddUinOption(CLI::App* command, const std::string& name,
+                          int32_t* uin, const std::string& help);
 
 // --contact N, for the commands over a whole account: *given tells whether
 // it was.

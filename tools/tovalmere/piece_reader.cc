@@ -19,7 +19,8 @@ EventReader::Options WithReporter(Reporter* reporter) {
 
 }  // namespace
 
-PieceReader::PieceReader(BufferedReader* file) : reader_(file, WithReporter(this)) {}
+PieceReader::PieceReader(BufferedReader* file)
+    : reader_(file, WithReporter(this)) {}
 
 void PieceReader::LeftOutBytes(const LeftOut& stretch) {
   HistoryPiece piece;
@@ -32,7 +33,8 @@ void PieceReader::LeftOutBytes(const LeftOut& stretch) {
     piece.head_complete = stretch.head != nullptr;
     if (piece.head_complete) {
       piece.event = *stretch.head;
-      piece.text.assign(stretch.text, static_cast<size_t>(stretch.length) - kEventHeadSize);
+      piece.text.assign(stretch.text,
+                        static_cast<size_t>(stretch.length) - kEventHeadSize);
     }
   }
   pending_.push_back(std::move(piece));

@@ -20,7 +20,8 @@ namespace tovalmere {
 class ProgressLine final {
  public:
   // units names what is counted ("contacts", "files").
-  ProgressLine(Console* console, const char* units) : console_(console), units_(units) {}
+  ProgressLine(Console* console, const char* units)
+      : console_(console), units_(units) {}
   ~ProgressLine() { Clear(); }
 
   ProgressLine(const ProgressLine&) = delete;

@@ -19,34 +19,56 @@ namespace {
 // codes and the rarer marks count against a state.
 bool IsReadableUnit(char16_t u) {
   if (u < 0x80) {
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+        (u >= '0' && u <= '9')) {
       return true;
     }
     switch (u) {
-      case ' ': case '\r': case '\n': case '\t': case '.': case ',': case '!':
-      case '?': case '-': case ':': case ';': case '\'': case '"': case '(':
-      case ')': case '/':
+      case ' ':
+      case '\r':
+      case '\n':
+      case '\t':
+      case '.':
+      case ',':
+      case '!':
+      case '?':
+      case '-':
+      case ':':
+      case ';':
+      case '\'':
+      case '"':
+      case '(':
+      case ')':
+      case '/':
         return true;
       default:
         return false;
     }
   }
   if (u >= 0x00C0 && u <= 0x024F) return u != 0x00D7 && u != 0x00F7;  // Latin
-  if (u >= 0x0300 && u <= 0x0323) return true;   // combining accents (1258)
+  if (u >= 0x0300 && u <= 0x0323) return true;  // combining accents (1258)
   if (u >= 0x0386 && u <= 0x03CE) return u != 0x0387;  // Greek
-  if (u >= 0x0400 && u <= 0x045F) return true;   // Cyrillic
-  if (u == 0x0490 || u == 0x0491) return true;   // Ukrainian Ghe
-  if (u >= 0x05B0 && u <= 0x05EA) return true;   // Hebrew, with points
-  if (u >= 0x0621 && u <= 0x0652) return true;   // Arabic
-  if (u >= 0x0660 && u <= 0x0669) return true;   // Arabic digits
-  if (u == 0x067E || u == 0x0686 || u == 0x0698 || u == 0x06AF) return true;  // Persian
-  if ((u >= 0x0E01 && u <= 0x0E3A) || (u >= 0x0E40 && u <= 0x0E4E)) return true;  // Thai
-  if (u >= 0x1E00 && u <= 0x1EFF) return true;   // Latin extended additional
+  if (u >= 0x0400 && u <= 0x045F) return true;         // Cyrillic
+  if (u == 0x0490 || u == 0x0491) return true;         // Ukrainian Ghe
+  if (u >= 0x05B0 && u <= 0x05EA) return true;         // Hebrew, with points
+  if (u >= 0x0621 && u <= 0x0652) return true;         // Arabic
+  if (u >= 0x0660 && u <= 0x0669) return true;         // Arabic digits
+  if (u == 0x067E || u == 0x0686 || u == 0x0698 || u == 0x06AF)
+    return true;  // Persian
+  if ((u >= 0x0E01 && u <= 0x0E3A) || (u >= 0x0E40 && u <= 0x0E4E))
+    return true;                                // Thai
+  if (u >= 0x1E00 && u <= 0x1EFF) return true;  // Latin extended additional
   switch (u) {
     case 0x00A0:  // no-break space
-    case 0x00AB: case 0x00BB:  // guillemets
-    case 0x2013: case 0x2014:  // dashes
-    case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E:  // quotes
+    case 0x00AB:
+    case 0x00BB:  // guillemets
+    case 0x2013:
+    case 0x2014:  // dashes
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:  // quotes
     case 0x2026:  // ellipsis
     case 0x2116:  // numero sign
       return true;
@@ -61,8 +83,8 @@ StateGuesser::StateGuesser(int codepage) {
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     std::u16string unit;
-    readable_[b] = ConvertFromCodePage(codepage, &byte, 1, &unit) && unit.size() == 1 &&
-                   IsReadableUnit(unit[0]);
+    readable_[b] = ConvertFromCodePage(codepage, &byte, 1, &unit) &&
+                   unit.size() == 1 && IsReadableUnit(unit[0]);
   }
 }
 
@@ -123,7 +145,8 @@ std::string StateName(uint8_t state) {
 
 std::string DescribeGuess(const StateGuess& g) {
   if (g.bytes == 0) {
-    return "no text to judge by; reading with " + StateName(kScrambleInitialState);
+    return "no text to judge by; reading with " +
+           StateName(kScrambleInitialState);
   }
   // States a bit or two away from the true one shift a few bytes of every
   // eight and leave the rest as they were, so even they stay well behind
@@ -131,15 +154,17 @@ std::string DescribeGuess(const StateGuess& g) {
   // at least, is clear.
   const double lead = g.score - g.runner_up_score;
   const double lead_bytes = lead * static_cast<double>(g.bytes);
-  const char* verdict = g.score >= 0.9 && lead >= 0.04 && lead_bytes >= 2.5 ? "a clear win"
-                        : lead_bytes >= 0.5                               ? "a narrow win"
-                                                                          : "no clear winner";
+  const char* verdict = g.score >= 0.9 && lead >= 0.04 && lead_bytes >= 2.5
+                            ? "a clear win"
+                        : lead_bytes >= 0.5 ? "a narrow win"
+                                            : "no clear winner";
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "state %s: %.1f%% of %zu text bytes read as text; next best %s at "
-                "%.1f%%: %s",
-                StateName(g.state).c_str(), 100 * g.score, g.bytes,
-                StateName(g.runner_up).c_str(), 100 * g.runner_up_score, verdict);
+  std::snprintf(
+      buf, sizeof buf,
+      "state %s: %.1f%% of %zu text bytes read as text; next best %s at "
+      "%.1f%%: %s",
+      StateName(g.state).c_str(), 100 * g.score, g.bytes,
+      StateName(g.runner_up).c_str(), 100 * g.runner_up_score, verdict);
   return buf;
 }
 

@@ -23,11 +23,11 @@
 namespace tovalmere {
 
 struct StateGuess {
-  uint8_t state = 0;        // the best value
-  double score = 0;         // its share of readable bytes, 0 to 1
-  uint8_t runner_up = 0;    // the second best value
+  uint8_t state = 0;      // the best value
+  double score = 0;       // its share of readable bytes, 0 to 1
+  uint8_t runner_up = 0;  // the second best value
   double runner_up_score = 0;
-  size_t bytes = 0;         // text bytes the scores rest on
+  size_t bytes = 0;  // text bytes the scores rest on
 };
 
 class StateGuesser {

@@ -51,8 +51,8 @@ TEST(StateGuessTest, FindsTheStateTextsWereScrambledWith) {
     for (int state : {0x5A, 0x00, 0x01, 0x37, 0xA5, 0xC3, 0xFF}) {
       StateGuesser guesser(t.codepage);
       for (const Message& m : *t.messages) {
-        guesser.AddText(m.key,
-                        Scrambled(InCodePage(t.codepage, m.text), m.key, static_cast<uint8_t>(state)));
+        guesser.AddText(m.key, Scrambled(InCodePage(t.codepage, m.text), m.key,
+                                         static_cast<uint8_t>(state)));
       }
       const StateGuess g = guesser.Best();
       EXPECT_EQ(state, g.state) << t.name << ", state " << state;

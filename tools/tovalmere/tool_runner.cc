@@ -27,16 +27,18 @@ namespace {
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                    static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                      &w[0], n);
   return w;
 }
 
 // Quotes one argument the way the C runtime's parser reads it back.
 std::wstring Quote(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+    return arg;
   std::wstring q = L"\"";
   size_t backslashes = 0;
   for (wchar_t c : arg) {
@@ -54,19 +56,22 @@ std::wstring Quote(const std::wstring& arg) {
 }
 
 ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
-              const Environment&, const std::string& out_path, const std::string& err_path) {
+              const Environment&, const std::string& out_path,
+              const std::string& err_path) {
   ToolRun run;
   std::wstring line = Quote(Wide(program));
   for (const std::string& a : args) line += L" " + Quote(Wide(a));
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   auto open_out = [&sa](const std::string& path) {
-    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   HANDLE out = open_out(out_path);
   HANDLE err = open_out(err_path);
-  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                          OPEN_EXISTING, 0, nullptr);
+  HANDLE in =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                  OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -74,7 +79,8 @@ ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
   si.hStdOutput = out;
   si.hStdError = err;
   PROCESS_INFORMATION pi = {};
-  if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+  if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &si, &pi)) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -93,7 +99,8 @@ ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
 #else
 
 ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
-              const Environment& env, const std::string& out_path, const std::string& err_path) {
+              const Environment& env, const std::string& out_path,
+              const std::string& err_path) {
   ToolRun run;
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
@@ -105,15 +112,18 @@ ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
   for (char** e = environ; *e != nullptr; ++e) {
     bool replaced = false;
     for (const auto& kv : env) {
-      if (std::strncmp(*e, (kv.first + "=").c_str(), kv.first.size() + 1) == 0) replaced = true;
+      if (std::strncmp(*e, (kv.first + "=").c_str(), kv.first.size() + 1) == 0)
+        replaced = true;
     }
     if (!replaced) vars.push_back(*e);
   }
   // The last setting of a variable counts.
   for (size_t i = 0; i < env.size(); ++i) {
     bool later = false;
-    for (size_t k = i + 1; k < env.size(); ++k) later = later || env[k].first == env[i].first;
-    if (!later && !env[i].second.empty()) vars.push_back(env[i].first + "=" + env[i].second);
+    for (size_t k = i + 1; k < env.size(); ++k)
+      later = later || env[k].first == env[i].first;
+    if (!later && !env[i].second.empty())
+      vars.push_back(env[i].first + "=" + env[i].second);
   }
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(&v[0]);
@@ -121,12 +131,13 @@ ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc =
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program << ": error " << rc;
@@ -142,7 +153,8 @@ ToolRun Spawn(const std::string& program, const std::vector<std::string>& args,
 
 }  // namespace
 
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+ToolRun RunProgram(const std::string& program,
+                   const std::vector<std::string>& args,
                    const Environment& env) {
   TempDir io;
   ToolRun run = Spawn(program, args, env, io.File("stdout"), io.File("stderr"));
@@ -162,8 +174,8 @@ ToolRun Tool(const std::vector<std::string>& args, const Environment& env) {
 std::string Describe(const std::vector<std::string>& args, const ToolRun& run) {
   std::string s = "tovalmere";
   for (const std::string& a : args) s += " '" + a + "'";
-  return s + "\nexit " + std::to_string(run.status) + "\nstdout:\n" + run.out + "stderr:\n" +
-         run.err;
+  return s + "\nexit " + std::to_string(run.status) + "\nstdout:\n" + run.out +
+         "stderr:\n" + run.err;
 }
 
 Record MakeRecord(const Message& m) {
@@ -172,8 +184,10 @@ Record MakeRecord(const Message& m) {
   r.sender = m.sender;
   r.time = m.time;
   r.msg_type = m.msg_type;
-  EXPECT_TRUE(ConvertToCodePage(m.codepage, m.text.data(), m.text.size(), &r.text));
-  if (!r.text.empty()) ScrambleText(&r.text[0], r.text.size(), m.sender, m.state);
+  EXPECT_TRUE(
+      ConvertToCodePage(m.codepage, m.text.data(), m.text.size(), &r.text));
+  if (!r.text.empty())
+    ScrambleText(&r.text[0], r.text.size(), m.sender, m.state);
   return r;
 }
 

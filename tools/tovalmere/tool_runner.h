@@ -34,7 +34,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // Runs program with args, standard input empty; output goes through files
 // of a folder of its own, so the folders under test hold only what the
 // program made.
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+ToolRun RunProgram(const std::string& program,
+                   const std::vector<std::string>& args,
                    const Environment& env = {});
 
 // Runs tovalmere with args, in a locale whose code page is 1252 unless env

@@ -6,14 +6,13 @@
 // do, and looks at its standard output, standard error and exit status. In
 // the Windows build this is tovalmere.exe, run under Wine.
 
-#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "codepage/codepage.h"
 #include "gtest/gtest.h"
@@ -56,9 +55,12 @@ TEST_F(ToolTest, HelpAndVersion) {
     std::vector<std::string> args;
     std::vector<std::string> mentions;
   } cases[] = {
-      {{"--help"}, {"merge", "dump", "check", "add", "sort", "renum", "jimm", "Exit status"}},
+      {{"--help"},
+       {"merge", "dump", "check", "add", "sort", "renum", "jimm",
+        "Exit status"}},
       {{"merge", "--help"}, {"SOURCE", "TARGET"}},
-      {{"add", "--help"}, {"HISTORY", "--from", "--time", "--text", "--class", "--codepage"}},
+      {{"add", "--help"},
+       {"HISTORY", "--from", "--time", "--text", "--class", "--codepage"}},
       {{"sort", "--help"}, {"HISTORY"}},
       {{"renum", "--help"}, {"FILE_A", "FILE_B"}},
       {{"jimm", "--help"}, {"FOLDER", "--owner", "--codepage"}},
@@ -125,12 +127,15 @@ TEST_F(ToolTest, DumpShowsEventsReadably) {
 class DamagedDumpTest : public ToolTest {
  protected:
   void SetUp() override {
-    first_ = test::RecordBytes(MakeRecord({kContact, kDay, u"first, \"quoted\""}));
+    first_ =
+        test::RecordBytes(MakeRecord({kContact, kDay, u"first, \"quoted\""}));
     // Times that are exact in binary, so that time_value reads plainly.
     second_ = test::RecordBytes(MakeRecord({kOwner, kDay + 0.25, u"second"}));
-    const std::string cut = test::RecordBytes(MakeRecord({kContact, kDay + 0.5, u"Unfinished"}));
+    const std::string cut =
+        test::RecordBytes(MakeRecord({kContact, kDay + 0.5, u"Unfinished"}));
     tail_ = cut.substr(0, 37 + 5);
-    path_ = WriteHistory("123", first_ + "\x01\x02\x03\x04\x05" + second_ + tail_);
+    path_ =
+        WriteHistory("123", first_ + "\x01\x02\x03\x04\x05" + second_ + tail_);
   }
 
   ToolRun Dump(const std::string& format) {
@@ -143,7 +148,9 @@ class DamagedDumpTest : public ToolTest {
 
   int64_t damage_at() const { return static_cast<int64_t>(first_.size()); }
   int64_t second_at() const { return damage_at() + 5; }
-  int64_t tail_at() const { return second_at() + static_cast<int64_t>(second_.size()); }
+  int64_t tail_at() const {
+    return second_at() + static_cast<int64_t>(second_.size());
+  }
 
   std::string first_, second_, tail_, path_;
   std::vector<std::string> args_;
@@ -151,14 +158,17 @@ class DamagedDumpTest : public ToolTest {
 
 TEST_F(DamagedDumpTest, Text) {
   const ToolRun run = Dump("text");
-  EXPECT_EQ("2008-03-05 12:00:00 in  123 [1/4] first, \"quoted\"\n"
-            "--- 5 damaged bytes at offset " + std::to_string(damage_at()) +
-                ", no record there ---\n"
-                "2008-03-05 18:00:00 out 987654 [1/4] second\n"
-                "--- record at offset " + std::to_string(tail_at()) +
-                " cut short by the end of the file: 42 of 47 bytes ---\n"
-                "2008-03-06 00:00:00 in  123 [1/4] Unfin\n",
-            run.out)
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  123 [1/4] first, \"quoted\"\n"
+      "--- 5 damaged bytes at offset " +
+          std::to_string(damage_at()) +
+          ", no record there ---\n"
+          "2008-03-05 18:00:00 out 987654 [1/4] second\n"
+          "--- record at offset " +
+          std::to_string(tail_at()) +
+          " cut short by the end of the file: 42 of 47 bytes ---\n"
+          "2008-03-06 00:00:00 in  123 [1/4] Unfin\n",
+      run.out)
       << Describe(args_, run);
 }
 
@@ -166,12 +176,13 @@ TEST_F(DamagedDumpTest, JsonParsesBackWithStableFields) {
   const ToolRun run = Dump("json");
   // Kept in the order written: field order is part of the form.
   nlohmann::ordered_json records;
-  ASSERT_NO_THROW(records = nlohmann::ordered_json::parse(run.out)) << Describe(args_, run);
+  ASSERT_NO_THROW(records = nlohmann::ordered_json::parse(run.out))
+      << Describe(args_, run);
   ASSERT_TRUE(records.is_array());
   ASSERT_EQ(4u, records.size()) << run.out;
   const std::vector<std::string> kFields = {
-      "type",   "offset", "length", "time",        "time_value",  "fitted_time", "direction",
-      "sender", "class",  "msg_type", "text_length", "text"};
+      "type",      "offset", "length", "time",     "time_value",  "fitted_time",
+      "direction", "sender", "class",  "msg_type", "text_length", "text"};
   for (const auto& r : records) {
     std::vector<std::string> keys;
     for (auto it = r.begin(); it != r.end(); ++it) keys.push_back(it.key());
@@ -209,13 +220,19 @@ TEST_F(DamagedDumpTest, JsonParsesBackWithStableFields) {
 TEST_F(DamagedDumpTest, Csv) {
   const ToolRun run = Dump("csv");
   EXPECT_EQ(
-      "type,offset,length,time,time_value,fitted_time,direction,sender,class,msg_type,"
+      "type,offset,length,time,time_value,fitted_time,direction,sender,class,"
+      "msg_type,"
       "text_length,text\n"
-      "event,0,52,2008-03-05 12:00:00,39512.5,,in,123,1,4,15,\"first, \"\"quoted\"\"\"\n"
-      "damaged," + std::to_string(damage_at()) + ",5,,,,,,,,,\n"
-      "event," + std::to_string(second_at()) +
+      "event,0,52,2008-03-05 12:00:00,39512.5,,in,123,1,4,15,\"first, "
+      "\"\"quoted\"\"\"\n"
+      "damaged," +
+          std::to_string(damage_at()) +
+          ",5,,,,,,,,,\n"
+          "event," +
+          std::to_string(second_at()) +
           ",43,2008-03-05 18:00:00,39512.75,,out,987654,1,4,6,second\n"
-          "cut_short," + std::to_string(tail_at()) +
+          "cut_short," +
+          std::to_string(tail_at()) +
           ",42,2008-03-06 00:00:00,39513.0,,in,123,1,4,10,Unfin\n",
       run.out)
       << Describe(args_, run);
@@ -227,15 +244,14 @@ TEST_F(ToolTest, FilesThatCannotBeReadAreNamed) {
   const std::string folder_arg = folder.substr(0, folder.size() - 1);
   const std::string not_history = WriteHistory("77", "this is no history file");
   const std::string short_file = WriteHistory("78", "\xFF\xFF");
-  const std::string is_protected = WriteHistory("79", test::Le32(-3) + "secret");
+  const std::string is_protected =
+      WriteHistory("79", test::Le32(-3) + "secret");
   const struct {
     std::string path;
     std::string why;
   } kCases[] = {
-      {missing, "no such file"},
-      {folder_arg, "is a folder"},
-      {not_history, "not a history file"},
-      {short_file, "not a history file"},
+      {missing, "no such file"},           {folder_arg, "is a folder"},
+      {not_history, "not a history file"}, {short_file, "not a history file"},
       {is_protected, "protected history"},
   };
   for (const auto& c : kCases) {
@@ -243,27 +259,30 @@ TEST_F(ToolTest, FilesThatCannotBeReadAreNamed) {
     const ToolRun run = Tool(args);
     EXPECT_EQ(1, run.status) << Describe(args, run);
     EXPECT_EQ("", run.out) << Describe(args, run);
-    EXPECT_EQ(0u, run.err.find("tovalmere: " + c.path + ": " + c.why)) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: " + c.path + ": " + c.why))
+        << Describe(args, run);
   }
 }
 
 TEST_F(ToolTest, CheckReportsWhatItFinds) {
-  const std::string good = WriteHistory(
-      "123", History({{kContact, kDay, u"a"}, {kOwner, kDay + kMinute, u"b"},
-                      {kContact, kDay + 2 * kMinute, u"c"}}));
+  const std::string good =
+      WriteHistory("123", History({{kContact, kDay, u"a"},
+                                   {kOwner, kDay + kMinute, u"b"},
+                                   {kContact, kDay + 2 * kMinute, u"c"}}));
   const std::vector<std::string> args = {"check", good};
   const ToolRun run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(good + "\n"
-            "  kind:          ordinary history\n"
-            "  events:        3\n"
-            "  owner:         987654\n"
-            "  first time:    2008-03-05 12:00:00\n"
-            "  last time:     2008-03-05 12:02:00\n"
-            "  order breaks:  0\n"
-            "  damaged:       0 bytes in 0 stretches\n"
-            "  tail:          complete\n"
-            "  result:        ok\n",
+  EXPECT_EQ(good +
+                "\n"
+                "  kind:          ordinary history\n"
+                "  events:        3\n"
+                "  owner:         987654\n"
+                "  first time:    2008-03-05 12:00:00\n"
+                "  last time:     2008-03-05 12:02:00\n"
+                "  order breaks:  0\n"
+                "  damaged:       0 bytes in 0 stretches\n"
+                "  tail:          complete\n"
+                "  result:        ok\n",
             run.out)
       << Describe(args, run);
   EXPECT_EQ("", run.err);
@@ -271,10 +290,13 @@ TEST_F(ToolTest, CheckReportsWhatItFinds) {
 
 TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
   const std::string good = WriteHistory("1", History({{1, kDay, u"fine"}}));
-  const std::string unordered = WriteHistory(
-      "2", History({{2, kDay, u"a"}, {2, kDay - 1, u"b"}, {2, kDay + 1, u"c"}, {2, kDay, u"d"}}));
+  const std::string unordered = WriteHistory("2", History({{2, kDay, u"a"},
+                                                           {2, kDay - 1, u"b"},
+                                                           {2, kDay + 1, u"c"},
+                                                           {2, kDay, u"d"}}));
   const std::string damaged = WriteHistory(
-      "3", History({{3, kDay, u"a"}}) + "junk" + History({{3, kDay, u"b"}}) + "\xFF\xFF\xFF\xFF\x01");
+      "3", History({{3, kDay, u"a"}}) + "junk" + History({{3, kDay, u"b"}}) +
+               "\xFF\xFF\xFF\xFF\x01");
   const std::string protected_file = WriteHistory("4", test::Le32(-3));
   const std::string not_history = WriteHistory("5", "plain text");
   const std::string missing = dir_.File("6");
@@ -284,15 +306,27 @@ TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
     int status;
     std::vector<std::string> lines;
   } kCases[] = {
-      {good, 0, {"  result:        ok\n", "  owner:         none (no outgoing event)\n"}},
-      {unordered, 1, {"  order breaks:  2\n", "  result:        problem: out of time order\n"}},
-      {damaged, 1,
+      {good,
+       0,
+       {"  result:        ok\n",
+        "  owner:         none (no outgoing event)\n"}},
+      {unordered,
+       1,
+       {"  order breaks:  2\n",
+        "  result:        problem: out of time order\n"}},
+      {damaged,
+       1,
        {"  events:        2\n", "  damaged:       4 bytes in 1 stretch\n",
         "  tail:          cut short: record at offset " +
-            std::to_string(2 * 38 + 4) + " has 5 of 37 (of the fixed part) bytes\n",
+            std::to_string(2 * 38 + 4) +
+            " has 5 of 37 (of the fixed part) bytes\n",
         "  result:        problem: damaged, cut short\n"}},
-      {protected_file, 0, {"  kind:          protected history", "  result:        ok\n"}},
-      {not_history, 1, {"  kind:          not a history file", "  result:        problem"}},
+      {protected_file,
+       0,
+       {"  kind:          protected history", "  result:        ok\n"}},
+      {not_history,
+       1,
+       {"  kind:          not a history file", "  result:        problem"}},
   };
   for (const auto& c : kCases) {
     const std::vector<std::string> args = {"check", c.path};
@@ -300,7 +334,8 @@ TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
     EXPECT_EQ(c.status, run.status) << Describe(args, run);
     EXPECT_EQ(0u, run.out.find(c.path + "\n")) << Describe(args, run);
     for (const std::string& line : c.lines) {
-      EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << Describe(args, run);
+      EXPECT_TRUE(Contains(run.out, line)) << line << "\n"
+                                           << Describe(args, run);
     }
   }
 
@@ -318,34 +353,41 @@ TEST_F(ToolTest, CheckFailsOnAnyFileWithAProblem) {
 TEST_F(ToolTest, MergeFoldsOneAccountFolderIntoAnother) {
   const std::string old_folder = dir_.SubDir("old");
   const std::string new_folder = dir_.SubDir("new");
-  test::WriteFile(old_folder + "300003",
-                  History({{300003, kDay, u"Hi"}, {kOwner, kDay + kMinute, u"Hello!"},
-                           {300003, kDay + 3 * kMinute, u"Only in the old one"}}));
-  test::WriteFile(old_folder + "400004", History({{400004, kDay, u"Привет", 1251}}));
-  test::WriteFile(new_folder + "300003",
-                  History({{300003, kDay, u"Hi"}, {kOwner, kDay + kMinute, u"Hello!"},
-                           {300003, kDay + 2 * kMinute, u"Only in the new folder"}}));
+  test::WriteFile(
+      old_folder + "300003",
+      History({{300003, kDay, u"Hi"},
+               {kOwner, kDay + kMinute, u"Hello!"},
+               {300003, kDay + 3 * kMinute, u"Only in the old one"}}));
+  test::WriteFile(old_folder + "400004",
+                  History({{400004, kDay, u"Привет", 1251}}));
+  test::WriteFile(
+      new_folder + "300003",
+      History({{300003, kDay, u"Hi"},
+               {kOwner, kDay + kMinute, u"Hello!"},
+               {300003, kDay + 2 * kMinute, u"Only in the new folder"}}));
   const std::string target_only = History({{500005, kDay, u"mine"}});
   test::WriteFile(new_folder + "500005", target_only);
 
   std::vector<std::string> args = {"merge", old_folder, new_folder};
   ToolRun run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ("300003 - add messages: 1; filtered messages: 2\n"
-            "400004 - copied\n"
-            "contacts: 1 copied, 1 merged, 0 identical, 0 protected, 0 failed; "
-            "messages: 1 added, 2 filtered\n",
-            run.out)
+  EXPECT_EQ(
+      "300003 - add messages: 1; filtered messages: 2\n"
+      "400004 - copied\n"
+      "contacts: 1 copied, 1 merged, 0 identical, 0 protected, 0 failed; "
+      "messages: 1 added, 2 filtered\n",
+      run.out)
       << Describe(args, run);
   EXPECT_EQ("", run.err);  // no progress when nobody watches
 
   args = {"dump", new_folder + "300003"};
   run = Tool(args);
-  EXPECT_EQ("2008-03-05 12:00:00 in  300003 [1/4] Hi\n"
-            "2008-03-05 12:01:00 out 987654 [1/4] Hello!\n"
-            "2008-03-05 12:02:00 in  300003 [1/4] Only in the new folder\n"
-            "2008-03-05 12:03:00 in  300003 [1/4] Only in the old one\n",
-            run.out)
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  300003 [1/4] Hi\n"
+      "2008-03-05 12:01:00 out 987654 [1/4] Hello!\n"
+      "2008-03-05 12:02:00 in  300003 [1/4] Only in the new folder\n"
+      "2008-03-05 12:03:00 in  300003 [1/4] Only in the old one\n",
+      run.out)
       << Describe(args, run);
   args = {"dump", "--codepage", "1251", new_folder + "400004"};
   EXPECT_EQ("2008-03-05 12:00:00 in  400004 [1/4] Привет\n", Tool(args).out);
@@ -364,10 +406,16 @@ TEST_F(ToolTest, MergeFoldsOneAccountFolderIntoAnother) {
     int status;
     std::string err;
   } kCases[] = {
-      {{"merge", missing, new_folder}, 1, "tovalmere: " + missing + ": no such folder\n"},
-      {{"merge", old_folder, missing}, 1, "tovalmere: " + missing + ": no such folder\n"},
-      {{"merge", empty, new_folder}, 1,
-       "tovalmere: " + empty + ": no history file in the folder; nothing merged\n"},
+      {{"merge", missing, new_folder},
+       1,
+       "tovalmere: " + missing + ": no such folder\n"},
+      {{"merge", old_folder, missing},
+       1,
+       "tovalmere: " + missing + ": no such folder\n"},
+      {{"merge", empty, new_folder},
+       1,
+       "tovalmere: " + empty +
+           ": no history file in the folder; nothing merged\n"},
       {{"merge", old_folder}, 2, "tovalmere: TARGET is required"},
   };
   for (const auto& c : kCases) {
@@ -380,19 +428,22 @@ TEST_F(ToolTest, MergeFoldsOneAccountFolderIntoAnother) {
 
 TEST_F(ToolTest, AddStoresMessagesInTimeOrder) {
   const std::string h = dir_.File("123");
-  std::vector<std::string> args = {"add", h, "--from", "123", "--time", "2008-03-05 12:30",
-                                   "--text", "Привет", "--codepage", "1251"};
+  std::vector<std::string> args = {
+      "add",    h,        "--from",     "123", "--time", "2008-03-05 12:30",
+      "--text", "Привет", "--codepage", "1251"};
   ToolRun run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   EXPECT_EQ(h + ": new history begun with the message\n", run.out);
   EXPECT_EQ("", run.err);
 
   // Earlier, outgoing, as a day number, with a class of its own.
-  args = {"add", h, "--from", "987654", "--time", "39512.5", "--text", "Hi, Ann!", "--class", "7"};
+  args = {"add",     h,        "--from",   "987654",  "--time",
+          "39512.5", "--text", "Hi, Ann!", "--class", "7"};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   EXPECT_EQ(h + ": message added\n", run.out);
-  args = {"add", h, "--from", "4294967295", "--time", "2008-03-05 12:30:01", "--text", ""};
+  args = {"add",    h, "--from", "4294967295", "--time", "2008-03-05 12:30:01",
+          "--text", ""};
   EXPECT_EQ(0, Tool(args).status);
 
   args = {"dump", "--codepage", "1251", h};
@@ -408,27 +459,40 @@ TEST_F(ToolTest, AddStoresMessagesInTimeOrder) {
 
 TEST_F(ToolTest, AddSaysWhatIsWrong) {
   const std::string not_history = WriteHistory("77", "no history");
-  const std::string is_protected = WriteHistory("79", test::Le32(-3) + "secret");
+  const std::string is_protected =
+      WriteHistory("79", test::Le32(-3) + "secret");
   const std::string no_folder = dir_.path() + "nowhere" + test::Sep();
   const struct {
     std::vector<std::string> args;
     int status;
     std::string err;
   } kCases[] = {
-      {{"add", dir_.File("1"), "--from", "1", "--time", "2008-13-01 00:00", "--text", "x"},
-       2, "tovalmere: --time: bad time \"2008-13-01 00:00\""},
-      {{"add", dir_.File("1"), "--from", "1", "--time", "yesterday", "--text", "x"},
-       2, "tovalmere: --time: bad time \"yesterday\""},
-      {{"add", dir_.File("1"), "--from", "1x", "--time", "1", "--text", "x"}, 2,
+      {{"add", dir_.File("1"), "--from", "1", "--time", "2008-13-01 00:00",
+        "--text", "x"},
+       2,
+       "tovalmere: --time: bad time \"2008-13-01 00:00\""},
+      {{"add", dir_.File("1"), "--from", "1", "--time", "yesterday", "--text",
+        "x"},
+       2,
+       "tovalmere: --time: bad time \"yesterday\""},
+      {{"add", dir_.File("1"), "--from", "1x", "--time", "1", "--text", "x"},
+       2,
        "tovalmere: --from: "},
-      {{"add", dir_.File("1"), "--from", "4294967296", "--time", "1", "--text", "x"}, 2,
+      {{"add", dir_.File("1"), "--from", "4294967296", "--time", "1", "--text",
+        "x"},
+       2,
        "tovalmere: --from: "},
-      {{"add", dir_.File("1"), "--time", "1", "--text", "x"}, 2, "tovalmere: --from is required"},
-      {{"add", no_folder + "1", "--from", "1", "--time", "1", "--text", "x"}, 1,
+      {{"add", dir_.File("1"), "--time", "1", "--text", "x"},
+       2,
+       "tovalmere: --from is required"},
+      {{"add", no_folder + "1", "--from", "1", "--time", "1", "--text", "x"},
+       1,
        "tovalmere: " + no_folder + ": no such folder\n"},
-      {{"add", not_history, "--from", "1", "--time", "1", "--text", "x"}, 1,
+      {{"add", not_history, "--from", "1", "--time", "1", "--text", "x"},
+       1,
        "tovalmere: " + not_history + ": not a history file"},
-      {{"add", is_protected, "--from", "1", "--time", "1", "--text", "x"}, 1,
+      {{"add", is_protected, "--from", "1", "--time", "1", "--text", "x"},
+       1,
        "tovalmere: " + is_protected + ": protected history"},
   };
   for (const auto& c : kCases) {
@@ -447,15 +511,21 @@ TEST_F(ToolTest, AddSaysWhatIsWrong) {
     std::string text;
     std::string err;
   } kLossy[] = {
-      {"日本 ok", "2 characters of the text are not in code page 1252 and would be stored as "
-                "'?' or a look-alike; nothing added. No code page holds the whole text"},
-      {"Привет", "6 characters of the text are not in code page 1252 and would be stored as "
-                 "'?' or a look-alike; nothing added. Code page 1251 holds the whole text"},
+      {"日本 ok",
+       "2 characters of the text are not in code page 1252 and would be stored "
+       "as "
+       "'?' or a look-alike; nothing added. No code page holds the whole text"},
+      {"Привет",
+       "6 characters of the text are not in code page 1252 and would be stored "
+       "as "
+       "'?' or a look-alike; nothing added. Code page 1251 holds the whole "
+       "text"},
       {"Łódź", "Code page 1250, 1257 holds the whole text"},
   };
   for (const auto& c : kLossy) {
-    std::vector<std::string> args = {"add", dir_.File("2"), "--from", "2", "--time", "1",
-                                     "--text", c.text, "--codepage", "1252"};
+    std::vector<std::string> args = {
+        "add", dir_.File("2"), "--from", "2",          "--time",
+        "1",   "--text",       c.text,   "--codepage", "1252"};
     ToolRun run = Tool(args);
     EXPECT_EQ(1, run.status) << Describe(args, run);
     EXPECT_TRUE(Contains(run.err, c.err)) << Describe(args, run);
@@ -472,8 +542,8 @@ TEST_F(ToolTest, AddSaysWhatIsWrong) {
 #ifndef _WIN32
 // Only POSIX passes arguments as bytes; Windows hands on UTF-16.
 TEST_F(ToolTest, AddRefusesTextThatIsNotUtf8) {
-  const std::vector<std::string> args = {"add", dir_.File("1"), "--from", "1", "--time", "1",
-                                         "--text", "caf\xE9"};
+  const std::vector<std::string> args = {
+      "add", dir_.File("1"), "--from", "1", "--time", "1", "--text", "caf\xE9"};
   const ToolRun run = Tool(args);
   EXPECT_EQ(2, run.status) << Describe(args, run);
   EXPECT_EQ("tovalmere: the text is not UTF-8\n", run.err);
@@ -487,54 +557,71 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   std::vector<std::string> args = {"sort", sorted_path};
   ToolRun run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(sorted_path + ": 2 events, already in time order; left as it was\n", run.out);
+  EXPECT_EQ(sorted_path + ": 2 events, already in time order; left as it was\n",
+            run.out);
   EXPECT_EQ(ordered, test::ReadFile(sorted_path));
 
   // Times 1, 3, 0, 2 (days on): no single event can be mended, so they are
   // sorted, with their times kept.
-  const std::string h = WriteHistory(
-      "6", History({{6, kDay + 1, u"b"}, {6, kDay + 3, u"d"}, {6, kDay, u"a"}, {6, kDay + 2, u"c"}}) +
-               "junk" + History({{6, kDay + 4, u"e"}}));
+  const std::string h =
+      WriteHistory("6", History({{6, kDay + 1, u"b"},
+                                 {6, kDay + 3, u"d"},
+                                 {6, kDay, u"a"},
+                                 {6, kDay + 2, u"c"}}) +
+                            "junk" + History({{6, kDay + 4, u"e"}}));
   args = {"sort", h};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(h + ": 5 events rewritten in time order (order breaks: 1); 4 damaged bytes left out\n" +
-                h + ": the old file was kept as " + h + ".bak: 4 bytes of damage were left out\n",
+  EXPECT_EQ(h +
+                ": 5 events rewritten in time order (order breaks: 1); 4 "
+                "damaged bytes left out\n" +
+                h + ": the old file was kept as " + h +
+                ".bak: 4 bytes of damage were left out\n",
             run.out);
   args = {"dump", h};
   run = Tool(args);
-  EXPECT_EQ("2008-03-05 12:00:00 in  6 [1/4] a\n"
-            "2008-03-06 12:00:00 in  6 [1/4] b\n"
-            "2008-03-07 12:00:00 in  6 [1/4] c\n"
-            "2008-03-08 12:00:00 in  6 [1/4] d\n"
-            "2008-03-09 12:00:00 in  6 [1/4] e\n",
-            run.out)
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  6 [1/4] a\n"
+      "2008-03-06 12:00:00 in  6 [1/4] b\n"
+      "2008-03-07 12:00:00 in  6 [1/4] c\n"
+      "2008-03-08 12:00:00 in  6 [1/4] d\n"
+      "2008-03-09 12:00:00 in  6 [1/4] e\n",
+      run.out)
       << Describe(args, run);
 
   // A lone event out of place is given a time before its neighbour instead,
   // and the tool says so.
-  const std::string mended = WriteHistory("8", History({{8, kDay + 1, u"late"}, {8, kDay, u"early"}}));
+  const std::string mended =
+      WriteHistory("8", History({{8, kDay + 1, u"late"}, {8, kDay, u"early"}}));
   args = {"sort", mended};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(mended + ": 2 events rewritten in time order (order breaks: 1); 1 event was given a "
-                     "new time between its neighbours\n" +
-                mended + ": the old file was kept as " + mended +
-                ".bak: 1 event was given a new time to put the history in order\n",
-            run.out);
+  EXPECT_EQ(
+      mended +
+          ": 2 events rewritten in time order (order breaks: 1); 1 event was "
+          "given a "
+          "new time between its neighbours\n" +
+          mended + ": the old file was kept as " + mended +
+          ".bak: 1 event was given a new time to put the history in order\n",
+      run.out);
   args = {"dump", mended};
-  EXPECT_EQ("2008-03-05 11:00:00 in  8 [1/4] late\n"
-            "2008-03-05 12:00:00 in  8 [1/4] early\n",
-            Tool(args).out);
+  EXPECT_EQ(
+      "2008-03-05 11:00:00 in  8 [1/4] late\n"
+      "2008-03-05 12:00:00 in  8 [1/4] early\n",
+      Tool(args).out);
   // No working file left; the two changed histories' old contents are kept.
-  EXPECT_EQ(std::vector<std::string>({"5", "6", "6.bak", "8", "8.bak"}), dir_.Names());
+  EXPECT_EQ(std::vector<std::string>({"5", "6", "6.bak", "8", "8.bak"}),
+            dir_.Names());
 
-  for (const auto& bad : {std::make_pair(dir_.File("404"), std::string(": no such file")),
-                          std::make_pair(WriteHistory("7", "plain"), std::string(": not a history file"))}) {
+  for (const auto& bad :
+       {std::make_pair(dir_.File("404"), std::string(": no such file")),
+        std::make_pair(WriteHistory("7", "plain"),
+                       std::string(": not a history file"))}) {
     args = {"sort", bad.first};
     run = Tool(args);
     EXPECT_EQ(1, run.status) << Describe(args, run);
-    EXPECT_EQ(0u, run.err.find("tovalmere: " + bad.first + bad.second)) << Describe(args, run);
+    EXPECT_EQ(0u, run.err.find("tovalmere: " + bad.first + bad.second))
+        << Describe(args, run);
   }
 }
 
@@ -542,7 +629,8 @@ TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
   // A history with damage in it: adding a message leaves the damage out,
   // keeps the old file and says so; check names the stretch beforehand.
   const std::string one = History({{kContact, kDay, u"one"}});
-  const std::string h = WriteHistory("123", one + "JUNK" + History({{kContact, kDay + 1, u"two"}}));
+  const std::string h = WriteHistory(
+      "123", one + "JUNK" + History({{kContact, kDay + 1, u"two"}}));
   std::vector<std::string> args = {"check", h};
   ToolRun run = Tool(args);
   EXPECT_NE(std::string::npos,
@@ -550,8 +638,10 @@ TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
                          " (a change keeps them in a backup)\n"))
       << Describe(args, run);
   const std::string old = test::ReadFile(h);
-  args = {"add", h, "--from", std::to_string(kContact), "--time", "2008-03-07 12:00", "--text",
-          "three"};
+  args = {"add",    h,
+          "--from", std::to_string(kContact),
+          "--time", "2008-03-07 12:00",
+          "--text", "three"};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   EXPECT_EQ(h + ": message added\n" + h + ": the old file was kept as " + h +
@@ -564,7 +654,8 @@ TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
   args = {"restore", h + ".bak"};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(h + ": 0 messages of " + h + ".bak merged back in (2 already there); the file as " +
+  EXPECT_EQ(h + ": 0 messages of " + h +
+                ".bak merged back in (2 already there); the file as " +
                 "it was is kept as " + h + ".bak1\n",
             run.out);
   EXPECT_EQ(now, test::ReadFile(h + ".bak1"));
@@ -577,8 +668,9 @@ TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
 TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
   for (const char* format : {"text", "json", "csv"}) {
-    const std::string line = std::string("'") + TOVALMERE_TOOL_PATH + "' dump '" + h +
-                             "' --format " + format + " >/dev/full 2>/dev/null";
+    const std::string line = std::string("'") + TOVALMERE_TOOL_PATH +
+                             "' dump '" + h + "' --format " + format +
+                             " >/dev/full 2>/dev/null";
     const int status = std::system(line.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << line;
     EXPECT_EQ(1, WEXITSTATUS(status)) << line;
@@ -587,21 +679,25 @@ TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
 #endif
 
 TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
-  const std::string a_bytes =
-      History({{111, kDay, u"from 111"}, {kOwner, kDay + 2 * kMinute, u"to 111"}});
+  const std::string a_bytes = History(
+      {{111, kDay, u"from 111"}, {kOwner, kDay + 2 * kMinute, u"to 111"}});
   const std::string a = WriteHistory("111", a_bytes);
-  const std::string b = WriteHistory("222", History({{222, kDay + kMinute, u"from 222"}}));
+  const std::string b =
+      WriteHistory("222", History({{222, kDay + kMinute, u"from 222"}}));
   std::vector<std::string> args = {"renum", a, b};
   ToolRun run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(a + ": merged into " + b + ", its contact's messages now under number 222\n", run.out);
+  EXPECT_EQ(a + ": merged into " + b +
+                ", its contact's messages now under number 222\n",
+            run.out);
   EXPECT_EQ(a_bytes, test::ReadFile(a));
   args = {"dump", b};
   run = Tool(args);
-  EXPECT_EQ("2008-03-05 12:00:00 in  222 [1/4] from 111\n"
-            "2008-03-05 12:01:00 in  222 [1/4] from 222\n"
-            "2008-03-05 12:02:00 out 987654 [1/4] to 111\n",
-            run.out)
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  222 [1/4] from 111\n"
+      "2008-03-05 12:01:00 in  222 [1/4] from 222\n"
+      "2008-03-05 12:02:00 out 987654 [1/4] to 111\n",
+      run.out)
       << Describe(args, run);
 
   const std::string named = WriteHistory("notes", History({{1, kDay, u"x"}}));
@@ -610,9 +706,15 @@ TEST_F(ToolTest, RenumFoldsOneContactIntoAnother) {
     int status;
     std::string err;
   } kCases[] = {
-      {{"renum", dir_.File("404"), b}, 1, "tovalmere: " + dir_.File("404") + ": no such file\n"},
-      {{"renum", a, named}, 2, "tovalmere: " + named + ": the file name is not a contact number\n"},
-      {{"renum", a, a}, 2, "tovalmere: " + a + ": FILE_A and FILE_B are the same file"},
+      {{"renum", dir_.File("404"), b},
+       1,
+       "tovalmere: " + dir_.File("404") + ": no such file\n"},
+      {{"renum", a, named},
+       2,
+       "tovalmere: " + named + ": the file name is not a contact number\n"},
+      {{"renum", a, a},
+       2,
+       "tovalmere: " + a + ": FILE_A and FILE_B are the same file"},
       {{"renum", a}, 2, "tovalmere: FILE_B is required"},
   };
   const std::string b_bytes = test::ReadFile(b);
@@ -633,14 +735,19 @@ TEST_F(ToolTest, JimmConvertsAFolder) {
   r1.date = "05.03.2008 14:30:15";
   r2.number = 2;
   r2.direction = 0;
-  r2.message = "Gr\xC3\xBC\xC3\x9F" "e";
+  r2.message =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";
   r2.date = "05.03.2008 14:31:00";
-  test::WriteFile(folder + "jimm0_123456", test::JimmFileBytes("123456", {r1, r2}));
+  test::WriteFile(folder + "jimm0_123456",
+                  test::JimmFileBytes("123456", {r1, r2}));
 
-  std::vector<std::string> args = {"jimm", folder, "--owner", "424242", "--codepage", "1252"};
+  std::vector<std::string> args = {"jimm",   folder,       "--owner",
+                                   "424242", "--codepage", "1252"};
   ToolRun run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ("Find files: 1\njimm0_123456 - convert in 123456\n", run.out) << Describe(args, run);
+  EXPECT_EQ("Find files: 1\njimm0_123456 - convert in 123456\n", run.out)
+      << Describe(args, run);
   args = {"dump", "--codepage", "1252", "--format", "json", folder + "123456"};
   run = Tool(args);
   ASSERT_EQ(0, run.status) << Describe(args, run);
@@ -657,7 +764,10 @@ TEST_F(ToolTest, JimmConvertsAFolder) {
     int status;
     std::string out, err;
   } kCases[] = {
-      {{"jimm", missing, "--owner", "1"}, 1, "", "tovalmere: " + missing + ": no such folder\n"},
+      {{"jimm", missing, "--owner", "1"},
+       1,
+       "",
+       "tovalmere: " + missing + ": no such folder\n"},
       {{"jimm", empty, "--owner", "1"}, 1, "Not found Jimm files\n", ""},
       {{"jimm", folder}, 2, "", "tovalmere: --owner is required"},
   };
@@ -677,8 +787,8 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
     int codepage;
     std::u16string a, b, c;
   } kTexts[] = {
-      {"Latin", 1252, u"Are you coming to the party tonight?", u"Yes, I'll be there at nine.",
-       u"Great - see you then!"},
+      {"Latin", 1252, u"Are you coming to the party tonight?",
+       u"Yes, I'll be there at nine.", u"Great - see you then!"},
       {"Cyrillic", 1251, u"Ты придёшь сегодня вечером?", u"Да, буду в девять.",
        u"Отлично, до встречи!"},
   };
@@ -693,21 +803,26 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
       std::snprintf(name, sizeof name, "0x%02X (%d)", state, state);
       const std::string cp = std::to_string(t.codepage);
 
-      std::vector<std::string> args = {"dump", "--state", "auto", "--codepage", cp, h};
+      std::vector<std::string> args = {"dump",       "--state", "auto",
+                                       "--codepage", cp,        h};
       ToolRun run = Tool(args);
       EXPECT_EQ(0, run.status) << Describe(args, run);
       EXPECT_TRUE(Contains(run.err, std::string("state ") + name + ": 100.0%"))
-          << t.name << "\n" << Describe(args, run);
+          << t.name << "\n"
+          << Describe(args, run);
       EXPECT_TRUE(Contains(run.err, "a clear win")) << Describe(args, run);
-      EXPECT_EQ(3, std::count(run.out.begin(), run.out.end(), '\n')) << Describe(args, run);
+      EXPECT_EQ(3, std::count(run.out.begin(), run.out.end(), '\n'))
+          << Describe(args, run);
 
       // The same texts read with the state named, and with our own when
       // that is not the one.
       // Named in decimal or in hexadecimal.
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02x", state);
-      const std::string named_state = state % 2 ? std::string(hex) : std::to_string(state);
-      args = {"dump", "--state", named_state, "--codepage", cp, "--format", "json", h};
+      const std::string named_state =
+          state % 2 ? std::string(hex) : std::to_string(state);
+      args = {"dump", "--state",  named_state, "--codepage",
+              cp,     "--format", "json",      h};
       const ToolRun named = Tool(args);
       ASSERT_EQ(0, named.status) << Describe(args, named);
       const nlohmann::json records = nlohmann::json::parse(named.out);
@@ -716,18 +831,22 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
       const nlohmann::json plain = nlohmann::json::parse(Tool(args).out);
       ASSERT_EQ(3u, plain.size());
       for (size_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(Contains(run.out, records[i]["text"].get<std::string>())) << run.out;
-        EXPECT_EQ(state == kScrambleInitialState, records[i]["text"] == plain[i]["text"])
+        EXPECT_TRUE(Contains(run.out, records[i]["text"].get<std::string>()))
+            << run.out;
+        EXPECT_EQ(state == kScrambleInitialState,
+                  records[i]["text"] == plain[i]["text"])
             << t.name << " state " << state;
       }
-      EXPECT_EQ(t.name == std::string("Latin") ? "Are you coming to the party tonight?"
-                                               : "Ты придёшь сегодня вечером?",
+      EXPECT_EQ(t.name == std::string("Latin")
+                    ? "Are you coming to the party tonight?"
+                    : "Ты придёшь сегодня вечером?",
                 records[0]["text"].get<std::string>());
 
       args = {"check", "--state", "auto", "--codepage", cp, h};
       run = Tool(args);
       EXPECT_EQ(0, run.status) << Describe(args, run);
-      EXPECT_TRUE(Contains(run.out, std::string("  state:         state ") + name))
+      EXPECT_TRUE(
+          Contains(run.out, std::string("  state:         state ") + name))
           << Describe(args, run);
     }
   }
@@ -738,7 +857,8 @@ TEST_F(ToolTest, StateAutoFindsTheScramblingState) {
 TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
   const std::string commands =
-      "the commands are merge, add, renum, jimm, dump, check, sort, restore, export, search and "
+      "the commands are merge, add, renum, jimm, dump, check, sort, restore, "
+      "export, search and "
       "stats\n";
   const struct {
     std::vector<std::string> args;
@@ -748,15 +868,18 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
       {{"bogus"}, "tovalmere: bogus: no such command; " + commands},
       {{"bogus", "dump", h}, "tovalmere: bogus: no such command; " + commands},
       {{"-x", "dump", h}, "tovalmere: -x: no such option; " + commands},
-      {{"dump", h, "extra"}, "tovalmere: extra: argument not expected by dump\n"},
-      {{"merge", "a", "b", "c", "d"}, "tovalmere: c d: arguments not expected by merge\n"},
+      {{"dump", h, "extra"},
+       "tovalmere: extra: argument not expected by dump\n"},
+      {{"merge", "a", "b", "c", "d"},
+       "tovalmere: c d: arguments not expected by merge\n"},
       {{"check", "--nope", h}, "tovalmere: --nope: no such option of check\n"},
   };
   for (const auto& c : kCases) {
     const ToolRun run = Tool(c.args);
     EXPECT_EQ(2, run.status) << Describe(c.args, run);
     EXPECT_EQ("", run.out) << Describe(c.args, run);
-    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err) << Describe(c.args, run);
+    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err)
+        << Describe(c.args, run);
   }
 }
 
@@ -775,7 +898,8 @@ TEST_F(ToolTest, CheckSumsUpSeveralFiles) {
       {{good}, 0, "  result:        ok\n"},
       {{good, good}, 0, "\n2 files checked: 2 ok\n"},
       {{unordered, good}, 1, "\n2 files checked: 1 ok, 1 with a problem\n"},
-      {{good, missing, unordered, not_history}, 1,
+      {{good, missing, unordered, not_history},
+       1,
        "\n4 files checked: 1 ok, 2 with problems, 1 could not be read\n"},
   };
   for (const auto& c : kCases) {
@@ -784,14 +908,16 @@ TEST_F(ToolTest, CheckSumsUpSeveralFiles) {
     const ToolRun run = Tool(args);
     EXPECT_EQ(c.status, run.status) << Describe(args, run);
     ASSERT_GE(run.out.size(), c.last.size()) << Describe(args, run);
-    EXPECT_EQ(c.last, run.out.substr(run.out.size() - c.last.size())) << Describe(args, run);
+    EXPECT_EQ(c.last, run.out.substr(run.out.size() - c.last.size()))
+        << Describe(args, run);
     // One empty line between reports, also where a file gave none.
     EXPECT_FALSE(Contains(run.out, "\n\n\n")) << Describe(args, run);
   }
   const std::vector<std::string> args = {"check", missing, missing};
   const ToolRun run = Tool(args);
   EXPECT_EQ(1, run.status) << Describe(args, run);
-  EXPECT_EQ("2 files checked: 2 could not be read\n", run.out) << Describe(args, run);
+  EXPECT_EQ("2 files checked: 2 could not be read\n", run.out)
+      << Describe(args, run);
 }
 
 // A sender who is neither the contact nor the history's owner is most
@@ -799,8 +925,9 @@ TEST_F(ToolTest, CheckSumsUpSeveralFiles) {
 TEST_F(ToolTest, AddWarnsOfASenderWhoIsNeitherContactNorOwner) {
   const std::string with_owner =
       History({{kContact, kDay, u"hi"}, {kOwner, kDay + kMinute, u"hello"}});
-  const std::string warning = "tovalmere: warning: sender 555 is neither the contact (123) "
-                              "nor the history's owner (987654)\n";
+  const std::string warning =
+      "tovalmere: warning: sender 555 is neither the contact (123) "
+      "nor the history's owner (987654)\n";
   const struct {
     const char* name;
     std::string bytes;  // empty: no history yet
@@ -810,7 +937,8 @@ TEST_F(ToolTest, AddWarnsOfASenderWhoIsNeitherContactNorOwner) {
       {"123", with_owner, "555", warning},
       {"123", with_owner, "123", ""},
       {"123", with_owner, "987654", ""},
-      {"123", History({{kContact, kDay, u"hi"}}), "555", ""},  // 555 may be the owner
+      {"123", History({{kContact, kDay, u"hi"}}), "555",
+       ""},  // 555 may be the owner
       {"123", "", "555", ""},
       {"notes", with_owner, "555", ""},  // no contact number to go by
   };
@@ -818,8 +946,8 @@ TEST_F(ToolTest, AddWarnsOfASenderWhoIsNeitherContactNorOwner) {
     TempDir dir;
     const std::string h = dir.File(c.name);
     if (!c.bytes.empty()) test::WriteFile(h, c.bytes);
-    const std::vector<std::string> args = {"add", h, "--from", c.from, "--time", "39513",
-                                           "--text", "x"};
+    const std::vector<std::string> args = {"add",    h,       "--from", c.from,
+                                           "--time", "39513", "--text", "x"};
     const ToolRun run = Tool(args);
     EXPECT_EQ(0, run.status) << Describe(args, run);
     EXPECT_EQ(h + (c.bytes.empty() ? ": new history begun with the message\n"
@@ -848,9 +976,10 @@ TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
   EXPECT_EQ(a_bytes, test::ReadFile(a));
   EXPECT_EQ(std::vector<std::string>({"222"}), test::NamesIn(folder));
   args = {"dump", b};
-  EXPECT_EQ("2008-03-05 12:00:00 in  222 [1/4] from 111\n"
-            "2008-03-05 12:01:00 out 987654 [1/4] to 111\n",
-            Tool(args).out);
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  222 [1/4] from 111\n"
+      "2008-03-05 12:01:00 out 987654 [1/4] to 111\n",
+      Tool(args).out);
 
   // Nothing is made where it cannot be done whole.
   const std::string no_events = WriteHistory("333", test::Le32(-1));
@@ -859,8 +988,9 @@ TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
     std::string a, b, err;
   } kCases[] = {
       {a, nowhere + "444", "tovalmere: " + nowhere + ": no such folder\n"},
-      {no_events, folder + "444", "tovalmere: " + no_events + ": has no message to copy into " +
-                                      folder + "444; nothing changed\n"},
+      {no_events, folder + "444",
+       "tovalmere: " + no_events + ": has no message to copy into " + folder +
+           "444; nothing changed\n"},
   };
   for (const auto& c : kCases) {
     args = {"renum", c.a, c.b};
@@ -884,7 +1014,8 @@ TEST_F(ToolTest, RenumIntoANewNumberMakesItsHistory) {
 // expands those in its file arguments; a POSIX shell has expanded them
 // before the tool starts, so there a pattern that reaches it is a name.
 TEST_F(ToolTest, WildcardsInFileArguments) {
-  for (const char* name : {"10", "11", "2"}) WriteHistory(name, History({{7, kDay, u"x"}}));
+  for (const char* name : {"10", "11", "2"})
+    WriteHistory(name, History({{7, kDay, u"x"}}));
   const std::string star = dir_.File("1*");
   const std::string one = dir_.File("?0");
   if (star.find_first_of(" \t\"") != std::string::npos) {
@@ -895,26 +1026,32 @@ TEST_F(ToolTest, WildcardsInFileArguments) {
 #ifdef _WIN32
   EXPECT_EQ(0, run.status) << Describe(args, run);
   for (const char* name : {"10", "11"}) {
-    EXPECT_TRUE(Contains(run.out, dir_.File(name) + "\n")) << name << "\n" << Describe(args, run);
+    EXPECT_TRUE(Contains(run.out, dir_.File(name) + "\n"))
+        << name << "\n"
+        << Describe(args, run);
   }
   EXPECT_FALSE(Contains(run.out, dir_.File("2") + "\n")) << Describe(args, run);
-  EXPECT_TRUE(Contains(run.out, "\n3 files checked: 3 ok\n")) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "\n3 files checked: 3 ok\n"))
+      << Describe(args, run);
 
   // A pattern that matches nothing is passed on as typed, and an option's
   // value is no file argument.
   args = {"check", dir_.File("9*")};
   run = Tool(args);
   EXPECT_EQ(1, run.status) << Describe(args, run);
-  EXPECT_EQ(0u, run.err.find("tovalmere: " + dir_.File("9*") + ": ")) << Describe(args, run);
+  EXPECT_EQ(0u, run.err.find("tovalmere: " + dir_.File("9*") + ": "))
+      << Describe(args, run);
   args = {"add", dir_.File("5"), "--from", "5", "--time", "1", "--text", star};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   args = {"dump", "--format", "json", dir_.File("5")};
   run = Tool(args);
-  EXPECT_EQ(star, nlohmann::json::parse(run.out).at(0)["text"]) << Describe(args, run);
+  EXPECT_EQ(star, nlohmann::json::parse(run.out).at(0)["text"])
+      << Describe(args, run);
 #else
   EXPECT_EQ(1, run.status) << Describe(args, run);
-  EXPECT_EQ("tovalmere: " + one + ": no such file\ntovalmere: " + star + ": no such file\n",
+  EXPECT_EQ("tovalmere: " + one + ": no such file\ntovalmere: " + star +
+                ": no such file\n",
             run.err);
 #endif
 }
@@ -926,30 +1063,37 @@ TEST_F(ToolTest, RefusedValuesAreSaidPlainly) {
     std::vector<std::string> args;
     std::string err;
   } kCases[] = {
-      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class", "256"},
+      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class",
+        "256"},
        "tovalmere: --class: a number from 0 to 255, not 256\n"},
-      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class", "0x7"},
+      {{"add", h, "--from", "1", "--time", "1", "--text", "x", "--class",
+        "0x7"},
        "tovalmere: --class: a number from 0 to 255, not 0x7\n"},
-      {{"dump", "--format", "xml", h}, "tovalmere: --format: text, json or csv, not xml\n"},
+      {{"dump", "--format", "xml", h},
+       "tovalmere: --format: text, json or csv, not xml\n"},
   };
   for (const auto& c : kCases) {
     const ToolRun run = Tool(c.args);
     EXPECT_EQ(2, run.status) << Describe(c.args, run);
-    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err) << Describe(c.args, run);
+    EXPECT_EQ(c.err + "Run 'tovalmere --help' for usage.\n", run.err)
+        << Describe(c.args, run);
   }
 }
 
 // Numbers are decimal: a leading 0 makes none of them octal.
 TEST_F(ToolTest, NumbersWithLeadingZerosAreDecimal) {
-  const std::string h = WriteHistory("123", History({{kContact, kDay, u"Привет", 1251}}));
-  std::vector<std::string> args = {"add", h, "--from", "123", "--time", "39513", "--text", "x",
+  const std::string h =
+      WriteHistory("123", History({{kContact, kDay, u"Привет", 1251}}));
+  std::vector<std::string> args = {"add",     h,       "--from", "123",
+                                   "--time",  "39513", "--text", "x",
                                    "--class", "010"};
   ASSERT_EQ(0, Tool(args).status);
   args = {"dump", "--codepage", "01251", h};
   const ToolRun run = Tool(args);
-  EXPECT_EQ("2008-03-05 12:00:00 in  123 [1/4] Привет\n"
-            "2008-03-06 00:00:00 in  123 [10/4] x\n",
-            run.out)
+  EXPECT_EQ(
+      "2008-03-05 12:00:00 in  123 [1/4] Привет\n"
+      "2008-03-06 00:00:00 in  123 [10/4] x\n",
+      run.out)
       << Describe(args, run);
 }
 

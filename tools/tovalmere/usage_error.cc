@@ -4,9 +4,8 @@
 
 #include "usage_error.h"
 
-#include <vector>
-
 #include <CLI/CLI.hpp>
+#include <vector>
 
 namespace tovalmere {
 
@@ -45,19 +44,21 @@ std::string UsageErrorText(CLI::App* app, const CLI::ParseError& error) {
   if (command == nullptr || (extras && !before.empty())) {
     if (before.empty()) return "no command given; " + CommandList(app);
     const std::string& first = before.front();
-    return first + ": no such " + (LooksLikeOption(first) ? "option" : "command") + "; " +
+    return first + ": no such " +
+           (LooksLikeOption(first) ? "option" : "command") + "; " +
            CommandList(app);
   }
   if (!extras) return error.what();
 
   const std::vector<std::string> left = command->remaining(false);
   for (const std::string& arg : left) {
-    if (LooksLikeOption(arg)) return arg + ": no such option of " + command->get_name();
+    if (LooksLikeOption(arg))
+      return arg + ": no such option of " + command->get_name();
   }
   std::string args;
   for (const std::string& arg : left) args += (args.empty() ? "" : " ") + arg;
-  return args + ": " + (left.size() == 1 ? "argument" : "arguments") + " not expected by " +
-         command->get_name();
+  return args + ": " + (left.size() == 1 ? "argument" : "arguments") +
+         " not expected by " + command->get_name();
 }
 
 }  // namespace tovalmere

@@ -39,7 +39,8 @@ std::string Utf16ToUtf8(const std::u16string& units) {
   for (size_t i = 0; i < units.size(); ++i) {
     const char16_t u = units[i];
     if (IsHigh(u) && i + 1 < units.size() && IsLow(units[i + 1])) {
-      Append(0x10000 + ((uint32_t{u} - 0xD800) << 10) + (uint32_t{units[i + 1]} - 0xDC00),
+      Append(0x10000 + ((uint32_t{u} - 0xD800) << 10) +
+                 (uint32_t{units[i + 1]} - 0xDC00),
              &out);
       ++i;
     } else if (IsHigh(u) || IsLow(u)) {
@@ -75,10 +76,12 @@ bool Utf8ToUtf16(const std::string& text, std::u16string* units) {
       if ((c & 0xC0) != 0x80) return false;
       cp = cp << 6 | (c & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
     if (cp >= 0x10000) {
       units->push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      units->push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      units->push_back(
+          static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     } else {
       units->push_back(static_cast<char16_t>(cp));
     }

@@ -13,12 +13,14 @@ bool Utf8Table::Load(int codepage) {
   char all[256];
   for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
   std::u16string units;
-  if (!ConvertFromCodePage(codepage, all, sizeof all, &units) || units.size() != 256) {
+  if (!ConvertFromCodePage(codepage, all, sizeof all, &units) ||
+      units.size() != 256) {
     return false;
   }
   for (int b = 0; b < 256; ++b) {
     units_[b] = units[static_cast<size_t>(b)];
-    const std::string one = Utf16ToUtf8(units.substr(static_cast<size_t>(b), 1));
+    const std::string one =
+        Utf16ToUtf8(units.substr(static_cast<size_t>(b), 1));
     len_[b] = static_cast<uint8_t>(one.size());
     for (size_t i = 0; i < one.size() && i < 4; ++i) utf8_[b][i] = one[i];
   }

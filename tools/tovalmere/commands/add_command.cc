@@ -5,17 +5,16 @@
 // `tovalmere add HISTORY --from UIN --time TIME --text TEXT`: one message
 // stored at its place in time order, as the AddMessage export stores it.
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
+#include "codepage/codepage.h"
 #include "codepage_choice.h"
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
-#include "util/text.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history_survey.h"
@@ -24,7 +23,7 @@
 #include "ops/add_message.h"
 #include "options.h"
 #include "utf8.h"
-#include "codepage/codepage.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -55,8 +54,8 @@ bool ParseClass(const std::string& text, int* event_class) {
 // cannot hold is refused, naming the code pages that could, unless
 // --lossy; false, with the exit status in *status, when it is refused or
 // is no UTF-8.
-bool StoredText(FileSystem* fs, const AddOptions& o, Console* console, std::string* bytes,
-                int* status) {
+bool StoredText(FileSystem* fs, const AddOptions& o, Console* console,
+                std::string* bytes, int* status) {
   std::u16string units;
   if (!Utf8ToUtf16(o.text, &units)) {
     PrintError(console, "", "the text is not UTF-8");
@@ -66,28 +65,33 @@ bool StoredText(FileSystem* fs, const AddOptions& o, Console* console, std::stri
   // auto reads the code page from the history's own texts.
   std::vector<std::string> existing;
   if (fs->Exists(NativePath(o.path))) existing.push_back(NativePath(o.path));
-  const int codepage =
-      ResolveCodePage(fs, o.codepage, existing, kScrambleInitialState, o.path, console);
+  const int codepage = ResolveCodePage(fs, o.codepage, existing,
+                                       kScrambleInitialState, o.path, console);
   size_t lossy = 0;
   TextToCodePage(o.text, codepage, bytes, &lossy);
   if (lossy > 0) {
-    const std::string what = Plural(static_cast<int64_t>(lossy), "character", "characters") +
-                             " of the text " + (lossy == 1 ? "is" : "are") +
-                             " not in code page " + std::to_string(codepage);
+    const std::string what =
+        Plural(static_cast<int64_t>(lossy), "character", "characters") +
+        " of the text " + (lossy == 1 ? "is" : "are") + " not in code page " +
+        std::to_string(codepage);
     if (!o.lossy) {
       std::string holders;
-      for (int cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+      for (int cp :
+           {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
         std::string held;
         size_t missing = 0;
         if (TextToCodePage(o.text, cp, &held, &missing) && missing == 0) {
           holders += (holders.empty() ? "" : ", ") + std::to_string(cp);
         }
       }
-      PrintError(console, o.path,
-                 what + " and would be stored as '?' or a look-alike; nothing added. " +
-                     (holders.empty() ? std::string("No code page holds the whole text")
-                                      : "Code page " + holders + " holds the whole text") +
-                     "; --lossy stores it as it comes out");
+      PrintError(
+          console, o.path,
+          what +
+              " and would be stored as '?' or a look-alike; nothing added. " +
+              (holders.empty()
+                   ? std::string("No code page holds the whole text")
+                   : "Code page " + holders + " holds the whole text") +
+              "; --lossy stores it as it comes out");
       *status = kExitFailed;
       return false;
     }
@@ -95,8 +99,8 @@ bool StoredText(FileSystem* fs, const AddOptions& o, Console* console, std::stri
   }
   if (bytes->size() > static_cast<size_t>(kMaxTextLen)) {
     PrintWarning(console, "the text is " + std::to_string(bytes->size()) +
-                              " bytes long; only its first " + std::to_string(kMaxTextLen) +
-                              " are stored");
+                              " bytes long; only its first " +
+                              std::to_string(kMaxTextLen) + " are stored");
   }
   return true;
 }
@@ -104,15 +108,18 @@ bool StoredText(FileSystem* fs, const AddOptions& o, Console* console, std::stri
 // A message in a contact's history is either from the contact or from the
 // owner; any other sender is most likely a mistyped number. Unless the
 // history shows its owner, any sender but the contact may be it.
-void WarnOfStranger(FileSystem* fs, const AddOptions& o, BufferedReader* file, Console* console) {
+void WarnOfStranger(FileSystem* fs, const AddOptions& o, BufferedReader* file,
+                    Console* console) {
   int32_t contact = 0, owner = 0;
-  if (!ContactOfPath(o.path, fs->Separator(), &contact) || o.sender == contact ||
-      !FindOwner(file, contact, &owner) || o.sender == owner) {
+  if (!ContactOfPath(o.path, fs->Separator(), &contact) ||
+      o.sender == contact || !FindOwner(file, contact, &owner) ||
+      o.sender == owner) {
     return;
   }
-  PrintWarning(console, "sender " + UinText(o.sender) + " is neither the contact (" +
-                            UinText(contact) + ") nor the history's owner (" +
-                            UinText(owner) + ")");
+  PrintWarning(console, "sender " + UinText(o.sender) +
+                            " is neither the contact (" + UinText(contact) +
+                            ") nor the history's owner (" + UinText(owner) +
+                            ")");
 }
 
 int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
@@ -129,7 +136,8 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
     if (!CanBeMade(fs, o.path, console)) return kExitFailed;
   } else {
     std::unique_ptr<BufferedReader> file;
-    if (!OpenForReading(fs, o.path, console, &file, &kind, &size)) return kExitFailed;
+    if (!OpenForReading(fs, o.path, console, &file, &kind, &size))
+      return kExitFailed;
     if (kind == kKindOrdinary) WarnOfStranger(fs, o, file.get(), console);
   }
 
@@ -142,7 +150,8 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
   AddMessage(fs, native, message, &result);
   switch (result.outcome) {
     case AddMessageResult::kProtected:
-      PrintError(console, o.path, "protected history: left as it was, nothing added");
+      PrintError(console, o.path,
+                 "protected history: left as it was, nothing added");
       return kExitFailed;
     case AddMessageResult::kStored:
       *console->out << o.path << ": message added\n";
@@ -153,12 +162,16 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
       return kExitOk;
     case AddMessageResult::kNotHistory: {
       const std::string why = NotHistoryText(kind, size);
-      PrintError(console, o.path,
-                 why.empty() ? "cannot be opened for writing (read-only?); nothing added" : why);
+      PrintError(
+          console, o.path,
+          why.empty()
+              ? "cannot be opened for writing (read-only?); nothing added"
+              : why);
       return kExitFailed;
     }
     default:
-      PrintError(console, o.path, "the message could not be stored; the file is as it was");
+      PrintError(console, o.path,
+                 "the message could not be stored; the file is as it was");
       return kExitFailed;
   }
 }
@@ -166,31 +179,40 @@ int RunAdd(FileSystem* fs, const AddOptions& o, Console* console) {
 }  // namespace
 
 CommandRun AddAddCommand(CLI::App* command) {
-  DescribeCommand(command, "add one message to a history",
-                  "Adds one message to a history at its place in time order; a missing "
-                  "history is begun with it. A sender who is neither the contact nor the "
-                  "history's owner gets a warning, and the message is stored all the same.");
+  DescribeCommand(
+      command, "add one message to a history",
+      "Adds one message to a history at its place in time order; a missing "
+      "history is begun with it. A sender who is neither the contact nor the "
+      "history's owner gets a warning, and the message is stored all the "
+      "same.");
   auto o = std::make_shared<AddOptions>();
-  command->add_option("HISTORY", o->path, "the history file (named by the contact's number)")
+  command
+      ->add_option("HISTORY", o->path,
+                   "the history file (named by the contact's number)")
       ->required();
   AddUinOption(command, "--from", &o->sender,
-               "the sender's number: the contact's for an incoming message, the owner's for "
+               "the sender's number: the contact's for an incoming message, "
+               "the owner's for "
                "an outgoing one")
       ->required();
   double* time = &o->time;
   AddCheckedOption(
       command, "--time", "TIME",
-      "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), or a day "
+      "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), "
+      "or a day "
       "number (days since 1899-12-30)",
       [](const std::string& value) -> std::string {
         double t;
-        return ParseOleDate(value, &t) ? std::string()
-                                       : "bad time \"" + value +
-                                             "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
+        return ParseOleDate(value, &t)
+                   ? std::string()
+                   : "bad time \"" + value +
+                         "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
       },
       [time](const std::string& value) { ParseOleDate(value, time); })
       ->required();
-  command->add_option("--text", o->text, "the message, in UTF-8; stored in the code page")
+  command
+      ->add_option("--text", o->text,
+                   "the message, in UTF-8; stored in the code page")
       ->type_name("TEXT")
       ->required();
   int* event_class = &o->event_class;
@@ -198,13 +220,18 @@ CommandRun AddAddCommand(CLI::App* command) {
       command, "--class", "N", "the event class, 0 to 255 (default 1)",
       [](const std::string& value) {
         int probe;
-        return ParseClass(value, &probe) ? std::string() : "a number from 0 to 255, not " + value;
+        return ParseClass(value, &probe)
+                   ? std::string()
+                   : "a number from 0 to 255, not " + value;
       },
-      [event_class](const std::string& value) { ParseClass(value, event_class); });
+      [event_class](const std::string& value) {
+        ParseClass(value, event_class);
+      });
   AddCodePageChoiceOption(command, &o->codepage);
-  command->add_flag("--lossy", o->lossy,
-                    "store characters the code page cannot hold as its nearest or '?' "
-                    "instead of refusing the text");
+  command->add_flag(
+      "--lossy", o->lossy,
+      "store characters the code page cannot hold as its nearest or '?' "
+      "instead of refusing the text");
   return RunWith(o, RunAdd);
 }
 

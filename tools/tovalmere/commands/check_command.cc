@@ -5,21 +5,20 @@
 // `tovalmere check HISTORY...`: a report on each history and whatever is
 // wrong with it.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
+#include "codepage/codepage.h"
 #include "codepage_choice.h"
 #include "command_util.h"
-#include "console.h"
 #include "commands/commands.h"
+#include "console.h"
 #include "history/hist_event.h"
 #include "history_survey.h"
 #include "options.h"
-#include "codepage/codepage.h"
 #include "state_guess.h"
 
 namespace tovalmere {
@@ -43,12 +42,14 @@ enum class Outcome { kOk, kProblem, kNotRead };
 
 // Checks one file. Reports after the first are set apart by an empty line;
 // *reported tells whether one came before.
-Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& options,
-                 Console* console, bool* reported) {
+Outcome CheckOne(FileSystem* fs, const std::string& path,
+                 const CheckOptions& options, Console* console,
+                 bool* reported) {
   std::unique_ptr<BufferedReader> file;
   int32_t kind = 0;
   int64_t size = 0;
-  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return Outcome::kNotRead;
+  if (!OpenForReading(fs, path, console, &file, &kind, &size))
+    return Outcome::kNotRead;
   if (*reported) *console->out << '\n';
   *reported = true;
   *console->out << path << '\n';
@@ -59,7 +60,8 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
     return Outcome::kProblem;
   }
   if (kind == kKindProtected) {
-    Line(console, "kind", "protected history (not read beyond its first four bytes)");
+    Line(console, "kind",
+         "protected history (not read beyond its first four bytes)");
     Line(console, "result", "ok");
     return Outcome::kOk;
   }
@@ -68,13 +70,15 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
   const bool has_contact = ContactOfPath(path, fs->Separator(), &contact);
   // Texts are read only to judge a state.
   const int codepage =
-      options.state_given ? ResolveCodePage(fs, options.codepage, {NativePath(path)},
-                                            options.state.value, path, console)
-                          : SystemAnsiCodePage();
+      options.state_given
+          ? ResolveCodePage(fs, options.codepage, {NativePath(path)},
+                            options.state.value, path, console)
+          : SystemAnsiCodePage();
   StateGuesser guesser(codepage);
   Survey f;
-  const Status read = SurveyHistory(file.get(), has_contact, contact,
-                                    options.state_given ? &guesser : nullptr, &f);
+  const Status read =
+      SurveyHistory(file.get(), has_contact, contact,
+                    options.state_given ? &guesser : nullptr, &f);
   if (!read.ok()) {
     PrintError(console, path, "reading failed: " + read.ToString());
     Line(console, "result", "problem: reading failed");
@@ -83,15 +87,17 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
 
   Line(console, "kind", "ordinary history");
   Line(console, "events", std::to_string(f.events));
-  Line(console, "owner", !has_contact    ? "unknown (the file name is not a contact number)"
-                         : f.owner_known ? std::to_string(f.owner)
-                                         : "none (no outgoing event)");
+  Line(console, "owner",
+       !has_contact    ? "unknown (the file name is not a contact number)"
+       : f.owner_known ? std::to_string(f.owner)
+                       : "none (no outgoing event)");
   Line(console, "first time", f.events > 0 ? TimeText(f.first_time) : "none");
   Line(console, "last time", f.events > 0 ? TimeText(f.last_time) : "none");
   Line(console, "order breaks", std::to_string(f.order_breaks));
-  Line(console, "damaged", std::to_string(f.damaged_bytes) + " bytes in " +
-                               std::to_string(f.damaged_stretches) + " stretch" +
-                               (f.damaged_stretches == 1 ? "" : "es"));
+  Line(console, "damaged",
+       std::to_string(f.damaged_bytes) + " bytes in " +
+           std::to_string(f.damaged_stretches) + " stretch" +
+           (f.damaged_stretches == 1 ? "" : "es"));
   // What any change of the history (a message added, a merge, a sort) will
   // leave out of it, and keep in the old file's backup.
   if (f.damaged_stretches > 0 || f.cut_short) {
@@ -101,7 +107,9 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
                std::to_string(offset);
     }
     if (f.damaged_stretches > static_cast<int64_t>(f.stretches.size())) {
-      where += ", " + std::to_string(f.damaged_stretches - static_cast<int64_t>(f.stretches.size())) +
+      where += ", " +
+               std::to_string(f.damaged_stretches -
+                              static_cast<int64_t>(f.stretches.size())) +
                " more";
     }
     if (f.cut_short) {
@@ -110,12 +118,14 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
     Line(console, "left out", where + " (a change keeps them in a backup)");
   }
   if (f.cut_short) {
-    const std::string whole = f.tail.head_complete
-                                  ? std::to_string(37 + int64_t{f.tail.event.TextLen})
-                                  : "37 (of the fixed part)";
-    Line(console, "tail", "cut short: record at offset " + std::to_string(f.tail.offset) +
-                              " has " + std::to_string(f.tail.length) + " of " + whole +
-                              " bytes");
+    const std::string whole =
+        f.tail.head_complete
+            ? std::to_string(37 + int64_t{f.tail.event.TextLen})
+            : "37 (of the fixed part)";
+    Line(console, "tail",
+         "cut short: record at offset " + std::to_string(f.tail.offset) +
+             " has " + std::to_string(f.tail.length) + " of " + whole +
+             " bytes");
   } else {
     Line(console, "tail", "complete");
   }
@@ -123,11 +133,13 @@ Outcome CheckOne(FileSystem* fs, const std::string& path, const CheckOptions& op
     if (options.state.automatic) {
       Line(console, "state", DescribeGuess(guesser.Best()));
     } else if (guesser.sample_bytes() == 0) {
-      Line(console, "state", StateName(options.state.value) + ": no text to judge by");
+      Line(console, "state",
+           StateName(options.state.value) + ": no text to judge by");
     } else {
       char buf[96];
       std::snprintf(buf, sizeof buf, ": %.1f%% of %zu text bytes read as text",
-                    100 * guesser.Score(options.state.value), guesser.sample_bytes());
+                    100 * guesser.Score(options.state.value),
+                    guesser.sample_bytes());
       Line(console, "state", StateName(options.state.value) + buf);
     }
   }
@@ -147,7 +159,9 @@ struct Tally {
   int64_t ok = 0, problem = 0, not_read = 0;
 
   void Add(Outcome outcome) {
-    ++(outcome == Outcome::kOk ? ok : outcome == Outcome::kProblem ? problem : not_read);
+    ++(outcome == Outcome::kOk        ? ok
+       : outcome == Outcome::kProblem ? problem
+                                      : not_read);
   }
   int64_t files() const { return ok + problem + not_read; }
 
@@ -184,11 +198,12 @@ int RunCheck(FileSystem* fs, const CheckOptions& options, Console* console) {
 }  // namespace
 
 CommandRun AddCheckCommand(CLI::App* command) {
-  DescribeCommand(command, "report on histories and their problems",
-                  "Reports each history's kind, events, owner number, first and last time, "
-                  "order breaks, damaged bytes and a cut-short tail; over several files a "
-                  "last line counts how they fared. The exit status is 1 when any file has "
-                  "a problem.");
+  DescribeCommand(
+      command, "report on histories and their problems",
+      "Reports each history's kind, events, owner number, first and last time, "
+      "order breaks, damaged bytes and a cut-short tail; over several files a "
+      "last line counts how they fared. The exit status is 1 when any file has "
+      "a problem.");
   auto o = std::make_shared<CheckOptions>();
   command->add_option("HISTORY", o->paths, "history files")->required();
   AddCodePageChoiceOption(command, &o->codepage);

@@ -13,17 +13,17 @@
 
 namespace tovalmere {
 
-CommandRun AddMergeCommand(CLI::App* command);  // merge_command.cc
-CommandRun AddAddCommand(CLI::App* command);    // add_command.cc
-CommandRun AddRenumCommand(CLI::App* command);  // renum_command.cc
-CommandRun AddJimmCommand(CLI::App* command);   // jimm_command.cc
-CommandRun AddDumpCommand(CLI::App* command);   // dump_command.cc
-CommandRun AddCheckCommand(CLI::App* command);  // check_command.cc
-CommandRun AddSortCommand(CLI::App* command);   // sort_command.cc
+CommandRun AddMergeCommand(CLI::App* command);    // merge_command.cc
+CommandRun AddAddCommand(CLI::App* command);      // add_command.cc
+CommandRun AddRenumCommand(CLI::App* command);    // renum_command.cc
+CommandRun AddJimmCommand(CLI::App* command);     // jimm_command.cc
+CommandRun AddDumpCommand(CLI::App* command);     // dump_command.cc
+CommandRun AddCheckCommand(CLI::App* command);    // check_command.cc
+CommandRun AddSortCommand(CLI::App* command);     // sort_command.cc
 CommandRun AddRestoreCommand(CLI::App* command);  // restore_command.cc
-CommandRun AddExportCommand(CLI::App* command);  // export_command.cc
-CommandRun AddSearchCommand(CLI::App* command);  // search_command.cc
-CommandRun AddStatsCommand(CLI::App* command);   // stats_command.cc
+CommandRun AddExportCommand(CLI::App* command);   // export_command.cc
+CommandRun AddSearchCommand(CLI::App* command);   // search_command.cc
+CommandRun AddStatsCommand(CLI::App* command);    // stats_command.cc
 
 }  // namespace tovalmere
 

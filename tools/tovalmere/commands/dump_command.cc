@@ -4,19 +4,18 @@
 //
 // `tovalmere dump HISTORY`: every piece of a history, in one of three forms.
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "codepage/codepage.h"
 #include "codepage_choice.h"
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
 #include "dump_writer.h"
-#include "piece_reader.h"
 #include "options.h"
-#include "codepage/codepage.h"
+#include "piece_reader.h"
 #include "state_guess.h"
 
 namespace tovalmere {
@@ -34,7 +33,9 @@ struct DumpOptions {
 // The form a --format value names; false for none.
 bool ParseFormat(const std::string& name, DumpFormat* format) {
   if (name != "text" && name != "json" && name != "csv") return false;
-  *format = name == "json" ? DumpFormat::kJson : name == "csv" ? DumpFormat::kCsv : DumpFormat::kText;
+  *format = name == "json"  ? DumpFormat::kJson
+            : name == "csv" ? DumpFormat::kCsv
+                            : DumpFormat::kText;
   return true;
 }
 
@@ -44,7 +45,8 @@ StateGuess GuessState(BufferedReader* file, int codepage) {
   file->Seek(0);
   PieceReader reader(file);
   HistoryPiece piece;
-  while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes && reader.Next(&piece)) {
+  while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes &&
+         reader.Next(&piece)) {
     if (piece.type == HistoryPiece::Type::kEvent) {
       guesser.AddText(piece.event.SenderUin, piece.text);
     }
@@ -55,14 +57,16 @@ StateGuess GuessState(BufferedReader* file, int codepage) {
 
 int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
   std::unique_ptr<BufferedReader> file;
-  if (!OpenOrdinaryHistory(fs, options.path,
-                           {"", "protected history: its content cannot be read"}, console,
-                           &file)) {
+  if (!OpenOrdinaryHistory(
+          fs, options.path,
+          {"", "protected history: its content cannot be read"}, console,
+          &file)) {
     return kExitFailed;
   }
 
   DumpContext context;
-  context.has_contact = ContactOfPath(options.path, fs->Separator(), &context.contact);
+  context.has_contact =
+      ContactOfPath(options.path, fs->Separator(), &context.contact);
   context.state = options.state.value;
   if (options.state.automatic) {
     // The state's score needs a code page; the one named, else the system's.
@@ -70,14 +74,17 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
                             ? options.codepage.codepage
                             : SystemAnsiCodePage();
     const StateGuess guess = GuessState(file.get(), scoring);
-    *console->err << "tovalmere: " << options.path << ": " << DescribeGuess(guess) << '\n';
+    *console->err << "tovalmere: " << options.path << ": "
+                  << DescribeGuess(guess) << '\n';
     context.state = guess.state;
   }
-  context.codepage = ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
-                                     context.state, options.path, console);
+  context.codepage =
+      ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
+                      context.state, options.path, console);
   file->Seek(0);
 
-  std::unique_ptr<DumpWriter> writer = NewDumpWriter(options.format, console->out);
+  std::unique_ptr<DumpWriter> writer =
+      NewDumpWriter(options.format, console->out);
   writer->Begin();
   PieceReader reader(file.get());
   HistoryPiece piece;
@@ -85,7 +92,8 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
   writer->End();
   console->out->flush();
   if (!file->status().ok()) {
-    PrintError(console, options.path, "reading failed: " + file->status().ToString());
+    PrintError(console, options.path,
+               "reading failed: " + file->status().ToString());
     return kExitFailed;
   }
   return kExitOk;
@@ -94,11 +102,13 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
 }  // namespace
 
 CommandRun AddDumpCommand(CLI::App* command) {
-  DescribeCommand(command, "show every event of a history",
-                  "Shows every event of a history: time, direction, sender, class, message "
-                  "type and text. Damaged stretches and a cut-short tail are shown too. JSON "
-                  "and CSV give one record per piece of the file with the same fields for "
-                  "every record.");
+  DescribeCommand(
+      command, "show every event of a history",
+      "Shows every event of a history: time, direction, sender, class, message "
+      "type and text. Damaged stretches and a cut-short tail are shown too. "
+      "JSON "
+      "and CSV give one record per piece of the file with the same fields for "
+      "every record.");
   auto o = std::make_shared<DumpOptions>();
   command->add_option("HISTORY", o->path, "the history file")->required();
   DumpFormat* format = &o->format;
@@ -106,7 +116,8 @@ CommandRun AddDumpCommand(CLI::App* command) {
       command, "--format", "FORMAT", "text (default), json or csv",
       [](const std::string& value) {
         DumpFormat probe;
-        return ParseFormat(value, &probe) ? std::string() : "text, json or csv, not " + value;
+        return ParseFormat(value, &probe) ? std::string()
+                                          : "text, json or csv, not " + value;
       },
       [format](const std::string& value) { ParseFormat(value, format); });
   AddCodePageChoiceOption(command, &o->codepage);

@@ -4,19 +4,18 @@
 
 #include "commands/export_command.h"
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "account_folder.h"
+#include "account_progress.h"
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
-#include "options.h"
 #include "history_walk.h"
-#include "account_progress.h"
+#include "options.h"
 
 namespace tovalmere {
 
@@ -33,8 +32,9 @@ struct Totals {
 // Walks one history into the sink. A failure of the sink is returned; a
 // history that cannot be read is said on console->err, counted, and
 // dropped from the export.
-Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& options,
-                 ExportSink* sink, AccountProgress* progress, size_t done, int64_t bytes_before,
+Status ExportOne(FileSystem* fs, const AccountEntry& entry,
+                 const WalkOptions& options, ExportSink* sink,
+                 AccountProgress* progress, size_t done, int64_t bytes_before,
                  Totals* totals, Console* console) {
   ExportContact contact;
   contact.file = entry.name;
@@ -45,8 +45,8 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& o
   HistoryKind kind;
   std::string why;
   std::unique_ptr<HistoryWalk> walk;
-  Status s = HistoryWalk::Open(fs, entry.native_path, true, entry.contact, options, &kind, &why,
-                               &walk);
+  Status s = HistoryWalk::Open(fs, entry.native_path, true, entry.contact,
+                               options, &kind, &why, &walk);
   if (!s.ok() || kind != HistoryKind::kOrdinary) {
     progress->Clear();
     if (!s.ok()) {
@@ -55,7 +55,8 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& o
     } else {
       *console->out << entry.path << ": skipped, " << why << '\n';
       ++totals->skipped;
-      if (kind == HistoryKind::kProtected) return sink->ProtectedContact(contact);
+      if (kind == HistoryKind::kProtected)
+        return sink->ProtectedContact(contact);
     }
     return Status::OK();
   }
@@ -88,7 +89,8 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& o
         summary.cut_short = true;
         break;
     }
-    if (++pieces % 4096 == 0) progress->Update(done, bytes_before + walk->position());
+    if (++pieces % 4096 == 0)
+      progress->Update(done, bytes_before + walk->position());
   }
   summary.status = walk->status();
   s = sink->EndContact(summary);
@@ -97,7 +99,8 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& o
   if (!summary.status.ok()) {
     progress->Clear();
     PrintError(console, entry.path,
-               "reading failed part-way (" + summary.status.ToString() + "); left out");
+               "reading failed part-way (" + summary.status.ToString() +
+                   "); left out");
     ++totals->failed;
     return Status::OK();
   }
@@ -108,9 +111,11 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& o
     progress->Clear();
     *console->out << entry.path << ": exported with ";
     if (summary.damaged_stretches > 0) {
-      *console->out << Plural(summary.damaged_bytes, "damaged byte", "damaged bytes") << " in "
-                    << Plural(summary.damaged_stretches, "stretch", "stretches") << " marked"
-                    << (summary.cut_short ? " and " : "");
+      *console->out << Plural(summary.damaged_bytes, "damaged byte",
+                              "damaged bytes")
+                    << " in "
+                    << Plural(summary.damaged_stretches, "stretch", "stretches")
+                    << " marked" << (summary.cut_short ? " and " : "");
     }
     if (summary.cut_short) *console->out << "its cut-short last record marked";
     *console->out << '\n';
@@ -122,16 +127,19 @@ Status ExportOne(FileSystem* fs, const AccountEntry& entry, const WalkOptions& o
 
 int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   std::vector<AccountEntry> entries;
-  Status s = ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
+  Status s =
+      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
     return kExitFailed;
   }
   if (entries.empty()) {
     PrintError(console, o.folder,
-               o.has_contact ? "no history of contact " +
-                                   std::to_string(static_cast<uint32_t>(o.contact)) + " there"
-                             : std::string("no history file in the folder"));
+               o.has_contact
+                   ? "no history of contact " +
+                         std::to_string(static_cast<uint32_t>(o.contact)) +
+                         " there"
+                   : std::string("no history file in the folder"));
     return kExitFailed;
   }
   std::vector<std::string> paths;
@@ -142,7 +150,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   }
   WalkOptions walk;
   walk.state = o.state;
-  walk.codepage = ResolveCodePage(fs, o.codepage, paths, o.state, o.folder, console);
+  walk.codepage =
+      ResolveCodePage(fs, o.codepage, paths, o.state, o.folder, console);
 
   ExportTarget target;
   target.fs = fs;
@@ -163,8 +172,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     int64_t bytes_before = 0;
     for (size_t i = 0; i < entries.size() && s.ok(); ++i) {
       progress.Update(i, bytes_before);
-      s = ExportOne(fs, entries[i], walk, sink.get(), &progress, i, bytes_before, &totals,
-                    console);
+      s = ExportOne(fs, entries[i], walk, sink.get(), &progress, i,
+                    bytes_before, &totals, console);
       bytes_before += entries[i].size;
     }
     progress.Clear();
@@ -177,16 +186,20 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     if (failure.IsNoSpace() && why.find("disk is full") == std::string::npos) {
       why = "the disk is full: " + why;
     }
-    PrintError(console, "", why +
-                                "; the export was stopped, and nothing half-written is left "
-                                "in " + o.out);
+    PrintError(console, "",
+               why +
+                   "; the export was stopped, and nothing half-written is left "
+                   "in " +
+                   o.out);
     return kExitFailed;
   }
   *console->out << o.folder << " -> " << o.out << ": "
-                << Plural(totals.contacts, "contact", "contacts") << " exported ("
+                << Plural(totals.contacts, "contact", "contacts")
+                << " exported ("
                 << Plural(totals.messages, "message", "messages") << ", "
-                << totals.damaged_histories << " with damage marked), " << totals.skipped
-                << " skipped, " << totals.failed << " failed\n";
+                << totals.damaged_histories << " with damage marked), "
+                << totals.skipped << " skipped, " << totals.failed
+                << " failed\n";
   return totals.failed == 0 ? kExitOk : kExitFailed;
 }
 
@@ -214,30 +227,45 @@ int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
 
 CommandRun AddExportCommand(CLI::App* command) {
   DescribeCommand(command, "export an account's histories for other programs",
-                  "Exports every history of the account folder FOLDER (or one contact's) into "
-                  "OUT, texts unscrambled and in UTF-8: sqlite makes one SQLite database with "
-                  "a full-text index (docs/export.md gives its schema), json and csv a folder "
-                  "with one file per contact holding what dump writes, html a static web site "
-                  "that opens from the disk in any browser (an index of the contacts, pages "
-                  "per contact grouped by day, a search box on every page). Exporting again "
-                  "into the same OUT brings it up to date; an html export appears only once "
-                  "complete, replacing the earlier one. OUT must be new, empty, or an earlier "
-                  "export of the same format; damaged stretches are exported marked as such.");
+                  "Exports every history of the account folder FOLDER (or one "
+                  "contact's) into "
+                  "OUT, texts unscrambled and in UTF-8: sqlite makes one "
+                  "SQLite database with "
+                  "a full-text index (docs/export.md gives its schema), json "
+                  "and csv a folder "
+                  "with one file per contact holding what dump writes, html a "
+                  "static web site "
+                  "that opens from the disk in any browser (an index of the "
+                  "contacts, pages "
+                  "per contact grouped by day, a search box on every page). "
+                  "Exporting again "
+                  "into the same OUT brings it up to date; an html export "
+                  "appears only once "
+                  "complete, replacing the earlier one. OUT must be new, "
+                  "empty, or an earlier "
+                  "export of the same format; damaged stretches are exported "
+                  "marked as such.");
   auto line = std::make_shared<ExportLine>();
   ExportOptions* o = &line->options;
   o->tool_version = TOVALMERE_VERSION;
-  command->add_option("FOLDER", o->folder, "the account's history folder")->required();
-  command->add_option("OUT", o->out, "the database file (sqlite) or folder (the others)")
+  command->add_option("FOLDER", o->folder, "the account's history folder")
       ->required();
-  command->add_option("--format", line->format, "sqlite (default), html, json or csv")
+  command
+      ->add_option("OUT", o->out,
+                   "the database file (sqlite) or folder (the others)")
+      ->required();
+  command
+      ->add_option("--format", line->format,
+                   "sqlite (default), html, json or csv")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"sqlite", "html", "json", "csv"}));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given);
   command
-      ->add_option("--page-messages", o->page_messages,
-                   "html: at most this many messages on one page (default 5000)")
+      ->add_option(
+          "--page-messages", o->page_messages,
+          "html: at most this many messages on one page (default 5000)")
       ->type_name("N")
       ->check(CLI::Range(size_t{1}, size_t{1000000}));
   return RunWith(line, RunExportLine);

@@ -5,19 +5,18 @@
 // `tovalmere jimm FOLDER --owner UIN`: the Jimm histories of a folder
 // converted as the JimmToQuarn export converts them, with its report.
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "codepage/codepage.h"
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
 #include "exports/outcomes.h"
 #include "jimm/jimm_to_quarn.h"
 #include "options.h"
-#include "codepage/codepage.h"
 #include "progress_line.h"
 
 namespace tovalmere {
@@ -51,7 +50,8 @@ int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
   JimmResult result;
   {
     JimmProgress progress(console);
-    ConvertJimmFolder(fs, o.owner, NativeFolder(fs, o.folder), o.codepage, &result, &progress);
+    ConvertJimmFolder(fs, o.owner, NativeFolder(fs, o.folder), o.codepage,
+                      &result, &progress);
   }
 
   // The report's lines, as people read them; anything but a converted file
@@ -79,10 +79,12 @@ int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
 
 CommandRun AddJimmCommand(CLI::App* command) {
   DescribeCommand(command, "convert a folder of Jimm histories",
-                  "Converts the Jimm history files of FOLDER into history files in the same "
+                  "Converts the Jimm history files of FOLDER into history "
+                  "files in the same "
                   "folder, with a report line per file.");
   auto o = std::make_shared<JimmOptions>();
-  command->add_option("FOLDER", o->folder, "the folder of Jimm files")->required();
+  command->add_option("FOLDER", o->folder, "the folder of Jimm files")
+      ->required();
   AddUinOption(command, "--owner", &o->owner,
                "the owner's number, the sender of outgoing messages")
       ->required();

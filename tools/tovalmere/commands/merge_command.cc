@@ -5,10 +5,9 @@
 // `tovalmere merge SOURCE TARGET`: the folder merge of the Splicing export,
 // its report lines shown as they are made, then a summary.
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "command_util.h"
 #include "commands/commands.h"
@@ -29,9 +28,11 @@ struct MergeOptions {
 // are done for a person watching.
 class MergeProgress final : public SplicingObserver {
  public:
-  explicit MergeProgress(Console* console) : console_(console), line_(console, "contacts") {}
+  explicit MergeProgress(Console* console)
+      : console_(console), line_(console, "contacts") {}
 
-  void OnContact(const ContactOutcome& contact, size_t done, size_t total) override {
+  void OnContact(const ContactOutcome& contact, size_t done,
+                 size_t total) override {
     line_.Clear();
     *console_->out << SystemTextToUtf8(SplicingLine(contact)) << '\n';
     PrintBackups(console_, contact.backups);
@@ -54,7 +55,8 @@ int RunMerge(FileSystem* fs, const MergeOptions& o, Console* console) {
   SplicingResult result;
   {
     MergeProgress progress(console);
-    Splicing(fs, NativeFolder(fs, o.source), NativeFolder(fs, o.target), &result, &progress);
+    Splicing(fs, NativeFolder(fs, o.source), NativeFolder(fs, o.target),
+             &result, &progress);
   }
   const SplicingCounts& counts = result.counts;
   switch (result.outcome) {
@@ -67,12 +69,14 @@ int RunMerge(FileSystem* fs, const MergeOptions& o, Console* console) {
     default:
       break;
   }
-  *console->out << "contacts: " << counts.copied << " copied, " << counts.merged << " merged, "
-                << counts.identical << " identical, " << counts.protected_files
-                << " protected, " << counts.failed << " failed; messages: " << counts.added
-                << " added, " << counts.filtered << " filtered\n";
+  *console->out << "contacts: " << counts.copied << " copied, " << counts.merged
+                << " merged, " << counts.identical << " identical, "
+                << counts.protected_files << " protected, " << counts.failed
+                << " failed; messages: " << counts.added << " added, "
+                << counts.filtered << " filtered\n";
   if (result.outcome == SplicingResult::kNoHistory) {
-    PrintError(console, o.source, "no history file in the folder; nothing merged");
+    PrintError(console, o.source,
+               "no history file in the folder; nothing merged");
     return kExitFailed;
   }
   return counts.failed == 0 ? kExitOk : kExitFailed;
@@ -81,15 +85,21 @@ int RunMerge(FileSystem* fs, const MergeOptions& o, Console* console) {
 }  // namespace
 
 CommandRun AddMergeCommand(CLI::App* command) {
-  DescribeCommand(command, "merge one account's history folder into another's",
-                  "Merges the history folder SOURCE into TARGET, contact by contact: copies "
-                  "the contacts TARGET lacks and merges the others, leaving out messages it "
-                  "already has. Prints a line per contact as it goes, then a summary. SOURCE "
-                  "is not changed, except that a history found out of time order is put in "
-                  "order.");
+  DescribeCommand(
+      command, "merge one account's history folder into another's",
+      "Merges the history folder SOURCE into TARGET, contact by contact: "
+      "copies "
+      "the contacts TARGET lacks and merges the others, leaving out messages "
+      "it "
+      "already has. Prints a line per contact as it goes, then a summary. "
+      "SOURCE "
+      "is not changed, except that a history found out of time order is put in "
+      "order.");
   auto o = std::make_shared<MergeOptions>();
-  command->add_option("SOURCE", o->source, "the folder merged from")->required();
-  command->add_option("TARGET", o->target, "the folder merged into")->required();
+  command->add_option("SOURCE", o->source, "the folder merged from")
+      ->required();
+  command->add_option("TARGET", o->target, "the folder merged into")
+      ->required();
   return RunWith(o, RunMerge);
 }
 

@@ -5,18 +5,17 @@
 // `tovalmere renum FILE_A FILE_B`: contact A's history folded into B's
 // under B's number, as the ReNum export does it.
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
 #include "history/hist_event.h"
-#include "piece_reader.h"
 #include "ops/renum.h"
+#include "piece_reader.h"
 #include "util/status.h"
 
 namespace tovalmere {
@@ -68,22 +67,27 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
     }
   }
   if (NativePath(o.file_a) == NativePath(o.file_b)) {
-    PrintError(console, o.file_a, "FILE_A and FILE_B are the same file; name two different files");
+    PrintError(console, o.file_a,
+               "FILE_A and FILE_B are the same file; name two different files");
     return kExitUsage;
   }
   const std::string native_b = NativePath(o.file_b);
   const bool new_b = !fs->Exists(native_b);
-  const Refusal refusal = {"; nothing changed", "protected history; nothing changed"};
+  const Refusal refusal = {"; nothing changed",
+                           "protected history; nothing changed"};
   std::unique_ptr<BufferedReader> file;
-  if (!OpenOrdinaryHistory(fs, o.file_a, refusal, console, &file)) return kExitFailed;
+  if (!OpenOrdinaryHistory(fs, o.file_a, refusal, console, &file))
+    return kExitFailed;
   if (new_b && !HasEvent(file.get())) {
     // The merge would leave an empty file, which is no history.
-    PrintError(console, o.file_a, "has no message to copy into " + o.file_b + "; nothing changed");
+    PrintError(console, o.file_a,
+               "has no message to copy into " + o.file_b + "; nothing changed");
     return kExitFailed;
   }
   file.reset();
   if (!new_b) {
-    if (!OpenOrdinaryHistory(fs, o.file_b, refusal, console, &file)) return kExitFailed;
+    if (!OpenOrdinaryHistory(fs, o.file_b, refusal, console, &file))
+      return kExitFailed;
     file.reset();
   } else if (!CanBeMade(fs, o.file_b, console)) {
     return kExitFailed;
@@ -98,8 +102,8 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
 
   RenumResult result;
   RenumberContact(fs, NativePath(o.file_a), native_b, &result);
-  const bool merged =
-      result.outcome == RenumResult::kMerged || result.outcome == RenumResult::kOtherKind;
+  const bool merged = result.outcome == RenumResult::kMerged ||
+                      result.outcome == RenumResult::kOtherKind;
   if (new_b && !merged) fs->Remove(native_b);
   // The four bytes the new history was begun with are no message: their
   // backup goes.
@@ -114,25 +118,30 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
   switch (result.outcome) {
     case RenumResult::kMerged:
     case RenumResult::kOtherKind:
-      *console->out << o.file_a << (new_b ? ": copied into the new history " : ": merged into ")
+      *console->out << o.file_a
+                    << (new_b ? ": copied into the new history "
+                              : ": merged into ")
                     << o.file_b << ", its contact's messages now under number "
                     << UinText(contact_b) << '\n';
       PrintBackups(console, kept);
       return kExitOk;
     case RenumResult::kNoFile:
       PrintError(console, o.file_a + ", " + o.file_b,
-                 "one of them cannot be opened for reading and writing (is it read-only?); "
+                 "one of them cannot be opened for reading and writing (is it "
+                 "read-only?); "
                  "nothing changed");
       return kExitFailed;
     case RenumResult::kOutOfOrder:
       PrintError(console, o.file_b,
-                 "the histories could not be put in time order; the files are as the last "
+                 "the histories could not be put in time order; the files are "
+                 "as the last "
                  "rewrite left them");
       return kExitFailed;
     default:
-      PrintError(console, o.file_b,
-                 new_b ? "the new history could not be written; nothing changed"
-                       : "the merged history could not be written; it is as it was");
+      PrintError(
+          console, o.file_b,
+          new_b ? "the new history could not be written; nothing changed"
+                : "the merged history could not be written; it is as it was");
       return kExitFailed;
   }
 }
@@ -141,13 +150,18 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
 
 CommandRun AddRenumCommand(CLI::App* command) {
   DescribeCommand(command, "fold one contact's history into another's",
-                  "Merges the history FILE_A into FILE_B, giving FILE_A's contact's messages "
-                  "the number of FILE_B's name; where there is no FILE_B yet, it is made with "
-                  "FILE_A's messages alone. FILE_A is not changed, except that it is put in "
+                  "Merges the history FILE_A into FILE_B, giving FILE_A's "
+                  "contact's messages "
+                  "the number of FILE_B's name; where there is no FILE_B yet, "
+                  "it is made with "
+                  "FILE_A's messages alone. FILE_A is not changed, except that "
+                  "it is put in "
                   "order if it is out of time order.");
   auto o = std::make_shared<RenumOptions>();
-  command->add_option("FILE_A", o->file_a, "the history merged from")->required();
-  command->add_option("FILE_B", o->file_b, "the history merged into")->required();
+  command->add_option("FILE_A", o->file_a, "the history merged from")
+      ->required();
+  command->add_option("FILE_B", o->file_b, "the history merged into")
+      ->required();
   return RunWith(o, RunRenum);
 }
 

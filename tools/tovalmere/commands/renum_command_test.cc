@@ -6,11 +6,10 @@
 // file system that fails each of its steps in turn: the new history is
 // made whole or not at all.
 
+#include <CLI/CLI.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "commands/commands.h"
 #include "gtest/gtest.h"
@@ -24,10 +23,12 @@ namespace {
 using test::FaultFileSystem;
 using test::Step;
 
-int RunRenum(FileSystem* fs, const std::string& a, const std::string& b, std::string* err) {
+int RunRenum(FileSystem* fs, const std::string& a, const std::string& b,
+             std::string* err) {
   CLI::App app;
   CommandRun run = AddRenumCommand(app.add_subcommand("renum"));
-  app.parse(std::vector<std::string>{b, a, "renum"});  // CLI11 takes them reversed
+  app.parse(
+      std::vector<std::string>{b, a, "renum"});  // CLI11 takes them reversed
   std::ostringstream out, errors;
   Console console{&out, &errors};
   const int status = run(fs, &console);
@@ -45,7 +46,8 @@ std::string Record(int32_t sender, double time, std::string text) {
 }
 
 TEST(RenumCommandTest, NewHistoryIsMadeWholeOrNotAtAll) {
-  const std::string a_bytes = Record(111, 39512.5, "from 111") + Record(987654, 39513, "to 111");
+  const std::string a_bytes =
+      Record(111, 39512.5, "from 111") + Record(987654, 39513, "to 111");
   std::string made;  // the new history when nothing fails
   int steps = 0;
   {
@@ -57,7 +59,8 @@ TEST(RenumCommandTest, NewHistoryIsMadeWholeOrNotAtAll) {
     steps = fs.steps();
     made = test::ReadFile(dir.File("222"));
   }
-  EXPECT_EQ(Record(222, 39512.5, "from 111") + Record(987654, 39513, "to 111"), made);
+  EXPECT_EQ(Record(222, 39512.5, "from 111") + Record(987654, 39513, "to 111"),
+            made);
 
   for (int n = 1; n <= steps; ++n) {
     test::TempDir dir;
@@ -72,7 +75,9 @@ TEST(RenumCommandTest, NewHistoryIsMadeWholeOrNotAtAll) {
       EXPECT_EQ(made, test::ReadFile(dir.File("222"))) << failed;
     } else {
       EXPECT_EQ(1, status) << failed;
-      EXPECT_EQ(std::vector<std::string>({"111"}), dir.Names()) << failed << "\n" << err;
+      EXPECT_EQ(std::vector<std::string>({"111"}), dir.Names())
+          << failed << "\n"
+          << err;
       EXPECT_NE("", err) << failed;
     }
   }

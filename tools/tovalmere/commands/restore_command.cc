@@ -7,11 +7,10 @@
 // contact, so that nothing the history gained since is lost either, and
 // the history as it was is kept as a backup in turn.
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "command_util.h"
 #include "commands/commands.h"
@@ -43,12 +42,15 @@ bool HistoryOfBackup(const std::string& backup, std::string* history) {
 int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
   std::string history_path;
   if (!HistoryOfBackup(o.backup, &history_path)) {
-    PrintError(console, o.backup, "is no backup's name (NAME.bak or NAME.bakN)");
+    PrintError(console, o.backup,
+               "is no backup's name (NAME.bak or NAME.bakN)");
     return kExitUsage;
   }
-  const Refusal refusal = {"; nothing restored", "protected history; nothing restored"};
+  const Refusal refusal = {"; nothing restored",
+                           "protected history; nothing restored"};
   std::unique_ptr<BufferedReader> file;
-  if (!OpenOrdinaryHistory(fs, o.backup, refusal, console, &file)) return kExitFailed;
+  if (!OpenOrdinaryHistory(fs, o.backup, refusal, console, &file))
+    return kExitFailed;
   file.reset();
   const std::string backup = NativePath(o.backup);
   const std::string history = NativePath(history_path);
@@ -62,13 +64,15 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
     if (s.ok()) s = ReplaceFile(fs, working, history, replace, nullptr);
     if (!s.ok()) {
       fs->Remove(working);
-      PrintError(console, history_path, "could not be made from the backup: " + s.ToString());
+      PrintError(console, history_path,
+                 "could not be made from the backup: " + s.ToString());
       return kExitFailed;
     }
     *console->out << history_path << ": made anew from " << o.backup << '\n';
     return kExitOk;
   }
-  if (!OpenOrdinaryHistory(fs, history_path, refusal, console, &file)) return kExitFailed;
+  if (!OpenOrdinaryHistory(fs, history_path, refusal, console, &file))
+    return kExitFailed;
   file.reset();
 
   // The merge reads a copy of the backup, so that putting it in order
@@ -84,7 +88,8 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
   s = fs->KeepAs(history, kept);
   if (!s.ok()) {
     fs->Remove(scratch);
-    PrintError(console, history_path, "cannot be kept as a backup: " + s.ToString());
+    PrintError(console, history_path,
+               "cannot be kept as a backup: " + s.ToString());
     return kExitFailed;
   }
   THistPairInfo info{};
@@ -107,8 +112,9 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
     return kExitFailed;
   }
   *console->out << history_path << ": " << info.AddedCount
-                << (info.AddedCount == 1 ? " message" : " messages") << " of " << o.backup
-                << " merged back in (" << info.FilteredCount << " already there); the file as "
+                << (info.AddedCount == 1 ? " message" : " messages") << " of "
+                << o.backup << " merged back in (" << info.FilteredCount
+                << " already there); the file as "
                 << "it was is kept as " << SystemTextToUtf8(kept) << '\n';
   PrintBackups(console, backups);
   return kExitOk;
@@ -117,12 +123,15 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
 }  // namespace
 
 CommandRun AddRestoreCommand(CLI::App* command) {
-  DescribeCommand(command, "merge a backup back into its history",
-                  "Merges the backup NAME.bak (or NAME.bakN) that a change kept beside the "
-                  "history NAME back into it, leaving out the messages it already has. The "
-                  "history as it was is kept as a backup in turn; the backup stays as it is. "
-                  "Bytes of the backup that are no complete message (the damage that made the "
-                  "change keep it) are left out again.");
+  DescribeCommand(
+      command, "merge a backup back into its history",
+      "Merges the backup NAME.bak (or NAME.bakN) that a change kept beside the "
+      "history NAME back into it, leaving out the messages it already has. The "
+      "history as it was is kept as a backup in turn; the backup stays as it "
+      "is. "
+      "Bytes of the backup that are no complete message (the damage that made "
+      "the "
+      "change keep it) are left out again.");
   auto o = std::make_shared<RestoreOptions>();
   command->add_option("BACKUP", o->backup, "the backup file")->required();
   return RunWith(o, RunRestore);

@@ -4,18 +4,17 @@
 
 #include "commands/search_command.h"
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "account_folder.h"
+#include "account_progress.h"
 #include "commands/commands.h"
-#include "options.h"
 #include "console.h"
 #include "history/scramble.h"
-#include "account_progress.h"
+#include "options.h"
 #include "search/search_db.h"
 #include "search/search_scan.h"
 
@@ -24,35 +23,41 @@ namespace tovalmere {
 namespace {
 
 std::string Summary(int64_t hits, int64_t contacts) {
-  return std::to_string(hits) + (hits == 1 ? " message" : " messages") + " found in " +
-         std::to_string(contacts) + (contacts == 1 ? " contact" : " contacts");
+  return std::to_string(hits) + (hits == 1 ? " message" : " messages") +
+         " found in " + std::to_string(contacts) +
+         (contacts == 1 ? " contact" : " contacts");
 }
 
 int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
              Console* console) {
   if (!DatabaseSearchAvailable()) {
-    PrintError(console, "", SearchDatabase("", o.db, query, nullptr).ToString());
+    PrintError(console, "",
+               SearchDatabase("", o.db, query, nullptr).ToString());
     return kExitFailed;
   }
   // SQLite's own words for these are of little help.
   const std::string native = NativePath(o.db);
   std::vector<std::string> names;
   if (!fs->Exists(native) || fs->List(native + fs->Separator(), &names).ok()) {
-    PrintError(console, o.db, fs->Exists(native) ? "is a folder, not a database" : "no such file");
+    PrintError(
+        console, o.db,
+        fs->Exists(native) ? "is a folder, not a database" : "no such file");
     return kExitFailed;
   }
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
   int64_t contacts = 0;
   std::string last_file;
-  const Status s = SearchDatabase(native, o.db, query, [&](const SearchHit& hit) {
-    if (o.has_contact && hit.contact != o.contact) return;
-    if (hit.file != last_file) ++contacts;
-    last_file = hit.file;
-    writer.Write(hit);
-  });
+  const Status s =
+      SearchDatabase(native, o.db, query, [&](const SearchHit& hit) {
+        if (o.has_contact && hit.contact != o.contact) return;
+        if (hit.file != last_file) ++contacts;
+        last_file = hit.file;
+        writer.Write(hit);
+      });
   writer.End();
-  if (o.format == HitFormat::kText) *console->out << Summary(writer.written(), contacts) << '\n';
+  if (o.format == HitFormat::kText)
+    *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
@@ -73,7 +78,8 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   if (!o.db.empty()) return SearchDb(fs, o, query, console);
 
   std::vector<AccountEntry> entries;
-  Status s = ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
+  Status s =
+      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
     return kExitFailed;
@@ -85,7 +91,8 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
     total += e.size;
   }
   ScanOptions scan;
-  scan.codepage = ResolveCodePage(fs, o.codepage, paths, kScrambleInitialState, o.folder, console);
+  scan.codepage = ResolveCodePage(fs, o.codepage, paths, kScrambleInitialState,
+                                  o.folder, console);
   scan.threads = o.threads;
 
   HitWriter writer(o.format, o.colour, console->out);
@@ -94,20 +101,23 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   bool failed = false;
   {
     AccountProgress progress(console, "searched", entries.size(), total);
-    ScanAccount(fs, entries, query, scan, [&](size_t i, ScanResult* r, int64_t bytes) {
-      progress.Update(i, bytes);
-      if (r == nullptr) return;
-      if (!r->hits.empty() || !r->status.ok()) progress.Clear();
-      for (const SearchHit& hit : r->hits) writer.Write(hit);
-      if (!r->hits.empty()) ++contacts;
-      if (!r->status.ok()) {
-        PrintError(console, entries[i].path, "cannot be read: " + r->status.ToString());
-        failed = true;
-      }
-    });
+    ScanAccount(fs, entries, query, scan,
+                [&](size_t i, ScanResult* r, int64_t bytes) {
+                  progress.Update(i, bytes);
+                  if (r == nullptr) return;
+                  if (!r->hits.empty() || !r->status.ok()) progress.Clear();
+                  for (const SearchHit& hit : r->hits) writer.Write(hit);
+                  if (!r->hits.empty()) ++contacts;
+                  if (!r->status.ok()) {
+                    PrintError(console, entries[i].path,
+                               "cannot be read: " + r->status.ToString());
+                    failed = true;
+                  }
+                });
   }
   writer.End();
-  if (o.format == HitFormat::kText) *console->out << Summary(writer.written(), contacts) << '\n';
+  if (o.format == HitFormat::kText)
+    *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
   return failed ? kExitFailed : kExitOk;
 }
@@ -124,8 +134,9 @@ int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
   SearchOptions o = line.options;
   const size_t folder = o.db.empty() ? 1 : 0;
   if (line.args.size() < folder + 1) {
-    *console->err << "tovalmere: search: give FOLDER and QUERY, or --db FILE and QUERY"
-                  << "\nRun 'tovalmere search --help' for usage.\n";
+    *console->err
+        << "tovalmere: search: give FOLDER and QUERY, or --db FILE and QUERY"
+        << "\nRun 'tovalmere search --help' for usage.\n";
     return kExitUsage;
   }
   if (folder == 1) o.folder = line.args[0];
@@ -140,19 +151,25 @@ int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
 }  // namespace
 
 CommandRun AddSearchCommand(CLI::App* command) {
-  DescribeCommand(command, "find messages in an account's histories",
-                  "Finds the messages of every history of FOLDER that hold all the words of "
-                  "QUERY, as whole words and with case folded (Latin, Greek, Cyrillic); "
-                  "\"quoted words\" are a phrase, word* a prefix. With --regex QUERY is a "
-                  "regular expression (ECMAScript) instead. Prints contact, time, direction "
-                  "and text with the matches marked: in colour on a terminal, between [[ and "
-                  "]] otherwise. With --db, an exported database (export --format sqlite) is "
-                  "searched through its full-text index instead: give QUERY alone.");
+  DescribeCommand(
+      command, "find messages in an account's histories",
+      "Finds the messages of every history of FOLDER that hold all the words "
+      "of "
+      "QUERY, as whole words and with case folded (Latin, Greek, Cyrillic); "
+      "\"quoted words\" are a phrase, word* a prefix. With --regex QUERY is a "
+      "regular expression (ECMAScript) instead. Prints contact, time, "
+      "direction "
+      "and text with the matches marked: in colour on a terminal, between [[ "
+      "and "
+      "]] otherwise. With --db, an exported database (export --format sqlite) "
+      "is "
+      "searched through its full-text index instead: give QUERY alone.");
   auto line = std::make_shared<SearchLine>();
   SearchOptions* o = &line->options;
   command
       ->add_option("FOLDER QUERY", line->args,
-                   "the account's history folder and the query (its words may be given as "
+                   "the account's history folder and the query (its words may "
+                   "be given as "
                    "separate arguments)")
       ->required()
       ->expected(1, -1);

@@ -5,14 +5,13 @@
 // `tovalmere sort HISTORY`: a history rewritten in time order, with a line
 // on what the rewrite changed.
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "command_util.h"
 #include "commands/commands.h"
@@ -31,8 +30,8 @@ size_t NewTimes(const Survey& before, const Survey& after) {
   std::sort(old_times.begin(), old_times.end());
   std::sort(new_times.begin(), new_times.end());
   std::vector<double> changed;
-  std::set_difference(new_times.begin(), new_times.end(), old_times.begin(), old_times.end(),
-                      std::back_inserter(changed));
+  std::set_difference(new_times.begin(), new_times.end(), old_times.begin(),
+                      old_times.end(), std::back_inserter(changed));
   return changed.size();
 }
 
@@ -43,8 +42,8 @@ struct SortOptions {
 int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
   const std::string& path = o.path;
   std::unique_ptr<BufferedReader> file;
-  if (!OpenOrdinaryHistory(fs, path, {"", "protected history: left as it is"}, console,
-                           &file)) {
+  if (!OpenOrdinaryHistory(fs, path, {"", "protected history: left as it is"},
+                           console, &file)) {
     return kExitFailed;
   }
   Survey before;
@@ -54,7 +53,8 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
     PrintError(console, path, "reading failed: " + s.ToString());
     return kExitFailed;
   }
-  if (before.order_breaks == 0 && before.damaged_bytes == 0 && !before.cut_short) {
+  if (before.order_breaks == 0 && before.damaged_bytes == 0 &&
+      !before.cut_short) {
     *console->out << path << ": " << Plural(before.events, "event", "events")
                   << ", already in time order; left as it was\n";
     return kExitOk;
@@ -63,38 +63,50 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
   RewriteResult rewrite;
   s = RewriteHistoryInOrder(fs, NativePath(path), &rewrite);
   if (!s.ok()) {
-    PrintError(console, path, "could not be rewritten (" + s.ToString() + "); it is as it was");
+    PrintError(
+        console, path,
+        "could not be rewritten (" + s.ToString() + "); it is as it was");
     return kExitFailed;
   }
 
   Survey after;
   int32_t kind = 0;
   int64_t size = 0;
-  if (!OpenForReading(fs, path, console, &file, &kind, &size)) return kExitFailed;
+  if (!OpenForReading(fs, path, console, &file, &kind, &size))
+    return kExitFailed;
   s = SurveyHistory(file.get(), false, 0, nullptr, &after, true);
   const size_t changed = NewTimes(before, after);
   std::ostringstream line;
-  line << path << ": " << Plural(after.events, "event", "events") << " rewritten in time order";
-  if (before.order_breaks > 0) line << " (order breaks: " << before.order_breaks << ")";
+  line << path << ": " << Plural(after.events, "event", "events")
+       << " rewritten in time order";
+  if (before.order_breaks > 0)
+    line << " (order breaks: " << before.order_breaks << ")";
   if (changed > 0) {
-    line << "; " << Plural(static_cast<int64_t>(changed), "event was", "events were")
-         << " given a new time between " << (changed == 1 ? "its" : "their") << " neighbours";
+    line << "; "
+         << Plural(static_cast<int64_t>(changed), "event was", "events were")
+         << " given a new time between " << (changed == 1 ? "its" : "their")
+         << " neighbours";
   }
   if (before.damaged_bytes > 0) {
-    line << "; " << Plural(before.damaged_bytes, "damaged byte", "damaged bytes") << " left out";
+    line << "; "
+         << Plural(before.damaged_bytes, "damaged byte", "damaged bytes")
+         << " left out";
   }
   if (before.cut_short) {
-    line << "; the cut-short record at the end (" << before.tail.length << " bytes) left out";
+    line << "; the cut-short record at the end (" << before.tail.length
+         << " bytes) left out";
   }
   *console->out << line.str() << '\n';
   PrintBackups(console, rewrite.backups);
   if (!s.ok() || after.order_breaks > 0) {
-    PrintError(console, path,
-               !s.ok() ? "reading the result failed: " + s.ToString()
-                       : "still out of time order after the rewrite: " +
-                             std::to_string(after.order_breaks) +
-                             " order breaks (untimed events count with their fitted "
-                             "times; events whose time is not a number are not counted)");
+    PrintError(
+        console, path,
+        !s.ok()
+            ? "reading the result failed: " + s.ToString()
+            : "still out of time order after the rewrite: " +
+                  std::to_string(after.order_breaks) +
+                  " order breaks (untimed events count with their fitted "
+                  "times; events whose time is not a number are not counted)");
     return kExitFailed;
   }
   return kExitOk;
@@ -104,8 +116,10 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
 
 CommandRun AddSortCommand(CLI::App* command) {
   DescribeCommand(command, "rewrite a history in time order",
-                  "Rewrites a history in time order. An event alone out of place is given a "
-                  "time between its neighbours; damaged bytes and a cut-short tail are left "
+                  "Rewrites a history in time order. An event alone out of "
+                  "place is given a "
+                  "time between its neighbours; damaged bytes and a cut-short "
+                  "tail are left "
                   "out. A history already in order is left as it is.");
   auto o = std::make_shared<SortOptions>();
   command->add_option("HISTORY", o->path, "the history file")->required();

@@ -6,23 +6,22 @@
 // out, text bytes, first and last message; as a table, JSON or CSV, and
 // with --svg as an activity chart.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include "account_folder.h"
+#include "account_progress.h"
 #include "commands/commands.h"
-#include "options.h"
 #include "console.h"
 #include "export/output_folder.h"
 #include "history_walk.h"
 #include "ole_date.h"
-#include "account_progress.h"
+#include "options.h"
 #include "stats/activity.h"
 #include "stats/activity_svg.h"
 
@@ -48,12 +47,13 @@ std::string TimeOrEmpty(const Tally& t, double time) {
   return text;
 }
 
-void TextRow(std::ostream* out, const std::string& contact, const std::string& month,
-             const Tally& t) {
+void TextRow(std::ostream* out, const std::string& contact,
+             const std::string& month, const Tally& t) {
   char line[160];
-  std::snprintf(line, sizeof line, "%-12s %-7s %8lld %8lld %11lld  %-19s  %s\n", contact.c_str(),
-                month.c_str(), static_cast<long long>(t.in), static_cast<long long>(t.out),
-                static_cast<long long>(t.bytes), TimeOrEmpty(t, t.first).c_str(),
+  std::snprintf(line, sizeof line, "%-12s %-7s %8lld %8lld %11lld  %-19s  %s\n",
+                contact.c_str(), month.c_str(), static_cast<long long>(t.in),
+                static_cast<long long>(t.out), static_cast<long long>(t.bytes),
+                TimeOrEmpty(t, t.first).c_str(),
                 TimeOrEmpty(t, t.last).c_str());
   *out << line;
 }
@@ -62,16 +62,19 @@ void AddTally(const Tally& t, Json* j) {
   (*j)["in"] = t.in;
   (*j)["out"] = t.out;
   (*j)["bytes"] = t.bytes;
-  const std::string first = TimeOrEmpty(t, t.first), last = TimeOrEmpty(t, t.last);
+  const std::string first = TimeOrEmpty(t, t.first),
+                    last = TimeOrEmpty(t, t.last);
   (*j)["first"] = first.empty() ? Json() : Json(first);
   (*j)["last"] = last.empty() ? Json() : Json(last);
 }
 
-void WriteStats(StatsFormat format, const std::vector<ContactActivity>& contacts,
-                const Tally& all, std::ostream* out) {
+void WriteStats(StatsFormat format,
+                const std::vector<ContactActivity>& contacts, const Tally& all,
+                std::ostream* out) {
   switch (format) {
     case StatsFormat::kText:
-      *out << "contact      month         in      out       bytes  first                last\n";
+      *out << "contact      month         in      out       bytes  first       "
+              "         last\n";
       for (const ContactActivity& c : contacts) {
         for (const auto& m : c.months) TextRow(out, c.file, m.first, m.second);
         TextRow(out, c.file, "all", c.total);
@@ -83,8 +86,9 @@ void WriteStats(StatsFormat format, const std::vector<ContactActivity>& contacts
       for (const ContactActivity& c : contacts) {
         for (const auto& m : c.months) {
           const Tally& t = m.second;
-          *out << c.file << ',' << m.first << ',' << t.in << ',' << t.out << ',' << t.bytes << ','
-               << TimeOrEmpty(t, t.first) << ',' << TimeOrEmpty(t, t.last) << '\n';
+          *out << c.file << ',' << m.first << ',' << t.in << ',' << t.out << ','
+               << t.bytes << ',' << TimeOrEmpty(t, t.first) << ','
+               << TimeOrEmpty(t, t.last) << '\n';
         }
       }
       break;
@@ -118,7 +122,8 @@ void WriteStats(StatsFormat format, const std::vector<ContactActivity>& contacts
 
 int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
   std::vector<AccountEntry> entries;
-  Status s = ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
+  Status s =
+      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
     return kExitFailed;
@@ -142,7 +147,8 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
       HistoryKind kind;
       std::string why;
       std::unique_ptr<HistoryWalk> walk;
-      s = HistoryWalk::Open(fs, e.native_path, true, e.contact, options, &kind, &why, &walk);
+      s = HistoryWalk::Open(fs, e.native_path, true, e.contact, options, &kind,
+                            &why, &walk);
       if (!s.ok()) {
         progress.Clear();
         PrintError(console, e.path, "cannot be read: " + s.ToString());
@@ -157,11 +163,13 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
       while (walk->Next(&piece)) {
         if (piece.kind != WalkPiece::Kind::kEvent) continue;
         const std::string month = MonthOf(piece.order_time);
-        c.months[month].Add(piece.incoming, piece.stored_bytes, piece.order_time);
+        c.months[month].Add(piece.incoming, piece.stored_bytes,
+                            piece.order_time);
       }
       if (!walk->status().ok()) {
         progress.Clear();
-        PrintError(console, e.path, "reading failed part-way: " + walk->status().ToString());
+        PrintError(console, e.path,
+                   "reading failed part-way: " + walk->status().ToString());
         failed = true;
       }
       for (const auto& m : c.months) {
@@ -178,8 +186,9 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
   if (!o.svg.empty()) {
     const std::string title =
         "Messages a month: " +
-        (o.has_contact ? "contact " + std::to_string(static_cast<uint32_t>(o.contact))
-                       : o.folder);
+        (o.has_contact
+             ? "contact " + std::to_string(static_cast<uint32_t>(o.contact))
+             : o.folder);
     OutputFile file(fs, NativePath(o.svg));
     s = file.Create();
     if (s.ok()) {
@@ -197,13 +206,16 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
 }  // namespace
 
 CommandRun AddStatsCommand(CLI::App* command) {
-  DescribeCommand(command, "count an account's messages per contact and month",
-                  "Counts, for every history of FOLDER and every month, the messages in and "
-                  "out, their text bytes as stored, and the first and last message; an "
-                  "untimed message counts in the month of its fitted time. --svg draws the "
-                  "account's messages a month as a chart, a self-contained SVG file.");
+  DescribeCommand(
+      command, "count an account's messages per contact and month",
+      "Counts, for every history of FOLDER and every month, the messages in "
+      "and "
+      "out, their text bytes as stored, and the first and last message; an "
+      "untimed message counts in the month of its fitted time. --svg draws the "
+      "account's messages a month as a chart, a self-contained SVG file.");
   auto o = std::make_shared<StatsOptions>();
-  command->add_option("FOLDER", o->folder, "the account's history folder")->required();
+  command->add_option("FOLDER", o->folder, "the account's history folder")
+      ->required();
   StatsFormat* format = &o->format;
   command
       ->add_option_function<std::string>(

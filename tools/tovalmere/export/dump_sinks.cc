@@ -45,12 +45,14 @@ namespace {
 
 class DumpSink final : public ExportSink {
  public:
-  DumpSink(DumpFormat format, const ExportTarget& target, const std::string& folder)
+  DumpSink(DumpFormat format, const ExportTarget& target,
+           const std::string& folder)
       : format_(format), target_(target), folder_(folder) {}
 
   Status BeginContact(const ExportContact& contact) override {
-    file_.reset(new OutputFile(target_.fs, folder_ + contact.file +
-                                               (format_ == DumpFormat::kJson ? ".json" : ".csv")));
+    file_.reset(new OutputFile(
+        target_.fs, folder_ + contact.file +
+                        (format_ == DumpFormat::kJson ? ".json" : ".csv")));
     Status s = file_->Create();
     if (!s.ok()) return s;
     writer_ = NewDumpWriter(format_, file_->stream());
@@ -96,7 +98,8 @@ Status OpenDumpSink(DumpFormat format, const ExportTarget& target,
                     std::unique_ptr<ExportSink>* sink) {
   std::string folder;
   Status s = PrepareOutputFolder(target.fs, target.out,
-                                 format == DumpFormat::kJson ? "json" : "csv", &folder);
+                                 format == DumpFormat::kJson ? "json" : "csv",
+                                 &folder);
   if (!s.ok()) return s;
   sink->reset(new DumpSink(format, target, folder));
   return Status::OK();

@@ -13,12 +13,15 @@ namespace tovalmere {
 
 namespace {
 
-Status OpenHtmlSink(const ExportTarget& target, std::unique_ptr<ExportSink>* sink) {
+Status OpenHtmlSink(const ExportTarget& target,
+                    std::unique_ptr<ExportSink>* sink) {
   HtmlExportOptions html;
   std::string named = target.source;
-  while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
+  while (named.size() > 1 && (named.back() == '/' || named.back() == '\\'))
+    named.pop_back();
   const std::string name = FileNameOf(named, target.fs->Separator());
-  html.title = name.empty() || name == "." ? "Message history" : "Message history: " + name;
+  html.title = name.empty() || name == "." ? "Message history"
+                                           : "Message history: " + name;
   if (target.page_messages > 0) html.page_messages = target.page_messages;
   std::unique_ptr<HtmlSink> made(new HtmlSink(target.fs, target.out, html));
   Status s = made->Open();

@@ -60,17 +60,20 @@ CREATE INDEX messages_by_contact ON messages(contact, time_value);
 
 Status CheckExportDatabase(SqliteDb* db, const std::string& shown) {
   SqliteStatement q;
-  const Status s = db->Prepare("SELECT key, value FROM tovalmere_meta "
-                               "WHERE key IN ('format', 'schema')", &q);
+  const Status s = db->Prepare(
+      "SELECT key, value FROM tovalmere_meta "
+      "WHERE key IN ('format', 'schema')",
+      &q);
   if (!s.ok()) {
-    return Status::Invalid(shown, "is not a database of a tovalmere export (" + s.ToString() +
-                                      ")");
+    return Status::Invalid(shown, "is not a database of a tovalmere export (" +
+                                      s.ToString() + ")");
   }
   std::string format, schema;
   bool row = false;
   for (;;) {
     const Status step = q.Step(&row);
-    if (!step.ok()) return Status::Invalid(shown, "cannot be read: " + step.ToString());
+    if (!step.ok())
+      return Status::Invalid(shown, "cannot be read: " + step.ToString());
     if (!row) break;
     (q.ColumnText(0) == "format" ? format : schema) = q.ColumnText(1);
   }

@@ -68,7 +68,8 @@ struct ExportTarget {
   std::string out;     // OUT as typed (UTF-8)
   std::string source;  // the account folder as typed
   std::string tool_version;
-  size_t page_messages = 0;  // html: at most this many pieces a page; 0 the default
+  size_t page_messages =
+      0;  // html: at most this many pieces a page; 0 the default
 };
 
 class ExportSink {
@@ -80,7 +81,9 @@ class ExportSink {
   virtual Status EndContact(const ExportSummary& summary) = 0;
   // A sink that lists the account's contacts names it; the others pass it
   // over.
-  virtual Status ProtectedContact(const ExportContact& /*contact*/) { return Status::OK(); }
+  virtual Status ProtectedContact(const ExportContact& /*contact*/) {
+    return Status::OK();
+  }
   virtual Status Finish(const Status& outcome) = 0;
 };
 

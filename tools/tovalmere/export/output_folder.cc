@@ -14,7 +14,8 @@ namespace tovalmere {
 
 namespace {
 
-Status ReadSmallFile(FileSystem* fs, const std::string& path, std::string* text) {
+Status ReadSmallFile(FileSystem* fs, const std::string& path,
+                     std::string* text) {
   std::unique_ptr<RawFile> file;
   Status s = fs->OpenExisting(path, Access::kRead, Share::kReadWrite, &file);
   if (!s.ok()) return s;
@@ -32,19 +33,23 @@ std::string ExportMarkerText(const std::string& format) {
   return "tovalmere export\nformat: " + format + "\n";
 }
 
-bool ExportFormatOf(FileSystem* fs, const std::string& folder, std::string* format) {
+bool ExportFormatOf(FileSystem* fs, const std::string& folder,
+                    std::string* format) {
   std::string marker;
-  if (!ReadSmallFile(fs, folder + kExportMarkerName, &marker).ok()) return false;
+  if (!ReadSmallFile(fs, folder + kExportMarkerName, &marker).ok())
+    return false;
   const size_t at = marker.find("format: ");
-  *format = at == std::string::npos ? "unknown"
-                                    : marker.substr(at + 8, marker.find('\n', at) - at - 8);
+  *format = at == std::string::npos
+                ? "unknown"
+                : marker.substr(at + 8, marker.find('\n', at) - at - 8);
   return true;
 }
 
-Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::string& format,
-                           std::string* folder) {
+Status PrepareOutputFolder(FileSystem* fs, const std::string& out,
+                           const std::string& format, std::string* folder) {
   std::string native = NativePath(out);
-  while (native.size() > 1 && (native.back() == fs->Separator() || native.back() == '/')) {
+  while (native.size() > 1 &&
+         (native.back() == fs->Separator() || native.back() == '/')) {
     native.pop_back();
   }
   *folder = native + fs->Separator();
@@ -65,13 +70,15 @@ Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::st
     if (!empty) {
       std::string theirs;
       if (!ExportFormatOf(fs, *folder, &theirs)) {
-        return Status::Invalid(out, "is neither empty nor a folder of a tovalmere export; left "
-                                    "as it is: export into a new or empty folder");
+        return Status::Invalid(
+            out,
+            "is neither empty nor a folder of a tovalmere export; left "
+            "as it is: export into a new or empty folder");
       }
       if (theirs != format) {
-        return Status::Invalid(out, "holds an export of another format (" + theirs +
-                                        "); left as it is: export " + format +
-                                        " into a new or empty folder");
+        return Status::Invalid(out, "holds an export of another format (" +
+                                        theirs + "); left as it is: export " +
+                                        format + " into a new or empty folder");
       }
       return Status::OK();
     }

@@ -31,18 +31,20 @@ std::string ExportMarkerText(const std::string& format);
 // The format the marker of folder (the file layer's form, with its
 // separator) names: false when it has no marker, "unknown" for one that
 // names none.
-bool ExportFormatOf(FileSystem* fs, const std::string& folder, std::string* format);
+bool ExportFormatOf(FileSystem* fs, const std::string& folder,
+                    std::string* format);
 
 // Makes OUT (UTF-8 as typed) ready for an export in format ("json"): creates
 // it when missing (its parent must exist) and marks it. *folder is OUT in
 // the file layer's form, with its separator.
-Status PrepareOutputFolder(FileSystem* fs, const std::string& out, const std::string& format,
-                           std::string* folder);
+Status PrepareOutputFolder(FileSystem* fs, const std::string& out,
+                           const std::string& format, std::string* folder);
 
 // One file of an exported folder, written through a stream.
 class OutputFile {
  public:
-  OutputFile(FileSystem* fs, const std::string& path);  // path in the file layer's form
+  OutputFile(FileSystem* fs,
+             const std::string& path);  // path in the file layer's form
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

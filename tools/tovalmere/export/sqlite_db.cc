@@ -11,10 +11,15 @@ namespace tovalmere {
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 void SqliteStatement::BindNull(int i) { sqlite3_bind_null(stmt_, i); }
-void SqliteStatement::BindInt(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
-void SqliteStatement::BindDouble(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
+void SqliteStatement::BindInt(int i, int64_t v) {
+  sqlite3_bind_int64(stmt_, i, v);
+}
+void SqliteStatement::BindDouble(int i, double v) {
+  sqlite3_bind_double(stmt_, i, v);
+}
 void SqliteStatement::BindText(int i, const std::string& v) {
-  sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()),
+                    SQLITE_TRANSIENT);
 }
 
 Status SqliteStatement::Step(bool* row) {
@@ -48,8 +53,12 @@ void SqliteStatement::Finalize() {
   stmt_ = nullptr;
 }
 
-int64_t SqliteStatement::ColumnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
-double SqliteStatement::ColumnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+int64_t SqliteStatement::ColumnInt(int i) const {
+  return sqlite3_column_int64(stmt_, i);
+}
+double SqliteStatement::ColumnDouble(int i) const {
+  return sqlite3_column_double(stmt_, i);
+}
 bool SqliteStatement::ColumnIsNull(int i) const {
   return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
 }
@@ -62,11 +71,14 @@ std::string SqliteStatement::ColumnText(int i) const {
 
 SqliteDb::~SqliteDb() { Close(); }
 
-Status SqliteDb::Open(const std::string& path, bool read_only, const std::string& shown) {
+Status SqliteDb::Open(const std::string& path, bool read_only,
+                      const std::string& shown) {
   Close();
   shown_ = shown;
-  const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int flags = read_only ? SQLITE_OPEN_READONLY
+                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Status s = Error(rc, "cannot be opened");
     Close();
@@ -94,17 +106,23 @@ Status SqliteDb::Prepare(const std::string& sql, SqliteStatement* statement) {
   sqlite3_finalize(statement->stmt_);
   statement->stmt_ = nullptr;
   statement->db_ = this;
-  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()),
-                                    &statement->stmt_, nullptr);
+  const int rc =
+      sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()),
+                         &statement->stmt_, nullptr);
   return rc == SQLITE_OK ? Status::OK() : Error(rc, "");
 }
 
-int64_t SqliteDb::LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+int64_t SqliteDb::LastInsertRowid() const {
+  return sqlite3_last_insert_rowid(db_);
+}
 
 Status SqliteDb::Error(int code, const std::string& doing) const {
-  const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-  std::string why = doing.empty() ? std::string(message) : doing + " (" + message + ")";
-  if ((code & 0xFF) == SQLITE_FULL) return Status::NoSpace(shown_, "the disk is full: " + why);
+  const char* message =
+      db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  std::string why =
+      doing.empty() ? std::string(message) : doing + " (" + message + ")";
+  if ((code & 0xFF) == SQLITE_FULL)
+    return Status::NoSpace(shown_, "the disk is full: " + why);
   if ((code & 0xFF) == SQLITE_IOERR || (code & 0xFF) == SQLITE_CANTOPEN) {
     return Status::IOError(shown_, why);
   }

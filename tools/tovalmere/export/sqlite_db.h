@@ -64,7 +64,8 @@ class SqliteDb {
 
   // Opens path (read_only: never written, never created; else created
   // when missing). shown names the database in messages.
-  Status Open(const std::string& path, bool read_only, const std::string& shown);
+  Status Open(const std::string& path, bool read_only,
+              const std::string& shown);
   Status Close();
   bool is_open() const { return db_ != nullptr; }
 

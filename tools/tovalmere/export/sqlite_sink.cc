@@ -48,7 +48,9 @@ const char* TypeName(WalkPiece::Kind kind) {
 class SqliteSink final : public ExportSink {
  public:
   SqliteSink(const ExportTarget& target, bool fresh)
-      : target_(target), fresh_(fresh), native_(NativePath(target.out)),
+      : target_(target),
+        fresh_(fresh),
+        native_(NativePath(target.out)),
         path_(fresh ? native_ + ".tmp" : native_) {}
 
   ~SqliteSink() override {
@@ -66,11 +68,12 @@ class SqliteSink final : public ExportSink {
     // for all of it. Larger pages make the rows and the index quicker to
     // write. An old one keeps SQLite's journal and syncs, so that every
     // commit is durable and every failure rolls back.
-    s = db_.Exec(fresh_ ? "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
-                          "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                          "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
-                        : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
-                          "PRAGMA secure_delete=OFF; PRAGMA temp_store=MEMORY;");
+    s = db_.Exec(fresh_
+                     ? "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
+                       "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+                       "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+                     : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
+                       "PRAGMA secure_delete=OFF; PRAGMA temp_store=MEMORY;");
     if (!s.ok()) return s;
     if (fresh_) {
       s = db_.Exec(std::string("BEGIN;") + kExportSchema);
@@ -78,15 +81,19 @@ class SqliteSink final : public ExportSink {
       s = SetMeta("format", kExportFormatName);
       if (s.ok()) s = SetMeta("schema", std::to_string(kExportSchemaVersion));
       if (s.ok()) s = SetMeta("created", LocalNow());
-      if (s.ok()) s = SetMeta("created_by", "tovalmere " + target_.tool_version);
+      if (s.ok())
+        s = SetMeta("created_by", "tovalmere " + target_.tool_version);
       if (!s.ok()) return s;
     }
     s = db_.Prepare(
-        "INSERT INTO messages(contact, type, time, time_value, fitted_time, direction, sender, "
+        "INSERT INTO messages(contact, type, time, time_value, fitted_time, "
+        "direction, sender, "
         "class, msg_type, text_length, text, file, offset, length) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
         &insert_);
-    if (s.ok()) s = db_.Prepare("INSERT INTO messages_fts(rowid, text) VALUES(?1, ?2)", &index_);
+    if (s.ok())
+      s = db_.Prepare("INSERT INTO messages_fts(rowid, text) VALUES(?1, ?2)",
+                      &index_);
     return s;
   }
 
@@ -100,7 +107,8 @@ class SqliteSink final : public ExportSink {
     // The rows of the export before, out of the index first: an index of
     // external content forgets a row only when told its text.
     SqliteStatement old;
-    s = db_.Prepare("SELECT first_row, last_row FROM contacts WHERE file = ?1", &old);
+    s = db_.Prepare("SELECT first_row, last_row FROM contacts WHERE file = ?1",
+                    &old);
     if (!s.ok()) return s;
     old.BindText(1, contact.file);
     bool row = false;
@@ -108,10 +116,13 @@ class SqliteSink final : public ExportSink {
     if (!s.ok() || !row || old.ColumnIsNull(0)) return s;
     const int64_t first = old.ColumnInt(0), last = old.ColumnInt(1);
     old.Reset();
-    const std::string range =
-        " FROM messages WHERE id BETWEEN " + std::to_string(first) + " AND " + std::to_string(last);
-    s = db_.Exec("INSERT INTO messages_fts(messages_fts, rowid, text) SELECT 'delete', id, text" +
-                 range);
+    const std::string range = " FROM messages WHERE id BETWEEN " +
+                              std::to_string(first) + " AND " +
+                              std::to_string(last);
+    s = db_.Exec(
+        "INSERT INTO messages_fts(messages_fts, rowid, text) SELECT 'delete', "
+        "id, text" +
+        range);
     if (s.ok()) s = db_.Exec("DELETE" + range);
     return s;
   }
@@ -168,18 +179,25 @@ class SqliteSink final : public ExportSink {
       // Without a journal there is no rolling back; nothing but the rows
       // is written before EndContact.
       if (first_row_ < 0) return Status::OK();
-      return db_.Exec("DELETE FROM messages WHERE id BETWEEN " + std::to_string(first_row_) +
-                      " AND " + std::to_string(last_row_));
+      return db_.Exec("DELETE FROM messages WHERE id BETWEEN " +
+                      std::to_string(first_row_) + " AND " +
+                      std::to_string(last_row_));
     }
     SqliteStatement q;
     Status s = db_.Prepare(
-        "INSERT INTO contacts(file, contact, owner, messages, incoming, outgoing, "
-        "damaged_bytes, damaged_stretches, cut_short, first_time, last_time, codepage, "
+        "INSERT INTO contacts(file, contact, owner, messages, incoming, "
+        "outgoing, "
+        "damaged_bytes, damaged_stretches, cut_short, first_time, last_time, "
+        "codepage, "
         "source, bytes, first_row, last_row, exported) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
-        "ON CONFLICT(file) DO UPDATE SET contact = ?2, owner = ?3, messages = ?4, "
-        "incoming = ?5, outgoing = ?6, damaged_bytes = ?7, damaged_stretches = ?8, "
-        "cut_short = ?9, first_time = ?10, last_time = ?11, codepage = ?12, source = ?13, "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+        "?15, ?16, ?17) "
+        "ON CONFLICT(file) DO UPDATE SET contact = ?2, owner = ?3, messages = "
+        "?4, "
+        "incoming = ?5, outgoing = ?6, damaged_bytes = ?7, damaged_stretches = "
+        "?8, "
+        "cut_short = ?9, first_time = ?10, last_time = ?11, codepage = ?12, "
+        "source = ?13, "
         "bytes = ?14, first_row = ?15, last_row = ?16, exported = ?17",
         &q);
     if (!s.ok()) return s;
@@ -227,12 +245,14 @@ class SqliteSink final : public ExportSink {
       // The index in one pass over the rows, merging its segments only
       // when they pile up; later updates merge as usual.
       if (s.ok() && fresh_) {
-        s = db_.Exec(std::string("INSERT INTO messages_fts(messages_fts, rank) "
-                                 "VALUES('automerge', 0);"
-                                 "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
-                                 "INSERT INTO messages_fts(messages_fts, rank) "
-                                 "VALUES('automerge', 4);") +
-                     kExportIndexes + "COMMIT;");
+        s = db_.Exec(
+            std::string(
+                "INSERT INTO messages_fts(messages_fts, rank) "
+                "VALUES('automerge', 0);"
+                "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
+                "INSERT INTO messages_fts(messages_fts, rank) "
+                "VALUES('automerge', 4);") +
+            kExportIndexes + "COMMIT;");
       }
     }
     insert_.Finalize();
@@ -248,7 +268,8 @@ class SqliteSink final : public ExportSink {
  private:
   Status SetMeta(const std::string& key, const std::string& value) {
     SqliteStatement q;
-    Status s = db_.Prepare("INSERT OR REPLACE INTO tovalmere_meta(key, value) VALUES(?1, ?2)", &q);
+    Status s = db_.Prepare(
+        "INSERT OR REPLACE INTO tovalmere_meta(key, value) VALUES(?1, ?2)", &q);
     if (!s.ok()) return s;
     q.BindText(1, key);
     q.BindText(2, value);
@@ -257,7 +278,8 @@ class SqliteSink final : public ExportSink {
 
   Status SyncFile(const std::string& path) {
     std::unique_ptr<RawFile> file;
-    Status s = target_.fs->OpenExisting(path, Access::kReadWrite, Share::kNone, &file);
+    Status s =
+        target_.fs->OpenExisting(path, Access::kReadWrite, Share::kNone, &file);
     if (s.ok()) s = file->Sync();
     if (file) KeepFirstError(&s, file->Close());
     return s;
@@ -277,17 +299,20 @@ class SqliteSink final : public ExportSink {
 
 bool SqliteExportAvailable() { return true; }
 
-Status OpenSqliteSink(const ExportTarget& target, std::unique_ptr<ExportSink>* sink) {
+Status OpenSqliteSink(const ExportTarget& target,
+                      std::unique_ptr<ExportSink>* sink) {
   const std::string native = NativePath(target.out);
   bool fresh = !target.fs->Exists(native);
   if (!fresh) {
     std::unique_ptr<RawFile> file;
     uint64_t size = 0;
-    Status s = target.fs->OpenExisting(native, Access::kRead, Share::kReadWrite, &file);
+    Status s = target.fs->OpenExisting(native, Access::kRead, Share::kReadWrite,
+                                       &file);
     if (!s.ok()) {
       std::vector<std::string> names;
       if (target.fs->List(native + target.fs->Separator(), &names).ok()) {
-        return Status::Invalid(target.out, "is a folder; name the database file to export into");
+        return Status::Invalid(
+            target.out, "is a folder; name the database file to export into");
       }
       return Status::IOError(target.out, "cannot be opened: " + s.ToString());
     }
@@ -301,8 +326,9 @@ Status OpenSqliteSink(const ExportTarget& target, std::unique_ptr<ExportSink>* s
     Status s = db.Open(native, true, target.out);
     if (s.ok()) s = CheckExportDatabase(&db, target.out);
     if (!s.ok()) {
-      return Status::Invalid(s.ToString(), "left as it is; export into a new file or an "
-                                          "earlier export's database");
+      return Status::Invalid(s.ToString(),
+                             "left as it is; export into a new file or an "
+                             "earlier export's database");
     }
   }
   std::unique_ptr<SqliteSink> opened(new SqliteSink(target, fresh));
@@ -323,9 +349,11 @@ namespace tovalmere {
 
 bool SqliteExportAvailable() { return false; }
 
-Status OpenSqliteSink(const ExportTarget& target, std::unique_ptr<ExportSink>*) {
-  return Status::Invalid(target.out, "export to SQLite is not available in this build "
-                                     "(it has no SQLite library); use json or csv");
+Status OpenSqliteSink(const ExportTarget& target,
+                      std::unique_ptr<ExportSink>*) {
+  return Status::Invalid(target.out,
+                         "export to SQLite is not available in this build "
+                         "(it has no SQLite library); use json or csv");
 }
 
 }  // namespace tovalmere

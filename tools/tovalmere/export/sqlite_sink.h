@@ -21,13 +21,13 @@
 
 namespace tovalmere {
 
-
 // False in a build without libsqlite3 (the Windows one).
 bool SqliteExportAvailable();
 
 // Checks OUT and opens the sink on it; fails, saying why, when OUT is
 // something else than nothing, an empty file or a database of ours.
-Status OpenSqliteSink(const ExportTarget& target, std::unique_ptr<ExportSink>* sink);
+Status OpenSqliteSink(const ExportTarget& target,
+                      std::unique_ptr<ExportSink>* sink);
 
 }  // namespace tovalmere
 

@@ -51,12 +51,15 @@ TEST(SqliteSinkTest, AHistoryFailingPartWayLeavesNoRowsOfItInANewDatabase) {
   // Long enough to be read in several blocks.
   std::vector<Record> records;
   for (int i = 0; i < 4000; ++i) {
-    records.push_back(Message(i % 2 == 0 ? 2 : 99, 45000 + i * 0.01,
-                              "long history message number " + std::to_string(i)));
+    records.push_back(
+        Message(i % 2 == 0 ? 2 : 99, 45000 + i * 0.01,
+                "long history message number " + std::to_string(i)));
   }
-  test::WriteFile(folder + "1", test::RecordBytes(Message(1, 45000, "short history")));
+  test::WriteFile(folder + "1",
+                  test::RecordBytes(Message(1, 45000, "short history")));
   test::WriteFile(folder + "2", test::HistoryBytes(records));
-  test::WriteFile(folder + "3", test::RecordBytes(Message(3, 45000, "history after it")));
+  test::WriteFile(folder + "3",
+                  test::RecordBytes(Message(3, 45000, "history after it")));
 
   ExportOptions o;
   o.folder = folder;
@@ -78,23 +81,33 @@ TEST(SqliteSinkTest, AHistoryFailingPartWayLeavesNoRowsOfItInANewDatabase) {
     fs.FailAt(test::Step::kRead, n);
     err.str("");
     EXPECT_EQ(kExitFailed, RunExport(&fs, o, &console)) << n;
-    failed_part_way |= err.str().find("reading failed part-way") != std::string::npos;
+    failed_part_way |=
+        err.str().find("reading failed part-way") != std::string::npos;
 
     SqliteDb db;
     ASSERT_TRUE(db.Open(o.out, true, "h.db").ok()) << n;
     // Every contact listed has all its rows, and no row is without one.
-    EXPECT_EQ(0, Count(&db, "SELECT count(*) FROM contacts c WHERE messages != "
-                            "(SELECT count(*) FROM messages m WHERE m.file = c.file)"))
+    EXPECT_EQ(0,
+              Count(&db,
+                    "SELECT count(*) FROM contacts c WHERE messages != "
+                    "(SELECT count(*) FROM messages m WHERE m.file = c.file)"))
         << n;
-    EXPECT_EQ(0, Count(&db, "SELECT count(*) FROM messages WHERE file NOT IN "
-                            "(SELECT file FROM contacts)"))
+    EXPECT_EQ(0, Count(&db,
+                       "SELECT count(*) FROM messages WHERE file NOT IN "
+                       "(SELECT file FROM contacts)"))
         << n;
-    EXPECT_EQ(Count(&db, "SELECT count(*) FROM messages WHERE text LIKE '%history%'"),
-              Count(&db, "SELECT count(*) FROM messages_fts WHERE messages_fts MATCH 'history'"))
+    EXPECT_EQ(
+        Count(&db, "SELECT count(*) FROM messages WHERE text LIKE '%history%'"),
+        Count(&db,
+              "SELECT count(*) FROM messages_fts WHERE messages_fts MATCH "
+              "'history'"))
         << n;
-    EXPECT_EQ(Count(&db, "SELECT count(*) FROM messages WHERE text LIKE '%long history%'"),
-              Count(&db, "SELECT count(*) FROM messages_fts WHERE messages_fts MATCH "
-                         "'\"long history\"'"))
+    EXPECT_EQ(
+        Count(&db,
+              "SELECT count(*) FROM messages WHERE text LIKE '%long history%'"),
+        Count(&db,
+              "SELECT count(*) FROM messages_fts WHERE messages_fts MATCH "
+              "'\"long history\"'"))
         << n;
     db.Close();
   }

@@ -26,17 +26,20 @@ Status Failure(const std::string& what, const std::error_code& ec) {
 
 // Why folder (UTF-8) may not be replaced by an export in format; empty
 // when it may, as an earlier export of that format.
-std::string KeptBecause(FileSystem* fs, const std::string& folder, const std::string& format) {
+std::string KeptBecause(FileSystem* fs, const std::string& folder,
+                        const std::string& format) {
   std::string theirs;
   if (!ExportFormatOf(fs, NativePath(folder) + fs->Separator(), &theirs)) {
     return "exists and is no export of this tool";
   }
-  if (theirs != format) return "holds an export of another format (" + theirs + ")";
+  if (theirs != format)
+    return "holds an export of another format (" + theirs + ")";
   return std::string();
 }
 
 // Clears away a leftover of an interrupted run, but only one of ours.
-Status ClearLeftover(FileSystem* fs, const std::string& folder, const std::string& format) {
+Status ClearLeftover(FileSystem* fs, const std::string& folder,
+                     const std::string& format) {
   std::error_code ec;
   if (!fsys::exists(PathOf(folder), ec)) return Status::OK();
   const std::string why = KeptBecause(fs, folder, format);
@@ -50,7 +53,8 @@ Status ClearLeftover(FileSystem* fs, const std::string& folder, const std::strin
 StagedFolder::StagedFolder(FileSystem* fs, const std::string& final_path,
                            const std::string& format)
     : fs_(fs), format_(format), final_(final_path) {
-  while (final_.size() > 1 && (final_.back() == '/' || final_.back() == '\\')) final_.pop_back();
+  while (final_.size() > 1 && (final_.back() == '/' || final_.back() == '\\'))
+    final_.pop_back();
   working_ = final_ + ".tmp";
 }
 
@@ -62,13 +66,16 @@ Status StagedFolder::Open() {
   std::error_code ec;
   if (fsys::exists(PathOf(final_), ec)) {
     const std::string why = KeptBecause(fs_, final_, format_);
-    if (!why.empty()) return Status::Invalid(final_, why + "; left as it is: choose another name");
+    if (!why.empty())
+      return Status::Invalid(final_,
+                             why + "; left as it is: choose another name");
   }
   Status s = ClearLeftover(fs_, working_, format_);
   if (!s.ok()) return s;
   // Missing folders above it are made too, as people expect of an output.
   if (!fsys::create_directories(PathOf(working_), ec) || ec) {
-    return Failure(working_, ec ? ec : std::make_error_code(std::errc::file_exists));
+    return Failure(working_,
+                   ec ? ec : std::make_error_code(std::errc::file_exists));
   }
   open_ = true;
   return WriteFile(kExportMarkerName, ExportMarkerText(format_));
@@ -80,7 +87,8 @@ Status StagedFolder::MakeFolder(const std::string& relative) {
   return ec ? Failure(working_ + "/" + relative, ec) : Status::OK();
 }
 
-Status StagedFolder::WriteFile(const std::string& relative, const std::string& bytes) {
+Status StagedFolder::WriteFile(const std::string& relative,
+                               const std::string& bytes) {
   std::string path = NativePath(working_ + "/" + relative);
   BufferedWriter file;
   Status s = BufferedWriter::Create(fs_, path, &file);

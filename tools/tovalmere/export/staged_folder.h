@@ -10,9 +10,9 @@
 //
 // An existing FINAL is replaced only when it is an earlier export of the
 // same format (its marker file says so, output_folder.h); anything else
-// there is left alone and Open fails. Replacing takes two renames (FINAL to FINAL.old, FINAL.tmp to
-// FINAL), since a folder cannot be swapped for another in one step; between
-// them there is no FINAL, never a half-written one.
+// there is left alone and Open fails. Replacing takes two renames (FINAL to
+// FINAL.old, FINAL.tmp to FINAL), since a folder cannot be swapped for another
+// in one step; between them there is no FINAL, never a half-written one.
 //
 // Not thread safe.
 
@@ -31,7 +31,8 @@ class StagedFolder {
  public:
   // final_path: UTF-8, as typed; files are written through fs. format names
   // the export in the marker ("html").
-  StagedFolder(FileSystem* fs, const std::string& final_path, const std::string& format);
+  StagedFolder(FileSystem* fs, const std::string& final_path,
+               const std::string& format);
   StagedFolder(const StagedFolder&) = delete;
   StagedFolder& operator=(const StagedFolder&) = delete;
   // Removes the folder being made unless Commit succeeded.
@@ -53,8 +54,8 @@ class StagedFolder {
  private:
   FileSystem* fs_;
   std::string format_;
-  std::string final_;    // UTF-8
-  std::string working_;  // UTF-8
+  std::string final_;                 // UTF-8
+  std::string working_;               // UTF-8
   std::vector<std::string> written_;  // native paths, for SyncFiles
   bool open_ = false;
   bool committed_ = false;

@@ -21,7 +21,8 @@ namespace tovalmere {
 // Makes the files (native paths, all in the folder) durable on the disk.
 // On Linux one syncfs of the folder's file system; elsewhere each file is
 // opened again and flushed.
-Status SyncFiles(FileSystem* fs, const std::string& folder, const std::vector<std::string>& files);
+Status SyncFiles(FileSystem* fs, const std::string& folder,
+                 const std::vector<std::string>& files);
 
 }  // namespace tovalmere
 

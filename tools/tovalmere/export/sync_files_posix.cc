@@ -2,8 +2,6 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "export/sync_files.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,9 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "export/sync_files.h"
+
 namespace tovalmere {
 
-Status SyncFiles(FileSystem* fs, const std::string& folder, const std::vector<std::string>& files) {
+Status SyncFiles(FileSystem* fs, const std::string& folder,
+                 const std::vector<std::string>& files) {
 #ifdef __linux__
   (void)fs;
   (void)files;

@@ -2,14 +2,15 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "export/sync_files.h"
-
 #include <memory>
+
+#include "export/sync_files.h"
 
 namespace tovalmere {
 
 // Windows flushes a volume only for administrators: each file in turn.
-Status SyncFiles(FileSystem* fs, const std::string& folder, const std::vector<std::string>& files) {
+Status SyncFiles(FileSystem* fs, const std::string& folder,
+                 const std::vector<std::string>& files) {
   (void)folder;
   for (const std::string& path : files) {
     std::unique_ptr<RawFile> file;

@@ -15,20 +15,26 @@ namespace tovalmere {
 
 bool DatabaseSearchAvailable() { return true; }
 
-Status SearchDatabase(const std::string& path, const std::string& shown, const TextQuery& query,
+Status SearchDatabase(const std::string& path, const std::string& shown,
+                      const TextQuery& query,
                       const std::function<void(const SearchHit&)>& found) {
   SqliteDb db;
   Status s = db.Open(path, true, shown);
   if (s.ok()) s = CheckExportDatabase(&db, shown);
   if (!s.ok()) return s;
   const std::string columns =
-      "SELECT m.contact, m.file, m.offset, m.time_value, m.direction, m.sender, m.text ";
+      "SELECT m.contact, m.file, m.offset, m.time_value, m.direction, "
+      "m.sender, m.text ";
   const std::string order = " ORDER BY m.contact, m.file, m.id";
   SqliteStatement q;
   s = query.is_regex()
-          ? db.Prepare(columns + "FROM messages m WHERE m.type = 'event'" + order, &q)
-          : db.Prepare(columns + "FROM messages_fts JOIN messages m ON m.id = messages_fts.rowid "
-                                 "WHERE messages_fts MATCH ?1 AND m.type = 'event'" + order,
+          ? db.Prepare(
+                columns + "FROM messages m WHERE m.type = 'event'" + order, &q)
+          : db.Prepare(columns +
+                           "FROM messages_fts JOIN messages m ON m.id = "
+                           "messages_fts.rowid "
+                           "WHERE messages_fts MATCH ?1 AND m.type = 'event'" +
+                           order,
                        &q);
   if (!s.ok()) return s;
   if (!query.is_regex()) q.BindText(1, query.Fts5Expression());
@@ -62,10 +68,13 @@ namespace tovalmere {
 
 bool DatabaseSearchAvailable() { return false; }
 
-Status SearchDatabase(const std::string&, const std::string& shown, const TextQuery&,
+Status SearchDatabase(const std::string&, const std::string& shown,
+                      const TextQuery&,
                       const std::function<void(const SearchHit&)>&) {
-  return Status::Invalid(shown, "searching a database is not available in this build (it has "
-                                "no SQLite library)");
+  return Status::Invalid(
+      shown,
+      "searching a database is not available in this build (it has "
+      "no SQLite library)");
 }
 
 }  // namespace tovalmere

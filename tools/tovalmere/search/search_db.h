@@ -23,7 +23,8 @@ bool DatabaseSearchAvailable();
 
 // Calls found for every matching message in the order of contact numbers,
 // then file order. path is in the file layer's form, shown as people name it.
-Status SearchDatabase(const std::string& path, const std::string& shown, const TextQuery& query,
+Status SearchDatabase(const std::string& path, const std::string& shown,
+                      const TextQuery& query,
                       const std::function<void(const SearchHit&)>& found);
 
 }  // namespace tovalmere

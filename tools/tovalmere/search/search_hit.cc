@@ -5,7 +5,6 @@
 #include "search/search_hit.h"
 
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "ole_date.h"
@@ -22,8 +21,8 @@ constexpr char kColourOff[] = "\x1b[0m";
 
 // The text for one line of a terminal: line breaks start an indented line
 // and other control codes show as \xNN, as dump shows them.
-std::string Shown(const std::u16string& text, const std::vector<Span>& spans, const char* on,
-                  const char* off) {
+std::string Shown(const std::u16string& text, const std::vector<Span>& spans,
+                  const char* on, const char* off) {
   std::string out;
   size_t next = 0;
   size_t i = 0;
@@ -79,8 +78,12 @@ void HitWriter::Write(const SearchHit& h) {
   if (format_ == HitFormat::kText) {
     if (!dated) time = "(time " + Json(h.time).dump() + ")";
     *out_ << h.file << ' ' << time << ' '
-          << (!h.direction_known ? "?  " : h.incoming ? "in " : "out") << ' '
-          << Shown(h.text, h.spans, colour_ ? kColourOn : "[[", colour_ ? kColourOff : "]]")
+          << (!h.direction_known ? "?  "
+              : h.incoming       ? "in "
+                                 : "out")
+          << ' '
+          << Shown(h.text, h.spans, colour_ ? kColourOn : "[[",
+                   colour_ ? kColourOff : "]]")
           << '\n';
   } else {
     Json j;
@@ -89,13 +92,15 @@ void HitWriter::Write(const SearchHit& h) {
     j["offset"] = h.offset;
     j["time"] = dated ? Json(time) : Json();
     j["time_value"] = h.time;
-    j["direction"] = h.direction_known ? Json(h.incoming ? "in" : "out") : Json();
+    j["direction"] =
+        h.direction_known ? Json(h.incoming ? "in" : "out") : Json();
     j["sender"] = h.sender;
     j["text"] = Utf16ToUtf8(h.text);
     Json matches = Json::array();
     for (const Span& s : h.spans) {
       const size_t start = CodePoints(h.text, s.start);
-      matches.push_back({start, CodePoints(h.text, s.start + s.length) - start});
+      matches.push_back(
+          {start, CodePoints(h.text, s.start + s.length) - start});
     }
     j["matches"] = matches;
     *out_ << (written_ == 0 ? "\n" : ",\n")

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "history_walk.h"
 #include "codepage/codepage.h"
+#include "history_walk.h"
 #include "search/case_fold.h"
 #include "utf8_table.h"
 
@@ -58,7 +58,8 @@ class ByteFolding {
   bool MayMatch(const std::string& text, std::string* scratch) const {
     if (!usable_) return true;
     scratch->resize(text.size());
-    const unsigned char* src = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* src =
+        reinterpret_cast<const unsigned char*>(text.data());
     char* dst = &(*scratch)[0];
     for (size_t i = 0; i < text.size(); ++i) dst[i] = fold_[src[i]];
     for (const std::string& n : needles_) {
@@ -67,7 +68,8 @@ class ByteFolding {
     return true;
   }
 
-  void Units(const std::string& text, std::u16string* units, std::u16string* folded) const {
+  void Units(const std::string& text, std::u16string* units,
+             std::u16string* folded) const {
     units->resize(text.size());
     folded->resize(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -106,8 +108,8 @@ void ScanOne(Shared* sh, size_t i, ScanResult* r) {
   std::unique_ptr<HistoryWalk> walk;
   {
     std::lock_guard<std::mutex> lock(sh->fs_mutex);
-    r->status = HistoryWalk::Open(sh->fs, e.native_path, true, e.contact, sh->walk, &kind,
-                                  &r->skipped, &walk);
+    r->status = HistoryWalk::Open(sh->fs, e.native_path, true, e.contact,
+                                  sh->walk, &kind, &r->skipped, &walk);
   }
   if (!r->status.ok() || !walk) return;
   WalkPiece piece;
@@ -155,9 +157,10 @@ void Worker(Shared* sh) {
 
 }  // namespace
 
-void ScanAccount(FileSystem* fs, const std::vector<AccountEntry>& entries, const TextQuery& query,
-                 const ScanOptions& options,
-                 const std::function<void(size_t, ScanResult*, int64_t)>& done) {
+void ScanAccount(
+    FileSystem* fs, const std::vector<AccountEntry>& entries,
+    const TextQuery& query, const ScanOptions& options,
+    const std::function<void(size_t, ScanResult*, int64_t)>& done) {
   Utf8Table table;
   table.Load(options.codepage);
   const ByteFolding folding(table, query);
@@ -172,7 +175,9 @@ void ScanAccount(FileSystem* fs, const std::vector<AccountEntry>& entries, const
   sh.finished.assign(entries.size(), false);
 
   int threads = options.threads;
-  if (threads <= 0) threads = std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
+  if (threads <= 0)
+    threads =
+        std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
   threads = std::max(1, std::min(threads, static_cast<int>(entries.size())));
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(Worker, &sh);

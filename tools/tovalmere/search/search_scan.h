@@ -41,9 +41,10 @@ struct ScanResult {
 // and the ones before it are through; in between, while entry i is still
 // read, it is called with a null result, for the progress alone.
 // bytes_read tells how far the whole is.
-void ScanAccount(FileSystem* fs, const std::vector<AccountEntry>& entries, const TextQuery& query,
-                 const ScanOptions& options,
-                 const std::function<void(size_t i, ScanResult* result, int64_t bytes_read)>& done);
+void ScanAccount(FileSystem* fs, const std::vector<AccountEntry>& entries,
+                 const TextQuery& query, const ScanOptions& options,
+                 const std::function<void(size_t i, ScanResult* result,
+                                          int64_t bytes_read)>& done);
 
 }  // namespace tovalmere
 

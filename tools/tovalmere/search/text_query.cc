@@ -53,7 +53,8 @@ std::u16string FoldPattern(const std::u16string& pattern) {
 
 }  // namespace
 
-bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q, std::string* why) {
+bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q,
+                      std::string* why) {
   *q = TextQuery();
   std::u16string units;
   if (!Utf8ToUtf16(utf8, &units)) {
@@ -66,7 +67,8 @@ bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q, std::st
       return false;
     }
     try {
-      q->regex_ = std::make_shared<std::wregex>(Wide(FoldPattern(units)), std::regex::ECMAScript);
+      q->regex_ = std::make_shared<std::wregex>(Wide(FoldPattern(units)),
+                                                std::regex::ECMAScript);
     } catch (const std::regex_error& e) {
       *why = std::string("bad regular expression: ") + e.what();
       return false;
@@ -84,12 +86,13 @@ bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q, std::st
       if (end == std::u16string::npos) end = folded.size();
     } else {
       end = i;
-      while (end < folded.size() && folded[end] != u' ' && folded[end] != u'\t' &&
-             folded[end] != u'"') {
+      while (end < folded.size() && folded[end] != u' ' &&
+             folded[end] != u'\t' && folded[end] != u'"') {
         ++end;
       }
     }
-    const std::u16string chunk = folded.substr(quoted ? i + 1 : i, end - (quoted ? i + 1 : i));
+    const std::u16string chunk =
+        folded.substr(quoted ? i + 1 : i, end - (quoted ? i + 1 : i));
     i = end + (quoted && end < folded.size() ? 1 : 0);
     while (i < folded.size() && (folded[i] == u' ' || folded[i] == u'\t')) ++i;
 
@@ -102,7 +105,8 @@ bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q, std::st
     if (term.words.empty()) continue;
     // A '*' right after the chunk's last word makes that word a prefix.
     size_t last = chunk.size();
-    while (last > 0 && (chunk[last - 1] == u' ' || chunk[last - 1] == u'\t')) --last;
+    while (last > 0 && (chunk[last - 1] == u' ' || chunk[last - 1] == u'\t'))
+      --last;
     if (last > 0 && chunk[last - 1] == u'*') term.words.back().prefix = true;
     q->terms_.push_back(term);
   }
@@ -120,13 +124,16 @@ bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q, std::st
   return true;
 }
 
-bool TextQuery::Match(const std::u16string& folded, std::vector<Span>* spans) const {
+bool TextQuery::Match(const std::u16string& folded,
+                      std::vector<Span>* spans) const {
   spans->clear();
   if (regex_ != nullptr) {
     const std::wstring wide = Wide(folded);
-    for (std::wsregex_iterator it(wide.begin(), wide.end(), *regex_), end; it != end; ++it) {
+    for (std::wsregex_iterator it(wide.begin(), wide.end(), *regex_), end;
+         it != end; ++it) {
       if (it->length(0) == 0) continue;
-      spans->push_back({static_cast<size_t>(it->position(0)), static_cast<size_t>(it->length(0))});
+      spans->push_back({static_cast<size_t>(it->position(0)),
+                        static_cast<size_t>(it->length(0))});
     }
     return !spans->empty();
   }
@@ -142,12 +149,14 @@ bool TextQuery::Match(const std::u16string& folded, std::vector<Span>* spans) co
       for (size_t k = 0; k < n && all; ++k) {
         const Word& w = term.words[k];
         const size_t len = tokens[i + k].second - tokens[i + k].first;
-        all = (w.prefix ? len >= w.folded.size() : len == w.folded.size()) &&
-              folded.compare(tokens[i + k].first, w.folded.size(), w.folded) == 0;
+        all =
+            (w.prefix ? len >= w.folded.size() : len == w.folded.size()) &&
+            folded.compare(tokens[i + k].first, w.folded.size(), w.folded) == 0;
       }
       if (!all) continue;
       found = true;
-      spans->push_back({tokens[i].first, tokens[i + n - 1].second - tokens[i].first});
+      spans->push_back(
+          {tokens[i].first, tokens[i + n - 1].second - tokens[i].first});
     }
     if (!found) {
       spans->clear();
@@ -159,8 +168,10 @@ bool TextQuery::Match(const std::u16string& folded, std::vector<Span>* spans) co
   // Merge overlaps: the words of two terms may be the same.
   std::vector<Span> merged;
   for (const Span& s : *spans) {
-    if (!merged.empty() && s.start <= merged.back().start + merged.back().length) {
-      const size_t end = std::max(merged.back().start + merged.back().length, s.start + s.length);
+    if (!merged.empty() &&
+        s.start <= merged.back().start + merged.back().length) {
+      const size_t end = std::max(merged.back().start + merged.back().length,
+                                  s.start + s.length);
       merged.back().length = end - merged.back().start;
     } else {
       merged.push_back(s);
@@ -174,10 +185,12 @@ std::string TextQuery::Fts5Expression() const {
   std::string expr;
   for (const Term& term : terms_) {
     std::u16string phrase;
-    for (const Word& w : term.words) phrase += (phrase.empty() ? u"" : u" ") + w.folded;
+    for (const Word& w : term.words)
+      phrase += (phrase.empty() ? u"" : u" ") + w.folded;
     std::string text = Utf16ToUtf8(phrase);
     std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : text)
+      quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     quoted += "\"";
     if (term.words.back().prefix) quoted += " *";
     expr += (expr.empty() ? "" : " AND ") + quoted;

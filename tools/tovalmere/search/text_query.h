@@ -28,7 +28,8 @@ struct Span {
 class TextQuery {
  public:
   // False, with *why, for a query without a word or a bad expression.
-  static bool Parse(const std::string& utf8, bool regex, TextQuery* query, std::string* why);
+  static bool Parse(const std::string& utf8, bool regex, TextQuery* query,
+                    std::string* why);
 
   // True when folded (a text through FoldCase) matches; *spans then holds
   // every match, in order and without overlaps.

@@ -20,7 +20,7 @@ namespace tovalmere {
 struct Tally {
   int64_t in = 0;
   int64_t out = 0;
-  int64_t bytes = 0;  // text bytes as stored
+  int64_t bytes = 0;   // text bytes as stored
   bool dated = false;  // first and last hold the times of dated messages
   double first = 0;
   double last = 0;

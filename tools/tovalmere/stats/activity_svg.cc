@@ -20,11 +20,20 @@ std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -48,7 +57,8 @@ int64_t GridStep(int64_t top) {
 
 }  // namespace
 
-std::string ActivitySvg(const std::map<std::string, Tally>& months, const std::string& title) {
+std::string ActivitySvg(const std::map<std::string, Tally>& months,
+                        const std::string& title) {
   // Every month from the first to the last, the quiet ones too.
   std::vector<std::pair<std::string, Tally>> bars;
   int y0 = 0, m0 = 0, y1 = -1, m1 = 0;
@@ -81,24 +91,36 @@ std::string ActivitySvg(const std::map<std::string, Tally>& months, const std::s
   top = (top + step - 1) / step * step;
 
   const double left = 60, right = 20, upper = 50, lower = 50, plot_h = 240;
-  const double bar_w = bars.empty() ? 10 : std::max(2.0, std::min(24.0, 900.0 / bars.size()));
-  const double width = left + right + bar_w * static_cast<double>(std::max<size_t>(bars.size(), 1));
+  const double bar_w =
+      bars.empty() ? 10 : std::max(2.0, std::min(24.0, 900.0 / bars.size()));
+  const double width =
+      left + right +
+      bar_w * static_cast<double>(std::max<size_t>(bars.size(), 1));
   const double height = upper + plot_h + lower;
-  auto y_of = [&](int64_t v) { return upper + plot_h - plot_h * static_cast<double>(v) / top; };
+  auto y_of = [&](int64_t v) {
+    return upper + plot_h - plot_h * static_cast<double>(v) / top;
+  };
 
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) +
-                    "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " +
-                    Num(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                    Num(width) + "\" height=\"" + Num(height) +
+                    "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<title>" + Escaped(title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + Num(left) + "\" y=\"22\" font-size=\"15\">" + Escaped(title) + "</text>\n";
-  svg += "<rect x=\"" + Num(width - right - 150) + "\" y=\"12\" width=\"10\" height=\"10\" fill=\"" +
-         kInColour + "\"/><text x=\"" + Num(width - right - 136) + "\" y=\"21\">in</text>\n";
-  svg += "<rect x=\"" + Num(width - right - 100) + "\" y=\"12\" width=\"10\" height=\"10\" fill=\"" +
-         kOutColour + "\"/><text x=\"" + Num(width - right - 86) + "\" y=\"21\">out</text>\n";
+  svg += "<text x=\"" + Num(left) + "\" y=\"22\" font-size=\"15\">" +
+         Escaped(title) + "</text>\n";
+  svg += "<rect x=\"" + Num(width - right - 150) +
+         "\" y=\"12\" width=\"10\" height=\"10\" fill=\"" + kInColour +
+         "\"/><text x=\"" + Num(width - right - 136) +
+         "\" y=\"21\">in</text>\n";
+  svg += "<rect x=\"" + Num(width - right - 100) +
+         "\" y=\"12\" width=\"10\" height=\"10\" fill=\"" + kOutColour +
+         "\"/><text x=\"" + Num(width - right - 86) +
+         "\" y=\"21\">out</text>\n";
   for (int64_t v = 0; v <= top; v += step) {
-    svg += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(width - right) + "\" y1=\"" + Num(y_of(v)) +
-           "\" y2=\"" + Num(y_of(v)) + "\" stroke=\"#dddddd\"/>";
+    svg += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(width - right) +
+           "\" y1=\"" + Num(y_of(v)) + "\" y2=\"" + Num(y_of(v)) +
+           "\" stroke=\"#dddddd\"/>";
     svg += "<text x=\"" + Num(left - 6) + "\" y=\"" + Num(y_of(v) + 4) +
            "\" text-anchor=\"end\">" + std::to_string(v) + "</text>\n";
   }
@@ -106,27 +128,32 @@ std::string ActivitySvg(const std::map<std::string, Tally>& months, const std::s
     const Tally& t = bars[i].second;
     const double x = left + bar_w * static_cast<double>(i);
     const double w = std::max(1.0, bar_w - 1);
-    const std::string tip = "<title>" + bars[i].first + ": " + std::to_string(t.in) + " in, " +
+    const std::string tip = "<title>" + bars[i].first + ": " +
+                            std::to_string(t.in) + " in, " +
                             std::to_string(t.out) + " out</title>";
     if (t.in > 0) {
-      svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y_of(t.in)) + "\" width=\"" + Num(w) +
-             "\" height=\"" + Num(y_of(0) - y_of(t.in)) + "\" fill=\"" + kInColour + "\">" + tip +
-             "</rect>";
+      svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y_of(t.in)) +
+             "\" width=\"" + Num(w) + "\" height=\"" +
+             Num(y_of(0) - y_of(t.in)) + "\" fill=\"" + kInColour + "\">" +
+             tip + "</rect>";
     }
     if (t.out > 0) {
-      svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y_of(t.messages())) + "\" width=\"" + Num(w) +
-             "\" height=\"" + Num(y_of(t.in) - y_of(t.messages())) + "\" fill=\"" + kOutColour +
+      svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y_of(t.messages())) +
+             "\" width=\"" + Num(w) + "\" height=\"" +
+             Num(y_of(t.in) - y_of(t.messages())) + "\" fill=\"" + kOutColour +
              "\">" + tip + "</rect>";
     }
     // The year under its January, and under the first bar.
     if (i == 0 || bars[i].first.compare(5, 2, "01") == 0) {
-      svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(upper + plot_h + 18) + "\">" +
-             (i == 0 ? bars[i].first : bars[i].first.substr(0, 4)) + "</text>";
+      svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(upper + plot_h + 18) +
+             "\">" + (i == 0 ? bars[i].first : bars[i].first.substr(0, 4)) +
+             "</text>";
     }
     svg += "\n";
   }
-  svg += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(width - right) + "\" y1=\"" + Num(y_of(0)) +
-         "\" y2=\"" + Num(y_of(0)) + "\" stroke=\"#333333\"/>\n";
+  svg += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(width - right) +
+         "\" y1=\"" + Num(y_of(0)) + "\" y2=\"" + Num(y_of(0)) +
+         "\" stroke=\"#333333\"/>\n";
   if (bars.empty()) {
     svg += "<text x=\"" + Num(left) + "\" y=\"" + Num(upper + plot_h / 2) +
            "\">no dated message</text>\n";

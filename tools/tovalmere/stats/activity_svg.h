@@ -17,7 +17,8 @@
 namespace tovalmere {
 
 // months as ContactActivity has them ("none" is left out); title in UTF-8.
-std::string ActivitySvg(const std::map<std::string, Tally>& months, const std::string& title);
+std::string ActivitySvg(const std::map<std::string, Tally>& months,
+                        const std::string& title);
 
 }  // namespace tovalmere
 

@@ -23,7 +23,8 @@ inline int32_t MonthKey(int year, int month) { return year * 12 + month - 1; }
 // A chart of counts over the months first to last (inclusive), the bars
 // scaled to the largest count. With axis, years are labelled below the bars
 // and each bar tells its month and count on hover. Empty for no months.
-std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last, bool axis);
+std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last,
+                        bool axis);
 
 }  // namespace tovalmere
 

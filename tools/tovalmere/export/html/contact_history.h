@@ -44,7 +44,7 @@ struct ContactSummary {
   int64_t messages = 0, incoming = 0, outgoing = 0;
   bool dated = false;          // first and last are set
   double first = 0, last = 0;  // order times of the earliest and latest dated
-  int64_t order_breaks = 0;    // messages earlier than the one before in the file
+  int64_t order_breaks = 0;  // messages earlier than the one before in the file
   int64_t damaged_bytes = 0, damaged_stretches = 0;
   bool cut_short = false;
   bool owner_known = false;

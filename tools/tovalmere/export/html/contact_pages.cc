@@ -17,7 +17,7 @@ namespace {
 
 using Type = WalkPiece::Kind;
 
-const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                            "Thursday", "Friday", "Saturday"};
 
 int Weekday(int y, int m, int d) {  // 0 = Sunday (Sakamoto)
@@ -31,8 +31,9 @@ std::string Count(int64_t n, const char* one, const char* many) {
 }
 
 std::string Facts(const ContactSummary& s) {
-  std::string f = Count(s.messages, "message", "messages") + " (" + std::to_string(s.incoming) +
-                  " in, " + std::to_string(s.outgoing) + " out)";
+  std::string f = Count(s.messages, "message", "messages") + " (" +
+                  std::to_string(s.incoming) + " in, " +
+                  std::to_string(s.outgoing) + " out)";
   if (s.dated) f += ", " + DayText(s.first) + " to " + DayText(s.last);
   if (s.owner_known) f += "; owner " + std::to_string(s.owner);
   return f;
@@ -40,23 +41,30 @@ std::string Facts(const ContactSummary& s) {
 
 void AppendProblems(const ContactSummary& s, std::string* out) {
   if (s.is_protected) {
-    *out += "<p class=\"x\">This history is protected: its content cannot be read.</p>\n";
+    *out +=
+        "<p class=\"x\">This history is protected: its content cannot be "
+        "read.</p>\n";
   }
   if (s.damaged_stretches > 0) {
-    *out += "<p class=\"x\">" + Count(s.damaged_bytes, "damaged byte", "damaged bytes") + " in " +
+    *out += "<p class=\"x\">" +
+            Count(s.damaged_bytes, "damaged byte", "damaged bytes") + " in " +
             Count(s.damaged_stretches, "stretch", "stretches") +
             " held no message; they are marked where they lie.</p>\n";
   }
   if (s.cut_short) {
-    *out += "<p class=\"x\">The file ends in a message cut short; it is marked at the end.</p>\n";
+    *out +=
+        "<p class=\"x\">The file ends in a message cut short; it is marked at "
+        "the end.</p>\n";
   }
   if (s.order_breaks > 0) {
-    *out += "<p class=\"x\">" + Count(s.order_breaks, "message was", "messages were") +
+    *out += "<p class=\"x\">" +
+            Count(s.order_breaks, "message was", "messages were") +
             " out of time order in the file; shown here in time order.</p>\n";
   }
 }
 
-PageFrame FrameFor(const ContactHistory& h, const std::string& account, const std::string& page) {
+PageFrame FrameFor(const ContactHistory& h, const std::string& account,
+                   const std::string& page) {
   PageFrame f;
   f.root = "../";
   f.title = "Contact " + h.summary.contact.file;
@@ -75,12 +83,14 @@ void AppendPeriods(const ContactSummary& s, size_t current, std::string* out) {
     const ContactSummary::Page& p = s.pages[i];
     if (i == 0 || p.year != year) {
       if (i > 0) *out += "</div>\n";
-      *out += "<div><b>" + (p.year > 0 ? std::to_string(p.year) : Html(p.label)) + "</b> ";
+      *out += "<div><b>" +
+              (p.year > 0 ? std::to_string(p.year) : Html(p.label)) + "</b> ";
       year = p.year;
     }
     // Within a year, the month (and part) is enough.
     std::string text = p.label;
-    if (p.year > 0 && text.size() >= 7 && text.compare(0, 4, std::to_string(p.year)) == 0) {
+    if (p.year > 0 && text.size() >= 7 &&
+        text.compare(0, 4, std::to_string(p.year)) == 0) {
       static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
       const int m = std::atoi(text.substr(5, 2).c_str());
@@ -89,8 +99,8 @@ void AppendPeriods(const ContactSummary& s, size_t current, std::string* out) {
     if (i == current) {
       *out += "<span class=\"here\">" + Html(text) + "</span>";
     } else {
-      *out += "<a href=\"" + Html(p.file.substr(p.file.rfind('/') + 1)) + "\">" + Html(text) +
-              "</a>";
+      *out += "<a href=\"" + Html(p.file.substr(p.file.rfind('/') + 1)) +
+              "\">" + Html(text) + "</a>";
     }
     *out += "<span class=\"count\">" + std::to_string(p.messages) + "</span> ";
   }
@@ -98,19 +108,22 @@ void AppendPeriods(const ContactSummary& s, size_t current, std::string* out) {
 }
 
 void AppendNav(const ContactSummary& s, size_t page, std::string* out) {
-  auto name = [&s](size_t i) { return Html(s.pages[i].file.substr(s.pages[i].file.rfind('/') + 1)); };
+  auto name = [&s](size_t i) {
+    return Html(s.pages[i].file.substr(s.pages[i].file.rfind('/') + 1));
+  };
   *out += "<nav class=\"pages\">";
   if (page > 0) {
-    *out += "<a rel=\"prev\" href=\"" + name(page - 1) + "\">&larr; " + Html(s.pages[page - 1].label) +
-            "</a>";
+    *out += "<a rel=\"prev\" href=\"" + name(page - 1) + "\">&larr; " +
+            Html(s.pages[page - 1].label) + "</a>";
   }
   *out += "<span class=\"here\">" + Html(s.pages[page].label) + "</span>";
   if (page + 1 < s.pages.size()) {
-    *out += "<a rel=\"next\" href=\"" + name(page + 1) + "\">" + Html(s.pages[page + 1].label) +
-            " &rarr;</a>";
+    *out += "<a rel=\"next\" href=\"" + name(page + 1) + "\">" +
+            Html(s.pages[page + 1].label) + " &rarr;</a>";
   }
   *out += "<span class=\"sep\"></span><a href=\"" +
-          Html(s.overview.substr(s.overview.rfind('/') + 1)) + "\">all periods</a></nav>\n";
+          Html(s.overview.substr(s.overview.rfind('/') + 1)) +
+          "\">all periods</a></nav>\n";
 }
 
 void AppendTime(const OleDateParts& p, std::string* out) {
@@ -119,16 +132,19 @@ void AppendTime(const OleDateParts& p, std::string* out) {
   *out += buf;
 }
 
-void AppendMessage(const ContactHistory& h, const HistoryItem& it, uint32_t number,
-                   bool show_sender, const OleDateParts* when, std::string* out) {
+void AppendMessage(const ContactHistory& h, const HistoryItem& it,
+                   uint32_t number, bool show_sender, const OleDateParts* when,
+                   std::string* out) {
   *out += "<div class=\"m ";
   *out += it.incoming ? 'i' : 'o';
   if (it.untimed) *out += " u";
   if (it.type == Type::kCutShort) *out += " c";
   *out += "\" id=\"m" + std::to_string(number) + "\"><span class=\"h\">";
-  if (show_sender) *out += "<span class=\"w\">" + std::to_string(it.sender) + "</span>";
+  if (show_sender)
+    *out += "<span class=\"w\">" + std::to_string(it.sender) + "</span>";
   *out += "<span class=\"t\"";
-  if (it.untimed) *out += " title=\"no time stored; placed between its neighbours\"";
+  if (it.untimed)
+    *out += " title=\"no time stored; placed between its neighbours\"";
   *out += ">";
   if (when != nullptr) {
     AppendTime(*when, out);
@@ -151,15 +167,19 @@ void AppendMarker(const HistoryItem& it, uint32_t number, std::string* out) {
   *out += "<div class=\"x\" id=\"x" + std::to_string(number) + "\">";
   if (it.type == Type::kDamaged) {
     *out += Count(it.length, "damaged byte", "damaged bytes") + " at offset " +
-            std::to_string(it.offset) + " of the file: no message could be read there.";
+            std::to_string(it.offset) +
+            " of the file: no message could be read there.";
   } else if (it.has_event) {
-    *out += "The file ends in a message cut short at offset " + std::to_string(it.offset) + ": " +
-            std::to_string(it.length) + " of its " +
-            std::to_string(37 + int64_t{it.text_length}) + " bytes are there; what they hold "
+    *out += "The file ends in a message cut short at offset " +
+            std::to_string(it.offset) + ": " + std::to_string(it.length) +
+            " of its " + std::to_string(37 + int64_t{it.text_length}) +
+            " bytes are there; what they hold "
             "follows.";
   } else {
-    *out += "The file ends in a record cut short at offset " + std::to_string(it.offset) + ": " +
-            Count(it.length, "byte", "bytes") + " of its 37-byte head, no message.";
+    *out += "The file ends in a record cut short at offset " +
+            std::to_string(it.offset) + ": " +
+            Count(it.length, "byte", "bytes") +
+            " of its 37-byte head, no message.";
   }
   *out += "</div>\n";
 }
@@ -174,12 +194,14 @@ std::string DayText(double time) {
   return buf;
 }
 
-std::string ContactPage(const ContactHistory& h, size_t page, const PlannedPage& planned,
-                        const std::string& account, PageSearchIndex* index) {
+std::string ContactPage(const ContactHistory& h, size_t page,
+                        const PlannedPage& planned, const std::string& account,
+                        PageSearchIndex* index) {
   const ContactSummary& s = h.summary;
   const bool single = s.pages.size() == 1;
   std::string out;
-  out.reserve(h.texts.size() / (single ? 1 : s.pages.size()) + 128 * (planned.end - planned.begin));
+  out.reserve(h.texts.size() / (single ? 1 : s.pages.size()) +
+              128 * (planned.end - planned.begin));
   PageFrame frame = FrameFor(h, account, s.pages[page].key);
   if (!single) frame.title += ", " + s.pages[page].label;
   BeginPage(frame, &out);
@@ -189,10 +211,11 @@ std::string ContactPage(const ContactHistory& h, size_t page, const PlannedPage&
   } else {
     AppendNav(s, page, &out);
   }
-  if (planned.begin == planned.end) out += "<p class=\"facts\">No messages.</p>\n";
+  if (planned.begin == planned.end)
+    out += "<p class=\"facts\">No messages.</p>\n";
 
   bool open = false;
-  std::string day;          // of the open section
+  std::string day;  // of the open section
   bool last_incoming = false, any = false;
   for (size_t i = planned.begin; i < planned.end; ++i) {
     const HistoryItem& it = h.items[i];
@@ -201,7 +224,8 @@ std::string ContactPage(const ContactHistory& h, size_t page, const PlannedPage&
     const bool dated = it.has_event && it.dated && SplitOleDate(it.key, &when);
     if (dated) {
       char d[16];
-      std::snprintf(d, sizeof d, "%04d-%02d-%02d", when.year, when.month, when.day);
+      std::snprintf(d, sizeof d, "%04d-%02d-%02d", when.year, when.month,
+                    when.day);
       if (!open || day != d) {
         if (open) out += "</section>\n";
         day = d;
@@ -216,7 +240,8 @@ std::string ContactPage(const ContactHistory& h, size_t page, const PlannedPage&
       open = true;
       any = false;
     }
-    if (it.type == Type::kEvent || (it.type == Type::kCutShort && it.has_event)) {
+    if (it.type == Type::kEvent ||
+        (it.type == Type::kCutShort && it.has_event)) {
       if (it.type == Type::kCutShort) AppendMarker(it, number, &out);
       AppendMessage(h, it, number, !any || it.incoming != last_incoming,
                     dated ? &when : nullptr, &out);
@@ -229,11 +254,13 @@ std::string ContactPage(const ContactHistory& h, size_t page, const PlannedPage&
   }
   if (open) out += "</section>\n";
   if (!single) AppendNav(s, page, &out);
-  EndPage("Exported by tovalmere from the history file " + s.contact.file + ".", &out);
+  EndPage("Exported by tovalmere from the history file " + s.contact.file + ".",
+          &out);
   return out;
 }
 
-std::string ContactOverview(const ContactHistory& h, const std::string& account) {
+std::string ContactOverview(const ContactHistory& h,
+                            const std::string& account) {
   const ContactSummary& s = h.summary;
   std::string out;
   BeginPage(FrameFor(h, account, std::string()), &out);
@@ -241,11 +268,13 @@ std::string ContactOverview(const ContactHistory& h, const std::string& account)
   AppendProblems(s, &out);
   if (!s.months.empty()) {
     out += "<div class=\"chart\">" +
-           ActivitySvg(s.months, s.months.begin()->first, s.months.rbegin()->first, true) +
+           ActivitySvg(s.months, s.months.begin()->first,
+                       s.months.rbegin()->first, true) +
            "</div>\n";
   }
   AppendPeriods(s, s.pages.size(), &out);
-  EndPage("Exported by tovalmere from the history file " + s.contact.file + ".", &out);
+  EndPage("Exported by tovalmere from the history file " + s.contact.file + ".",
+          &out);
   return out;
 }
 

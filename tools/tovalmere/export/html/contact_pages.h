@@ -21,11 +21,13 @@ namespace tovalmere {
 // The period page summary.pages[page] (or the only page), its items
 // [planned.begin, planned.end) numbered by their place in history.items;
 // their words go into index.
-std::string ContactPage(const ContactHistory& history, size_t page, const PlannedPage& planned,
-                        const std::string& account, PageSearchIndex* index);
+std::string ContactPage(const ContactHistory& history, size_t page,
+                        const PlannedPage& planned, const std::string& account,
+                        PageSearchIndex* index);
 
 // The overview of a contact with more than one page.
-std::string ContactOverview(const ContactHistory& history, const std::string& account);
+std::string ContactOverview(const ContactHistory& history,
+                            const std::string& account);
 
 // "YYYY-MM-DD", or "" when time is no date.
 std::string DayText(double time);

@@ -26,7 +26,8 @@ bool IsDate(double time) {
 
 }  // namespace
 
-HtmlSink::HtmlSink(FileSystem* fs, const std::string& out, const HtmlExportOptions& options)
+HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
+                   const HtmlExportOptions& options)
     : folder_(fs, out, "html"), options_(options) {}
 
 Status HtmlSink::Open() {
@@ -85,7 +86,8 @@ Status HtmlSink::Message(const WalkPiece& m) {
   if (it.has_event && it.dated) {
     it.key = m.order_time;
   } else {
-    it.key = has_last_key_ ? last_key_ : -std::numeric_limits<double>::infinity();
+    it.key =
+        has_last_key_ ? last_key_ : -std::numeric_limits<double>::infinity();
   }
   last_key_ = it.key;
   has_last_key_ = true;
@@ -94,7 +96,8 @@ Status HtmlSink::Message(const WalkPiece& m) {
 }
 
 Status HtmlSink::EndContact(const ExportSummary& summary) {
-  if (!in_contact_) return Status::Invalid("html export", "EndContact without BeginContact");
+  if (!in_contact_)
+    return Status::Invalid("html export", "EndContact without BeginContact");
   in_contact_ = false;
   if (!summary.status.ok()) {  // read only part-way: left out
     current_.Clear();
@@ -106,7 +109,8 @@ Status HtmlSink::EndContact(const ExportSummary& summary) {
         return Render(std::move(history), options);
       }));
   current_.Clear();
-  return pending_.size() >= Background<Rendered>::Width() ? WriteOldest() : Status::OK();
+  return pending_.size() >= Background<Rendered>::Width() ? WriteOldest()
+                                                          : Status::OK();
 }
 
 Status HtmlSink::WriteOldest() {
@@ -123,17 +127,19 @@ Status HtmlSink::WriteOldest() {
   return Status::OK();
 }
 
-HtmlSink::Rendered HtmlSink::Render(ContactHistory history, const HtmlExportOptions& options) {
+HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
+                                    const HtmlExportOptions& options) {
   ContactHistory& h = history;
   std::vector<HistoryItem>& items = h.items;
-  std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
-    return a.key < b.key;
-  });
+  std::stable_sort(
+      items.begin(), items.end(),
+      [](const HistoryItem& a, const HistoryItem& b) { return a.key < b.key; });
   ContactSummary& s = h.summary;
   int32_t month = -1;
   for (size_t i = 0; i < items.size(); ++i) {
     OleDateParts p;
-    if (items[i].has_event && items[i].dated && SplitOleDate(items[i].key, &p)) {
+    if (items[i].has_event && items[i].dated &&
+        SplitOleDate(items[i].key, &p)) {
       month = MonthKey(p.year, p.month);
       if (items[i].type == Type::kEvent) {
         if (!s.dated) s.first = items[i].key;
@@ -146,7 +152,8 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history, const HtmlExportOpti
   }
   std::vector<int32_t> months(h.items.size());
   for (size_t i = 0; i < months.size(); ++i) months[i] = h.items[i].month;
-  const std::vector<PlannedPage> plan = PlanPages(months, options.page_messages);
+  const std::vector<PlannedPage> plan =
+      PlanPages(months, options.page_messages);
   const std::string& name = s.contact.file;
   const bool single = plan.size() == 1;
   for (const PlannedPage& p : plan) {
@@ -154,7 +161,8 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history, const HtmlExportOpti
     page.key = name + "-" + p.key;
     page.label = p.label;
     page.year = p.year;
-    page.file = single ? "contacts/" + name + ".html" : "contacts/" + name + "-" + p.key + ".html";
+    page.file = single ? "contacts/" + name + ".html"
+                       : "contacts/" + name + "-" + p.key + ".html";
     page.search = "search/" + page.key + ".js";
     for (size_t i = p.begin; i < p.end; ++i) {
       if (h.items[i].type == Type::kEvent) ++page.messages;
@@ -165,10 +173,12 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history, const HtmlExportOpti
   Rendered r;
   for (size_t i = 0; i < plan.size(); ++i) {
     PageSearchIndex index;
-    r.files.emplace_back(s.pages[i].file, ContactPage(h, i, plan[i], options.title, &index));
+    r.files.emplace_back(s.pages[i].file,
+                         ContactPage(h, i, plan[i], options.title, &index));
     r.files.emplace_back(s.pages[i].search, index.ToScript(s.pages[i].key));
   }
-  if (!single) r.files.emplace_back(s.overview, ContactOverview(h, options.title));
+  if (!single)
+    r.files.emplace_back(s.overview, ContactOverview(h, options.title));
   r.summary = std::move(s);
   return r;
 }
@@ -187,13 +197,16 @@ Status HtmlSink::Finish(const Status& outcome) {
     folder_.Abandon();
     return Status::OK();
   }
-  if (in_contact_) return Status::Invalid("html export", "Finish inside a contact");
+  if (in_contact_)
+    return Status::Invalid("html export", "Finish inside a contact");
   while (!pending_.empty()) {
     Status s = WriteOldest();
     if (!s.ok()) return s;
   }
-  Status s = folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
-  if (s.ok()) s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+  Status s =
+      folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
+  if (s.ok())
+    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
   if (s.ok()) s = folder_.Commit();
   if (!s.ok()) folder_.Abandon();
   return s;

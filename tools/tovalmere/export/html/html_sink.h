@@ -45,7 +45,8 @@ struct HtmlExportOptions {
 class HtmlSink final : public ExportSink {
  public:
   // out: the folder to make (UTF-8, as typed).
-  HtmlSink(FileSystem* fs, const std::string& out, const HtmlExportOptions& options);
+  HtmlSink(FileSystem* fs, const std::string& out,
+           const HtmlExportOptions& options);
 
   // Makes the working folder; call before anything else.
   Status Open();
@@ -62,7 +63,8 @@ class HtmlSink final : public ExportSink {
     ContactSummary summary;
     std::vector<std::pair<std::string, std::string>> files;  // path, bytes
   };
-  static Rendered Render(ContactHistory history, const HtmlExportOptions& options);
+  static Rendered Render(ContactHistory history,
+                         const HtmlExportOptions& options);
   // Writes the oldest contact made in the background.
   Status WriteOldest();
 
@@ -70,7 +72,7 @@ class HtmlSink final : public ExportSink {
   HtmlExportOptions options_;
   ContactHistory current_;
   bool in_contact_ = false;
-  double last_key_ = 0;       // of the previous piece, in file order
+  double last_key_ = 0;  // of the previous piece, in file order
   bool has_last_key_ = false;
   double last_file_time_ = 0;  // for counting order breaks
   std::deque<Background<Rendered>> pending_;

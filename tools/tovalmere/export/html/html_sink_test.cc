@@ -70,9 +70,10 @@ class HtmlSinkTest : public testing::Test {
 
 TEST_F(HtmlSinkTest, PagesHoldTheMessagesEscapedAndInTimeOrder) {
   // Out of order in the file, with damage after the first record.
-  const std::string bytes = test::RecordBytes(Message(kContact, 45000.5, "second <b>")) +
-                            std::string(5, '\0') +
-                            test::RecordBytes(Message(kOwner, 45000.25, "first & \"x\""));
+  const std::string bytes =
+      test::RecordBytes(Message(kContact, 45000.5, "second <b>")) +
+      std::string(5, '\0') +
+      test::RecordBytes(Message(kOwner, 45000.25, "first & \"x\""));
   test::WriteFile(folder_ + std::to_string(kContact), bytes);
   test::WriteFile(folder_ + "notes.txt", "not a history");
   ASSERT_TRUE(Export(DefaultFileSystem())) << err_;
@@ -92,7 +93,8 @@ TEST_F(HtmlSinkTest, PagesHoldTheMessagesEscapedAndInTimeOrder) {
   const std::string index = test::ReadFile(out_ + test::Sep() + "index.html");
   EXPECT_NE(index.find(">4711</a>"), std::string::npos);
   EXPECT_EQ(index.find("notes"), std::string::npos);
-  const std::string words = test::ReadFile(out_ + test::Sep() + "search" + test::Sep() + "4711-all.js");
+  const std::string words = test::ReadFile(out_ + test::Sep() + "search" +
+                                           test::Sep() + "4711-all.js");
   // Numbered by their place in time order.
   EXPECT_NE(words.find("\"first\":[0]"), std::string::npos) << words;
   EXPECT_NE(words.find("\"second\":[1]"), std::string::npos);
@@ -101,17 +103,23 @@ TEST_F(HtmlSinkTest, PagesHoldTheMessagesEscapedAndInTimeOrder) {
 TEST_F(HtmlSinkTest, LongHistoryGetsAnOverviewAndAPagePerPeriod) {
   // 8 messages in 2022 fit a page; 2023's 12 do not and go by month.
   std::vector<Record> records;
-  for (int i = 0; i < 8; ++i) records.push_back(Message(kContact, 44562.5 + i * 30, "m"));
-  for (int i = 0; i < 12; ++i) records.push_back(Message(kContact, 44927.5 + i * 25, "m"));
-  test::WriteFile(folder_ + std::to_string(kContact), test::HistoryBytes(records));
+  for (int i = 0; i < 8; ++i)
+    records.push_back(Message(kContact, 44562.5 + i * 30, "m"));
+  for (int i = 0; i < 12; ++i)
+    records.push_back(Message(kContact, 44927.5 + i * 25, "m"));
+  test::WriteFile(folder_ + std::to_string(kContact),
+                  test::HistoryBytes(records));
   ASSERT_TRUE(Export(DefaultFileSystem(), 10)) << err_;
   const std::string overview = Page("4711.html");
-  EXPECT_NE(overview.find("href=\"4711-2022.html\""), std::string::npos) << overview;
+  EXPECT_NE(overview.find("href=\"4711-2022.html\""), std::string::npos)
+      << overview;
   EXPECT_NE(overview.find("href=\"4711-2023-09.html\""), std::string::npos);
-  EXPECT_NE(Page("4711-2023-01.html").find("rel=\"prev\" href=\"4711-2022.html\""),
-            std::string::npos);
-  EXPECT_NE(Page("4711-2022.html").find("rel=\"next\" href=\"4711-2023-01.html\""),
-            std::string::npos);
+  EXPECT_NE(
+      Page("4711-2023-01.html").find("rel=\"prev\" href=\"4711-2022.html\""),
+      std::string::npos);
+  EXPECT_NE(
+      Page("4711-2022.html").find("rel=\"next\" href=\"4711-2023-01.html\""),
+      std::string::npos);
 }
 
 TEST_F(HtmlSinkTest, AFailedExportLeavesNothingUnderEitherName) {
@@ -135,7 +143,8 @@ TEST_F(HtmlSinkTest, AFailedExportLeavesNothingUnderEitherName) {
   }
   fs.Reset();
   ASSERT_TRUE(Export(&fs)) << err_;
-  EXPECT_NE(test::ReadFile(out_ + test::Sep() + "index.html").find(">3</a>"), std::string::npos);
+  EXPECT_NE(test::ReadFile(out_ + test::Sep() + "index.html").find(">3</a>"),
+            std::string::npos);
   EXPECT_FALSE(test::FileExists(out_ + ".old"));
 }
 

@@ -14,12 +14,25 @@ void AppendHtml(std::string_view s, std::string* out) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     const char* ref = nullptr;
     switch (c) {
-      case '&': ref = "&amp;"; break;
-      case '<': ref = "&lt;"; break;
-      case '>': ref = "&gt;"; break;
-      case '"': ref = "&quot;"; break;
-      case '\'': ref = "&#39;"; break;
-      case '\t': case '\n': case '\r': break;
+      case '&':
+        ref = "&amp;";
+        break;
+      case '<':
+        ref = "&lt;";
+        break;
+      case '>':
+        ref = "&gt;";
+        break;
+      case '"':
+        ref = "&quot;";
+        break;
+      case '\'':
+        ref = "&#39;";
+        break;
+      case '\t':
+      case '\n':
+      case '\r':
+        break;
       default:
         if (c < 0x20 || c == 0x7F) ref = "\xEF\xBF\xBD";
     }
@@ -37,10 +50,11 @@ void AppendJsString(std::string_view s, std::string* out) {
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
-    const bool separator = c == 0xE2 && i + 2 < s.size() && s[i + 1] == '\x80' &&
+    const bool separator = c == 0xE2 && i + 2 < s.size() &&
+                           s[i + 1] == '\x80' &&
                            (s[i + 2] == '\xA8' || s[i + 2] == '\xA9');
-    if (c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != 0x7F &&
-        !separator) {
+    if (c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' &&
+        c != '&' && c != 0x7F && !separator) {
       continue;
     }
     out->append(s.data() + plain, i - plain);
@@ -48,7 +62,8 @@ void AppendJsString(std::string_view s, std::string* out) {
     if (c == '"' || c == '\\') {
       buf[0] = '\\', buf[1] = static_cast<char>(c), buf[2] = '\0';
     } else if (separator) {
-      std::snprintf(buf, sizeof buf, "\\u%04X", s[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+      std::snprintf(buf, sizeof buf, "\\u%04X",
+                    s[i + 2] == '\xA8' ? 0x2028 : 0x2029);
       i += 2;
     } else {
       std::snprintf(buf, sizeof buf, "\\u%04X", c);

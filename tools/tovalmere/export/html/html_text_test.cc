@@ -12,18 +12,26 @@ namespace tovalmere {
 namespace {
 
 TEST(HtmlTextTest, HtmlEscapesMarkupAndQuotes) {
-  EXPECT_EQ(Html("<script>alert('x')</script> & \"q\""),
-            "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
+  EXPECT_EQ(
+      Html("<script>alert('x')</script> & \"q\""),
+      "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
   EXPECT_EQ(Html("Привет\tмир\r\n"), "Привет\tмир\r\n");
   // NUL and other control codes become U+FFFD.
-  EXPECT_EQ(Html(std::string("a\0b\x1B" "c\x7F", 6)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+  EXPECT_EQ(Html(std::string("a\0b\x1B"
+                             "c\x7F",
+                             6)),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD");
 }
 
 TEST(HtmlTextTest, JsStringCannotCloseItsScriptOrString) {
   std::string out;
-  AppendJsString("</script><!-- \"\\ \n\x01 & \xE2\x80\xA8\xE2\x80\xA9 ж", &out);
+  AppendJsString("</script><!-- \"\\ \n\x01 & \xE2\x80\xA8\xE2\x80\xA9 ж",
+                 &out);
   EXPECT_EQ(out,
-            "\"\\u003C/script\\u003E\\u003C!-- \\\"\\\\ \\u000A\\u0001 \\u0026 \\u2028\\u2029 ж\"");
+            "\"\\u003C/script\\u003E\\u003C!-- \\\"\\\\ \\u000A\\u0001 \\u0026 "
+            "\\u2028\\u2029 ж\"");
 }
 
 }  // namespace

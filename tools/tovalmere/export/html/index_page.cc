@@ -16,9 +16,12 @@ namespace {
 
 std::string Problems(const ContactSummary& s) {
   std::string p;
-  auto add = [&p](const std::string& what) { p += (p.empty() ? "" : ", ") + what; };
+  auto add = [&p](const std::string& what) {
+    p += (p.empty() ? "" : ", ") + what;
+  };
   if (s.is_protected) add("protected, not read");
-  if (s.damaged_stretches > 0) add(std::to_string(s.damaged_bytes) + " bytes damaged");
+  if (s.damaged_stretches > 0)
+    add(std::to_string(s.damaged_bytes) + " bytes damaged");
   if (s.cut_short) add("cut short");
   if (s.order_breaks > 0) add("out of order");
   return p;
@@ -26,7 +29,8 @@ std::string Problems(const ContactSummary& s) {
 
 }  // namespace
 
-std::string IndexPage(const std::vector<ContactSummary>& contacts, const std::string& account) {
+std::string IndexPage(const std::vector<ContactSummary>& contacts,
+                      const std::string& account) {
   int64_t messages = 0;
   MonthCounts all;
   for (const ContactSummary& c : contacts) {
@@ -39,12 +43,13 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts, const std::st
   frame.placeholder = "Search all contacts";
   BeginPage(frame, &out);
   out += "<p class=\"facts\">" + std::to_string(contacts.size()) +
-         (contacts.size() == 1 ? " contact, " : " contacts, ") + std::to_string(messages) +
-         (messages == 1 ? " message" : " messages");
+         (contacts.size() == 1 ? " contact, " : " contacts, ") +
+         std::to_string(messages) + (messages == 1 ? " message" : " messages");
   if (!all.empty()) {
     const int from = all.begin()->first / 12, to = all.rbegin()->first / 12;
-    out += from == to ? " in " + std::to_string(from)
-                      : ", " + std::to_string(from) + " to " + std::to_string(to);
+    out += from == to
+               ? " in " + std::to_string(from)
+               : ", " + std::to_string(from) + " to " + std::to_string(to);
   }
   out += ".</p>\n";
   const int32_t first = all.empty() ? 0 : all.begin()->first;
@@ -53,15 +58,19 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts, const std::st
     out += "<div class=\"chart\" aria-label=\"messages per month\">" +
            ActivitySvg(all, first, last, true) + "</div>\n";
   }
-  out += "<table class=\"contacts\">\n<thead><tr><th>Contact</th><th>Messages</th>"
-         "<th>In / out</th><th>First</th><th>Last</th><th>Per month</th><th>Notes</th>"
-         "</tr></thead>\n<tbody>\n";
+  out +=
+      "<table class=\"contacts\">\n<thead><tr><th>Contact</th><th>Messages</th>"
+      "<th>In / out</th><th>First</th><th>Last</th><th>Per "
+      "month</th><th>Notes</th>"
+      "</tr></thead>\n<tbody>\n";
   for (const ContactSummary& c : contacts) {
-    out += "<tr><td><a href=\"" + Html(c.overview) + "\">" + Html(c.contact.file) +
-           "</a></td><td class=\"n\">" + std::to_string(c.messages) + "</td><td class=\"n\">" +
-           std::to_string(c.incoming) + " / " + std::to_string(c.outgoing) + "</td><td>" +
-           (c.dated ? DayText(c.first) : "") + "</td><td>" + (c.dated ? DayText(c.last) : "") +
-           "</td><td class=\"spark\">" + ActivitySvg(c.months, first, last, false) +
+    out += "<tr><td><a href=\"" + Html(c.overview) + "\">" +
+           Html(c.contact.file) + "</a></td><td class=\"n\">" +
+           std::to_string(c.messages) + "</td><td class=\"n\">" +
+           std::to_string(c.incoming) + " / " + std::to_string(c.outgoing) +
+           "</td><td>" + (c.dated ? DayText(c.first) : "") + "</td><td>" +
+           (c.dated ? DayText(c.last) : "") + "</td><td class=\"spark\">" +
+           ActivitySvg(c.months, first, last, false) +
            "</td><td class=\"problem\">" + Html(Problems(c)) + "</td></tr>\n";
   }
   out += "</tbody>\n</table>\n";

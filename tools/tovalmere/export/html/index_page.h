@@ -17,7 +17,8 @@
 
 namespace tovalmere {
 
-std::string IndexPage(const std::vector<ContactSummary>& contacts, const std::string& account);
+std::string IndexPage(const std::vector<ContactSummary>& contacts,
+                      const std::string& account);
 
 // search/manifest.js:
 //   Tovalmere.manifest({"contacts": [{"name": "333444", "pages":

@@ -15,12 +15,12 @@
 namespace tovalmere {
 
 struct PageFrame {
-  std::string title;       // plain text
-  std::string crumb_html;  // markup above the title: links back
-  std::string root;        // "" for the index, "../" for the contact pages
-  std::string contact;     // the contact a search covers; empty: all
-  std::string page;        // this page's search key; empty: none
-  std::string placeholder; // for the search box
+  std::string title;        // plain text
+  std::string crumb_html;   // markup above the title: links back
+  std::string root;         // "" for the index, "../" for the contact pages
+  std::string contact;      // the contact a search covers; empty: all
+  std::string page;         // this page's search key; empty: none
+  std::string placeholder;  // for the search box
 };
 
 void BeginPage(const PageFrame& frame, std::string* out);

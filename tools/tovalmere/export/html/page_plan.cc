@@ -37,13 +37,15 @@ void Cut(size_t begin, size_t end, size_t limit, const std::string& key,
   for (size_t at = begin; at < end; at += limit, ++part) {
     const size_t stop = end - at > limit ? at + limit : end;
     pages->push_back(PlannedPage{at, stop, key + "-" + std::to_string(part),
-                                 label + ", part " + std::to_string(part), year});
+                                 label + ", part " + std::to_string(part),
+                                 year});
   }
 }
 
 }  // namespace
 
-std::vector<PlannedPage> PlanPages(const std::vector<int32_t>& months, size_t limit) {
+std::vector<PlannedPage> PlanPages(const std::vector<int32_t>& months,
+                                   size_t limit) {
   std::vector<PlannedPage> pages;
   if (limit == 0) limit = 1;
   if (months.size() <= limit) {
@@ -56,11 +58,13 @@ std::vector<PlannedPage> PlanPages(const std::vector<int32_t>& months, size_t li
     if (year < 0) {
       Cut(begin, end, limit, "undated", "no date", 0, &pages);
     } else if (end - begin <= limit) {
-      pages.push_back(PlannedPage{begin, end, std::to_string(year), std::to_string(year), year});
+      pages.push_back(PlannedPage{begin, end, std::to_string(year),
+                                  std::to_string(year), year});
     } else {
       for (size_t at = begin; at < end;) {
         const size_t stop = RunEnd(months, at, [](int32_t m) { return m; });
-        Cut(at, stop, limit, MonthText(months[at]), MonthText(months[at]), year, &pages);
+        Cut(at, stop, limit, MonthText(months[at]), MonthText(months[at]), year,
+            &pages);
         at = stop;
       }
     }

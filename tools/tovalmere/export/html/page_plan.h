@@ -18,15 +18,18 @@ namespace tovalmere {
 
 struct PlannedPage {
   size_t begin = 0, end = 0;  // the items [begin, end)
-  std::string key;    // for file names: "all", "2024", "2024-03", "2024-03-2", "undated"
-  std::string label;  // for people: "2024", "2024-03", "2024-03, part 2", "no date"
-  int year = 0;       // 0 for "all" and "undated"
+  std::string
+      key;  // for file names: "all", "2024", "2024-03", "2024-03-2", "undated"
+  std::string
+      label;     // for people: "2024", "2024-03", "2024-03, part 2", "no date"
+  int year = 0;  // 0 for "all" and "undated"
 };
 
 // months[i] is the month key (activity_chart.h) of item i, in time order,
 // or -1 for the items before the first dated one. Every page holds at most
 // limit items.
-std::vector<PlannedPage> PlanPages(const std::vector<int32_t>& months, size_t limit);
+std::vector<PlannedPage> PlanPages(const std::vector<int32_t>& months,
+                                   size_t limit);
 
 }  // namespace tovalmere
 

@@ -14,7 +14,8 @@ namespace tovalmere {
 namespace {
 
 // The pages cover every item once, in order, none longer than limit.
-void ExpectCovers(const std::vector<PlannedPage>& pages, size_t items, size_t limit) {
+void ExpectCovers(const std::vector<PlannedPage>& pages, size_t items,
+                  size_t limit) {
   size_t at = 0;
   for (const PlannedPage& p : pages) {
     EXPECT_EQ(p.begin, at) << p.key;
@@ -32,7 +33,8 @@ std::vector<std::string> Keys(const std::vector<PlannedPage>& pages) {
 }
 
 TEST(PagePlanTest, ShortHistoryIsOnePage) {
-  const std::vector<PlannedPage> pages = PlanPages(std::vector<int32_t>(10, MonthKey(2024, 3)), 10);
+  const std::vector<PlannedPage> pages =
+      PlanPages(std::vector<int32_t>(10, MonthKey(2024, 3)), 10);
   EXPECT_EQ(Keys(pages), std::vector<std::string>{"all"});
   ExpectCovers(pages, 10, 10);
 }
@@ -44,7 +46,8 @@ TEST(PagePlanTest, YearsThatFitArePagesAndTheOthersMonths) {
   for (int i = 0; i < 7; ++i) months.push_back(MonthKey(2023, 3));
   for (int i = 0; i < 5; ++i) months.push_back(MonthKey(2023, 4));
   const std::vector<PlannedPage> pages = PlanPages(months, 8);
-  EXPECT_EQ(Keys(pages), (std::vector<std::string>{"undated", "2022", "2023-03", "2023-04"}));
+  EXPECT_EQ(Keys(pages), (std::vector<std::string>{"undated", "2022", "2023-03",
+                                                   "2023-04"}));
   EXPECT_EQ(pages[2].label, "2023-03");
   EXPECT_EQ(pages[2].year, 2023);
   ExpectCovers(pages, months.size(), 8);
@@ -53,7 +56,8 @@ TEST(PagePlanTest, YearsThatFitArePagesAndTheOthersMonths) {
 TEST(PagePlanTest, TwoHundredThousandMessagesNoPageTooLong) {
   // Four years, almost all in one month of the last: parts of that month.
   std::vector<int32_t> months;
-  for (int i = 0; i < 50000; ++i) months.push_back(MonthKey(2020 + i / 12500, 1 + i % 12500 / 1042));
+  for (int i = 0; i < 50000; ++i)
+    months.push_back(MonthKey(2020 + i / 12500, 1 + i % 12500 / 1042));
   months.resize(200000, MonthKey(2024, 7));
   const std::vector<PlannedPage> pages = PlanPages(months, 5000);
   ExpectCovers(pages, months.size(), 5000);

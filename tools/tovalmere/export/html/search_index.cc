@@ -15,9 +15,11 @@ void PageSearchIndex::AddMessage(uint32_t number, std::string_view utf8) {
   ForEachWord(utf8, [this, number](std::string_view word) {
     scratch_.assign(word.data(), word.size());
     auto it = words_.find(scratch_);
-    if (it == words_.end()) it = words_.emplace(scratch_, std::vector<uint32_t>()).first;
+    if (it == words_.end())
+      it = words_.emplace(scratch_, std::vector<uint32_t>()).first;
     // A word said twice in one message lists the message once.
-    if (it->second.empty() || it->second.back() != number) it->second.push_back(number);
+    if (it->second.empty() || it->second.back() != number)
+      it->second.push_back(number);
   });
 }
 
@@ -26,12 +28,12 @@ void PageSearchIndex::AddDay(uint32_t first_number, const std::string& day) {
 }
 
 std::string PageSearchIndex::ToScript(const std::string& key) const {
-  std::vector<const std::pair<const std::string, std::vector<uint32_t>>*> sorted;
+  std::vector<const std::pair<const std::string, std::vector<uint32_t>>*>
+      sorted;
   sorted.reserve(words_.size());
   for (const auto& w : words_) sorted.push_back(&w);
-  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
-    return a->first < b->first;
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string out = "Tovalmere.index(";
   AppendJsString(key, &out);
   out += ",{\"d\":[";

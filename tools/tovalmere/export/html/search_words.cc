@@ -15,7 +15,8 @@ uint32_t FoldCodePoint(uint32_t c) {
     if (c == 0x130) return 'i';
     if (c == 0x178) return 0xFF;
     if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) return c + 1;
-    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1) {
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) &&
+        c % 2 == 1) {
       return c + 1;
     }
     return c;
@@ -25,7 +26,8 @@ uint32_t FoldCodePoint(uint32_t c) {
     if (c <= 0x40F) return c + 0x50;
     if (c <= 0x42F) return c + 0x20;
     if (c == 0x4C0) return 0x4CF;
-    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || c >= 0x4D0) {
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
+        c >= 0x4D0) {
       return c % 2 == 0 ? c + 1 : c;
     }
     if (c >= 0x4C1 && c <= 0x4CE) return c % 2 == 1 ? c + 1 : c;
@@ -35,15 +37,16 @@ uint32_t FoldCodePoint(uint32_t c) {
 
 bool IsWordCodePoint(uint32_t c) {
   if (c < 0x80) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
   }
   if (c < 0xC0) return false;  // C1 controls, Latin-1 punctuation and signs
   if (c == 0xD7 || c == 0xF7) return false;
-  if (c >= 0x2000 && c <= 0x2BFF) return false;    // punctuation, symbols, arrows
-  if (c >= 0x3000 && c <= 0x303F) return false;    // CJK punctuation
-  if (c >= 0xD800 && c <= 0xDFFF) return false;    // surrogates
-  if (c >= 0xFE00 && c <= 0xFE0F) return false;    // variation selectors
-  if (c >= 0xFFF0 && c <= 0xFFFF) return false;    // specials, U+FFFD among them
+  if (c >= 0x2000 && c <= 0x2BFF) return false;  // punctuation, symbols, arrows
+  if (c >= 0x3000 && c <= 0x303F) return false;  // CJK punctuation
+  if (c >= 0xD800 && c <= 0xDFFF) return false;  // surrogates
+  if (c >= 0xFE00 && c <= 0xFE0F) return false;  // variation selectors
+  if (c >= 0xFFF0 && c <= 0xFFFF) return false;  // specials, U+FFFD among them
   if (c >= 0x1F000 && c <= 0x1FAFF) return false;  // emoji and pictographs
   return c <= 0x10FFFF;
 }

@@ -54,7 +54,8 @@ void ForEachWord(std::string_view utf8, Visit visit) {
       ++pos;
       const unsigned char lower = b | 0x20;
       if ((b >= '0' && b <= '9') || (lower >= 'a' && lower <= 'z')) {
-        if (chars < kMaxWordChars) word.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? lower : b));
+        if (chars < kMaxWordChars)
+          word.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? lower : b));
         ++chars;
       } else {
         flush();

@@ -26,23 +26,27 @@ TEST(SearchWordsTest, FoldsLatinAndCyrillicCase) {
   // Latin-1, Latin Extended-A (pairs that change step at U+0139) and the
   // Cyrillic letters beyond Russian.
   EXPECT_EQ(Words("ÄÖÜ ŁÓDŹ ĽUBOŠ İSTANBUL ЇЖАК ҐАНОК"),
-            (std::vector<std::string>{"äöü", "łódź", "ľuboš", "istanbul", "їжак", "ґанок"}));
-  EXPECT_EQ(FoldCodePoint(0xD7), 0xD7u);  // ×, no letter
+            (std::vector<std::string>{"äöü", "łódź", "ľuboš", "istanbul",
+                                      "їжак", "ґанок"}));
+  EXPECT_EQ(FoldCodePoint(0xD7), 0xD7u);    // ×, no letter
   EXPECT_EQ(FoldCodePoint(0x3A9), 0x3A9u);  // Greek is left as it is
 }
 
 TEST(SearchWordsTest, SplitsAtPunctuationSymbolsAndEmoji) {
-  EXPECT_EQ(Words("don't, (see) e-mail…ok?\xF0\x9F\x98\x80wow\xE2\x80\x94yes"),
-            (std::vector<std::string>{"don", "see", "mail", "ok", "wow", "yes"}));
+  EXPECT_EQ(
+      Words("don't, (see) e-mail…ok?\xF0\x9F\x98\x80wow\xE2\x80\x94yes"),
+      (std::vector<std::string>{"don", "see", "mail", "ok", "wow", "yes"}));
   EXPECT_EQ(Words("<script>alert(1)</script>"),
             (std::vector<std::string>{"script", "alert", "script"}));
-  EXPECT_EQ(Words("12:30 2024"), (std::vector<std::string>{"12", "30", "2024"}));
+  EXPECT_EQ(Words("12:30 2024"),
+            (std::vector<std::string>{"12", "30", "2024"}));
 }
 
 TEST(SearchWordsTest, LeavesOutShortWordsAndCutsLongOnes) {
   EXPECT_EQ(Words("a я ok"), (std::vector<std::string>{"ok"}));
   const std::string longest(kMaxWordChars, 'x');
-  EXPECT_EQ(Words(longest + "yyy zz"), (std::vector<std::string>{longest, "zz"}));
+  EXPECT_EQ(Words(longest + "yyy zz"),
+            (std::vector<std::string>{longest, "zz"}));
   // Cut by characters, not bytes: a Cyrillic word keeps whole letters.
   std::string cyrillic;
   for (size_t i = 0; i < kMaxWordChars + 5; ++i) cyrillic += "Ж";
@@ -52,8 +56,12 @@ TEST(SearchWordsTest, LeavesOutShortWordsAndCutsLongOnes) {
 }
 
 TEST(SearchWordsTest, MalformedBytesSeparateWords) {
-  EXPECT_EQ(Words("ab\xFF" "cd\xC3"), (std::vector<std::string>{"ab", "cd"}));
-  EXPECT_EQ(Words("ab\xE0\x80\x80" "cd"), (std::vector<std::string>{"ab", "cd"}));  // overlong
+  EXPECT_EQ(Words("ab\xFF"
+                  "cd\xC3"),
+            (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(Words("ab\xE0\x80\x80"
+                  "cd"),
+            (std::vector<std::string>{"ab", "cd"}));  // overlong
   size_t pos = 0;
   EXPECT_EQ(NextCodePoint("\xED\xA0\x80", &pos), 0xFFFDu);  // a surrogate
   EXPECT_EQ(pos, 1u);
