@@ -14,7 +14,6 @@
 #include "testing/fault_file_system.h"
 #include "testing/host_calls.h"
 #include "testing/test_util.h"
-#include "tovalmere.h"
 
 namespace tovalmere {
 namespace {
