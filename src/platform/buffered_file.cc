@@ -120,6 +120,15 @@ Status BufferedReader::Close() {
   return status_;
 }
 
+std::unique_ptr<RawFile> BufferedReader::Release() {
+  if (!raw_ || !status_.ok()) return nullptr;
+  std::unique_ptr<RawFile> raw = std::move(raw_);
+  buf_.reset();
+  len_ = 0;
+  status_ = Status::IOError("", "file handed over");
+  return raw;
+}
+
 // --- BufferedWriter ---------------------------------------------------------
 
 BufferedWriter::~BufferedWriter() {

@@ -83,6 +83,9 @@ class BufferedReader {
   // Closes the file. Returns the first failure the file had, status()
   // included. A closed reader can be opened again.
   Status Close();
+  // Hands the open file over to the caller, who may then write it, and
+  // leaves the reader closed; null when it is closed or has failed.
+  std::unique_ptr<RawFile> Release();
 
  private:
   size_t ReadSlow(void* dst, size_t n);

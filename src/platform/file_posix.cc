@@ -218,9 +218,29 @@ class PosixFile final : public RawFile {
     return Status::OK();
   }
 
+  Status Truncate(uint64_t size) override {
+    if (!fd_.is_valid()) return Closed();
+    if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+      return Status::IOError(path_, "size out of range");
+    }
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) < 0) {
+      return PosixError(path_, errno);
+    }
+    return Status::OK();
+  }
+
   Status Sync() override {
     if (!fd_.is_valid()) return Closed();
     return SyncFd(fd_.get(), path_);
+  }
+
+  Status SyncData() override {
+    if (!fd_.is_valid()) return Closed();
+    int r;
+    do {
+      r = ::fdatasync(fd_.get());
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? PosixError(path_, errno) : Status::OK();
   }
 
   Status DosTime(int32_t* stamp) override {

@@ -72,8 +72,15 @@ class RawFile {
   // Moves the position to offset bytes from the start of the file.
   virtual Status Seek(uint64_t offset) = 0;
   virtual Status Size(uint64_t* size) = 0;
+  // Cuts the file to size bytes (no longer than it is); the position is
+  // left where it was.
+  virtual Status Truncate(uint64_t size) = 0;
   // Makes everything written so far durable on the disk.
   virtual Status Sync() = 0;
+  // The same for bytes written over bytes the file already had: of what
+  // describes the file, only what reading them back needs is made durable
+  // (not the last-write time), which can spare the file system's journal.
+  virtual Status SyncData() { return Sync(); }
   // The last-write time in local time, packed as an MS-DOS date word (high
   // 16 bits) and time word (low 16 bits). Fails where the system cannot give
   // such a value.

@@ -240,10 +240,22 @@ TEST_F(FileSystemTest, ReadWriteSeekAndSize) {
   ASSERT_TRUE(f->Seek(data.size() + 1000).ok());
   ASSERT_TRUE(f->Read(buf, sizeof(buf), &got).ok());
   EXPECT_EQ(0u, got);
+
+  // Cutting the file back leaves the position where it was; the bytes
+  // kept are the same, and their overwrite is made durable.
+  ASSERT_TRUE(f->Seek(20).ok());
+  ASSERT_TRUE(f->Truncate(50).ok());
+  data.resize(50);
+  ASSERT_TRUE(f->Size(&size).ok());
+  EXPECT_EQ(50u, size);
+  ASSERT_TRUE(f->Write("ab", 2).ok());
+  data.replace(20, 2, "ab");
+  ASSERT_TRUE(f->SyncData().ok());
   ASSERT_TRUE(f->Close().ok());
 
   EXPECT_FALSE(f->Read(buf, 1, &got).ok());
   EXPECT_FALSE(f->Write("x", 1).ok());
+  EXPECT_FALSE(f->Truncate(0).ok());
   EXPECT_FALSE(f->Close().ok());
   EXPECT_TRUE(test::ReadFile(path) == data);
 }

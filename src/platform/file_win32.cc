@@ -184,6 +184,25 @@ class WindowsFile final : public RawFile {
     return Status::OK();
   }
 
+  Status Truncate(uint64_t size) override {
+    if (!handle_.is_valid()) return Closed();
+    // SetEndOfFile cuts at the position, which is put back afterwards.
+    LARGE_INTEGER zero, here, at;
+    zero.QuadPart = 0;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(handle_.get(), zero, &here, FILE_CURRENT) ||
+        !::SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN)) {
+      return LastError(path_);
+    }
+    const bool cut = ::SetEndOfFile(handle_.get()) != 0;
+    const Status s = cut ? Status::OK() : LastError(path_);
+    if (!::SetFilePointerEx(handle_.get(), here, nullptr, FILE_BEGIN) &&
+        s.ok()) {
+      return LastError(path_);
+    }
+    return s;
+  }
+
   Status Sync() override {
     if (!handle_.is_valid()) return Closed();
     if (!::FlushFileBuffers(handle_.get())) return LastError(path_);

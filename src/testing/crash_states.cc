@@ -178,9 +178,46 @@ std::string Key(const DiskImage& image) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> Unique(std::vector<std::string> v) {
+  std::vector<std::string> unique;
+  for (std::string& s : v) {
+    if (std::find(unique.begin(), unique.end(), s) == unique.end())
+      unique.push_back(std::move(s));
+  }
+  return unique;
+}
+
+}  // namespace
+
 std::vector<std::string> TornVersions(const std::string& durable,
                                       const std::string& now) {
   std::vector<std::string> v = {durable, now};
+  if (now.size() < durable.size() && durable.compare(0, now.size(), now) == 0) {
+    // Cut shorter: the size changes at once, the bytes kept stay.
+    return v;
+  }
+  if (now.size() == durable.size()) {
+    // Written over in place: each block holds its old bytes or its new
+    // ones. The first and the last block changed, each new alone and each
+    // old alone, stand for the blocks in between.
+    std::vector<size_t> changed;
+    for (size_t b = 0; b < now.size(); b += kDiskBlock) {
+      if (now.compare(b, kDiskBlock, durable, b, kDiskBlock) != 0)
+        changed.push_back(b);
+    }
+    for (size_t b : {changed.front(), changed.back()}) {
+      const size_t n = std::min(kDiskBlock, now.size() - b);
+      std::string only_new = durable;
+      only_new.replace(b, n, now, b, n);
+      std::string only_old = now;
+      only_old.replace(b, n, durable, b, n);
+      v.push_back(std::move(only_new));
+      v.push_back(std::move(only_old));
+    }
+    return Unique(std::move(v));
+  }
   const bool appended = now.size() >= durable.size() &&
                         now.compare(0, durable.size(), durable) == 0;
   const size_t base = appended ? durable.size() : 0;
@@ -197,12 +234,7 @@ std::vector<std::string> TornVersions(const std::string& durable,
     v.push_back(torn);
     v.push_back(now.substr(0, base) + std::string(fresh, '\0'));
   }
-  std::vector<std::string> unique;
-  for (std::string& s : v) {
-    if (std::find(unique.begin(), unique.end(), s) == unique.end())
-      unique.push_back(std::move(s));
-  }
-  return unique;
+  return Unique(std::move(v));
 }
 
 std::vector<DiskImage> CrashImages(const DiskState& disk, size_t limit) {

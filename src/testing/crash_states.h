@@ -73,7 +73,10 @@ struct DiskState {
 // second half of its last block never written (zeros), and now's size with
 // none of the new bytes (zeros), as a file system that logs sizes but not
 // data shows it. New bytes are those after durable where now goes on from
-// it; otherwise (the file was emptied and written again) all of now.
+// it; otherwise (the file was emptied and written again) all of now. A file
+// cut shorter shows durable or now; one written over in place (the same
+// size) shows each disk block old or new, of which the first and the last
+// block changed are taken, each alone new and each alone old.
 // Duplicates are left out.
 std::vector<std::string> TornVersions(const std::string& durable,
                                       const std::string& now);

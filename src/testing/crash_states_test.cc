@@ -35,6 +35,15 @@ TEST(TornVersionsTest, Table) {
        "new",
        {"old content", "new", "", "n" + z + z, z + z + z}},
       {"emptied", "old", "", {"old", ""}},
+      {"cut shorter", "abcdef", "abc", {"abcdef", "abc"}},
+      {"written over in one block", "abcdef", "abXdef", {"abcdef", "abXdef"}},
+      {"written over across two blocks",
+       std::string(1024, 'o'),
+       std::string(510, 'o') + "NNNN" + std::string(510, 'o'),
+       {std::string(1024, 'o'),
+        std::string(510, 'o') + "NNNN" + std::string(510, 'o'),
+        std::string(510, 'o') + "NN" + std::string(512, 'o'),
+        std::string(512, 'o') + "NN" + std::string(510, 'o')}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -34,6 +34,10 @@ class FaultFile final : public RawFile {
   }
   Status Seek(uint64_t offset) override { return base_->Seek(offset); }
   Status Size(uint64_t* size) override { return base_->Size(size); }
+  Status Truncate(uint64_t size) override {
+    if (fs_->Hit(Step::kTruncate, path_)) return Injected(path_);
+    return base_->Truncate(size);
+  }
   Status Sync() override {
     if (fs_->Hit(Step::kSync, path_)) return Injected(path_);
     return base_->Sync();
@@ -62,9 +66,9 @@ class FaultFile final : public RawFile {
 
 const char* StepName(Step step) {
   static const char* const kNames[] = {
-      "any",     "open",     "create",  "read",   "write", "sync",
-      "close",   "copy",     "replace", "remove", "list",  "exists",
-      "dostime", "identity", "keep",    "mode"};
+      "any",     "open",     "create",  "read",   "write",   "sync",
+      "close",   "copy",     "replace", "remove", "list",    "exists",
+      "dostime", "identity", "keep",    "mode",   "truncate"};
   return kNames[static_cast<int>(step)];
 }
 

@@ -37,6 +37,7 @@ enum class Step {
   kIdentity,  // of a path or of an open file
   kKeep,      // KeepAs
   kMode,      // SetModeLike
+  kTruncate,
   kCount_
 };
 

@@ -115,6 +115,18 @@ class MemFileSystem::File final : public RawFile {
     return s;
   }
 
+  Status Truncate(uint64_t size) override {
+    Status s = Usable();
+    if (!s.ok()) return s;
+    if (access_ == Access::kRead)
+      return Status::IOError(path_, "not open for writing");
+    if (!fs_->Step("truncate " + path_)) return fs_->Lost(path_);
+    std::string& bytes = node().bytes;
+    if (size < bytes.size()) bytes.resize(static_cast<size_t>(size));
+    fs_->Touch(&node());
+    return Status::OK();
+  }
+
   Status Sync() override {
     Status s = Usable();
     if (!s.ok()) return s;

@@ -38,8 +38,8 @@
 // changes (a Copy that comes to flush its copy, say), its flavour here must
 // follow.
 //
-// A step is a call that changes something: Create, Write, Sync, Remove and
-// the parts of Copy and Replace above. CutPowerAt(n) lets the (n-1) steps
+// A step is a call that changes something: Create, Write, Truncate, Sync,
+// Remove and the parts of Copy and Replace above. CutPowerAt(n) lets the (n-1) steps
 // before the nth happen; the nth does not, and from then on every call
 // fails. Folders are made by the test and are always durable. Names are
 // compared as bytes in both flavours.

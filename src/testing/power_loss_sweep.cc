@@ -40,7 +40,35 @@ DiskImage WithoutWorkingFiles(const DiskImage& image) {
 struct Allowed {
   std::vector<std::string> bytes;
   bool may_be_missing = false;
+  // Where the clean run added bytes at the end of the old file in place:
+  // the old bytes, and how long the file may then be.
+  const std::string* grown_from = nullptr;
+  size_t grown_to = 0;
 };
+
+// True when no whole record begins anywhere in bytes from offset from on:
+// no reader takes anything there for an event.
+bool NoRecordFrom(const std::string& bytes, size_t from) {
+  for (size_t at = from; at + kEventHeadSize <= bytes.size(); ++at) {
+    THistEvent e;
+    std::memcpy(&e, bytes.data() + at, kEventHeadSize);
+    if (e.Marker == kMarker && TextLenInRange(e.TextLen) &&
+        bytes.size() - at - kEventHeadSize >= static_cast<size_t>(e.TextLen)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The old bytes followed by part of what was added, in which no record
+// begins: a record added in place and cut off by the power.
+bool IsCutOffGrowth(const Allowed& allowed, const std::string& bytes) {
+  const std::string* old = allowed.grown_from;
+  return old != nullptr && bytes.size() > old->size() &&
+         bytes.size() <= allowed.grown_to &&
+         bytes.compare(0, old->size(), *old) == 0 &&
+         NoRecordFrom(bytes, old->size());
+}
 
 std::map<std::string, Allowed> AllowedFiles(
     const DiskImage& before, const DiskImage& clean,
@@ -56,8 +84,17 @@ std::map<std::string, Allowed> AllowedFiles(
       it = allowed.erase(it);
       continue;
     }
+    auto was = before.files.find(it->first), is = clean.files.find(it->first);
     it->second.may_be_missing =
-        before.files.count(it->first) == 0 || clean.files.count(it->first) == 0;
+        was == before.files.end() || is == clean.files.end();
+    if (!it->second.may_be_missing) {
+      const std::string& old = was->second.bytes;
+      const std::string& now = is->second.bytes;
+      if (now.size() > old.size() && now.compare(0, old.size(), old) == 0) {
+        it->second.grown_from = &old;
+        it->second.grown_to = now.size();
+      }
+    }
     ++it;
   }
   return allowed;
@@ -125,6 +162,7 @@ class Checker {
       bool ok = false;
       for (const std::string& bytes : allowed.bytes)
         ok = ok || bytes == it->second.bytes;
+      ok = ok || IsCutOffGrowth(allowed, it->second.bytes);
       if (!ok) {
         fail(Rule::kContent, path,
              path + " holds " + Size(image, path) +

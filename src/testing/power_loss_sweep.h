@@ -12,8 +12,11 @@
 //  - kContent: every file but a working file (a name ending in ".tmp" or
 //    ".ttt") holds its old bytes, the bytes the clean run left, or bytes a
 //    Replace of the clean run put under its name (a history put in order
-//    before it is merged); it is missing only where it was missing before
-//    or after the clean run;
+//    before it is merged), or, where the clean run added bytes at the end
+//    of the old file, the old bytes and part of the new ones in which no
+//    whole record begins (a record added in place, cut off: every reader
+//    leaves it out); it is missing only where it was missing before or
+//    after the clean run;
 //  - kMessage: every message (event class and plain text) that a history
 //    held before and still holds after the clean run is in some history;
 //  - kLeftover: the working files left behind change nothing: each of the
