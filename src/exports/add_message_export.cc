@@ -43,9 +43,11 @@ AddMessage(const char* HistoryPath, uint32_t EventClass, int32_t SenderUin,
           Text,
           BoundedLength(Text, static_cast<size_t>(tovalmere::kMaxTextLen)));
     }
+    tovalmere::AddMessageOptions options;
+    options.cache = tovalmere::ProcessCleanHistoryCache();
     tovalmere::AddMessageResult result;
     tovalmere::AddMessage(tovalmere::DefaultFileSystem(), HistoryPath, message,
-                          &result);
+                          options, &result);
     return tovalmere::AddMessageCode(result);
   } catch (...) {
     return TOVALMERE_ADD_FAILED;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "history/event_io.h"
 #include "history/event_reader.h"
 #include "history/hist_event.h"
 #include "history/history_files.h"
+#include "history/replacement.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
 #include "platform/buffered_file.h"
@@ -35,6 +37,112 @@ Status BeginHistory(FileSystem* fs, const std::string& path,
   ReplaceOptions replace;
   replace.expect_absent = true;
   return work.Commit(replace);
+}
+
+// Whether the copy would write exactly the history's bytes followed by the
+// new record: every byte of it belongs to a complete event, none is untimed
+// (the copy would write its fitted time) and every one is earlier than the
+// new event. Reads only as far as it takes to tell; false also when the
+// read fails (the copy then meets the failure itself). On true, *clean says
+// what the read found.
+bool EndsEarlierAndClean(BufferedReader* history, const FileIdentity& read,
+                         const THistEvent& event, CleanHistory* clean) {
+  history->Seek(0);
+  LeftOutCounter left_out;
+  EventReader::Options options;
+  options.reporter = &left_out;
+  EventReader reader(history, options);
+  Event old;
+  clean->identity = read;
+  clean->latest = -std::numeric_limits<double>::infinity();
+  while (reader.Next(&old)) {
+    if (left_out.total() > 0 || MsgTypeOf(old.head) == kMsgUntimed ||
+        old.time >= event.Time) {
+      return false;
+    }
+    if (old.time > clean->latest) clean->latest = old.time;
+    clean->last_offset = old.offset;
+    clean->last_head = old.head;
+  }
+  return history->status().ok() && left_out.total() == 0 &&
+         reader.event_bytes() == history->Size();
+}
+
+enum class Known { kUnknown, kLast, kNotLast };
+
+// The same told from what an earlier read proved, if the history is still
+// the file it read then: only its last record's fixed part is read again.
+Known FromEarlierRead(CleanHistoryCache* cache, const std::string& path,
+                      BufferedReader* history, const FileIdentity& read,
+                      const THistEvent& event, CleanHistory* clean) {
+  if (cache == nullptr || !cache->Find(path, clean)) return Known::kUnknown;
+  THistEvent head;
+  history->Seek(clean->last_offset);
+  const bool same = clean->identity == read &&
+                    history->Size() == static_cast<int64_t>(read.size) &&
+                    history->Read(&head, sizeof head) == sizeof head &&
+                    std::memcmp(&head, &clean->last_head, sizeof head) == 0 &&
+                    clean->last_offset + static_cast<int64_t>(kEventHeadSize) +
+                            head.TextLen ==
+                        history->Size();
+  if (!same) {
+    cache->Forget(path);
+    return Known::kUnknown;
+  }
+  return clean->latest >= event.Time ? Known::kNotLast : Known::kLast;
+}
+
+// Adds the record at the end of history, which is open and was read as
+// read, and makes it durable. It goes in two steps, each synced: first the
+// whole record with its Marker left 0, then the Marker. A cut between them
+// or before leaves at the end bytes in which no record begins (a reader
+// leaves them out, and the next change keeps them in a backup), never a
+// record whose text is partly missing. On failure the file is cut back to
+// its old length.
+Status AppendEvent(FileSystem* fs, const std::string& path,
+                   BufferedReader* history, const FileIdentity& read,
+                   const THistEvent& event, const THistText& text,
+                   FileIdentity* written) {
+  std::unique_ptr<RawFile> file = history->Release();
+  if (!file) return history->status().AtStep(Status::Step::kRead);
+  // Another program of ours puts its working files in place under this lock,
+  // so none can swap the history out between the check and the write.
+  const std::unique_ptr<FolderLock> lock =
+      fs->LockFolder(FolderOfPath(fs, path));
+  FileIdentity open_now, named_now;
+  Status s = file->Identity(&open_now);
+  if (s.ok()) s = fs->Identity(path, &named_now);
+  if (!s.ok()) return s.AtStep(Status::Step::kCheck);
+  if (open_now != read || named_now != read) {
+    return Status::Changed(path, "changed by another program meanwhile")
+        .AtStep(Status::Step::kCheck);
+  }
+
+  const size_t text_len = static_cast<size_t>(event.TextLen);
+  std::string record(kEventHeadSize + text_len, '\0');
+  THistEvent head = event;
+  head.Marker = 0;
+  std::memcpy(&record[0], &head, kEventHeadSize);
+  std::memcpy(&record[kEventHeadSize], text.Bytes, text_len);
+  s = file->Seek(read.size);
+  if (s.ok()) s = file->Write(record.data(), record.size());
+  if (s.ok()) s = file->Sync();
+  if (s.ok()) s = file->Seek(read.size);
+  if (s.ok())
+    s = file->Write(reinterpret_cast<const char*>(&kMarker), sizeof kMarker);
+  if (s.ok()) s = file->SyncData();
+  if (!s.ok()) {
+    // Nothing of the message stays; should the cut fail too, what is left
+    // begins no record.
+    if (file->Truncate(read.size).ok()) file->Sync();
+    file->Close();
+    return s.AtStep(Status::Step::kWrite);
+  }
+  // The record is on the disk: a failed close takes nothing from it, and
+  // a failure reported now would have the caller store it twice.
+  if (!file->Identity(written).ok()) *written = FileIdentity();
+  file->Close();
+  return Status::OK();
 }
 
 // Copies the events of history, which is open, into a working file with the
@@ -87,8 +195,10 @@ Status InsertEvent(FileSystem* fs, const std::string& path,
 // One try at storing the message in the existing history.
 Status AddToExisting(FileSystem* fs, const std::string& path,
                      const THistEvent& event, const THistText& text,
+                     const AddMessageOptions& options,
                      AddMessageResult* result) {
   result->outcome = Outcome::kFailed;
+  result->appended = false;
   FileIdentity read;
   Status s = fs->Identity(path, &read);
   if (!s.ok())
@@ -120,6 +230,34 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
     result->outcome = Outcome::kNotHistory;
     return NotHistoryError(path, kind, history.Size());
   }
+  if (options.append_in_place) {
+    CleanHistory clean;
+    Known known =
+        FromEarlierRead(options.cache, path, &history, read, event, &clean);
+    if (known == Known::kUnknown) {
+      known = EndsEarlierAndClean(&history, read, event, &clean)
+                  ? Known::kLast
+                  : Known::kNotLast;
+    }
+    if (known == Known::kLast) {
+      FileIdentity written;
+      s = AppendEvent(fs, path, &history, read, event, text, &written);
+      if (s.ok()) {
+        result->outcome = Outcome::kStored;
+        result->appended = true;
+        if (options.cache != nullptr) {
+          // A time that is no number is never the latest.
+          if (event.Time > clean.latest) clean.latest = event.Time;
+          clean.identity = written;
+          clean.last_offset = static_cast<int64_t>(read.size);
+          clean.last_head = event;
+          options.cache->Remember(path, clean);
+        }
+      }
+      return s.OnSide(Status::Side::kTarget);
+    }
+  }
+  if (options.cache != nullptr) options.cache->Forget(path);
   s = InsertEvent(fs, path, &history, read, event, text, &result->backups);
   if (s.ok()) result->outcome = Outcome::kStored;
   return s.OnSide(Status::Side::kTarget);
@@ -129,7 +267,14 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
 
 Status AddMessage(FileSystem* fs, const std::string& history_path,
                   const NewMessage& message, AddMessageResult* result) {
+  return AddMessage(fs, history_path, message, AddMessageOptions(), result);
+}
+
+Status AddMessage(FileSystem* fs, const std::string& history_path,
+                  const NewMessage& message, const AddMessageOptions& options,
+                  AddMessageResult* result) {
   result->outcome = Outcome::kFailed;
+  result->appended = false;
   const size_t len =
       std::min(message.text.size(), static_cast<size_t>(kMaxTextLen));
   const THistEvent event = NewEvent(message.event_class, message.sender_uin,
@@ -150,7 +295,7 @@ Status AddMessage(FileSystem* fs, const std::string& history_path,
       s = BeginHistory(fs, history_path, event, *scrambled);
       if (s.ok()) result->outcome = Outcome::kBegun;
     } else {
-      s = AddToExisting(fs, history_path, event, *scrambled, result);
+      s = AddToExisting(fs, history_path, event, *scrambled, options, result);
     }
     if (!s.IsChanged() || attempt == kMaxRestarts) break;
   }

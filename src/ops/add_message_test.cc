@@ -8,17 +8,24 @@
 #include <sys/stat.h>
 #endif
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
+#include "platform/file_system_wrapper.h"
 #include "testing/add_message_golden.h"
 #include "testing/fault_file_system.h"
 #include "testing/host_calls.h"
+#include "testing/mem_file_system.h"
+#include "testing/status_assert.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -311,7 +318,9 @@ TEST(AddMessageTest, ReadOnlyFiles) {
     GTEST_SKIP() << "this host writes read-only files (Wine run as root)";
   }
   const std::string path = dir.File("1234567");
-  const std::string old = test::HistoryBytes({Msg(kContact, At(9), "a")});
+  // The new message goes between the two, so that it takes a working file.
+  const std::string old = test::HistoryBytes(
+      {Msg(kContact, At(9), "a"), Msg(kContact, At(11), "b")});
   test::WriteFile(path, old);
 
   // A history that cannot be opened for writing is one that cannot be opened.
@@ -340,11 +349,12 @@ TEST(AddMessageTest, WorkingFilesAndFolders) {
   test::TempDir dir;
   const std::string path = dir.File("1234567");
   const Record a = Msg(kContact, At(9), "a");
-  test::WriteFile(path, test::HistoryBytes({a}));
+  const Record b = Msg(kContact, At(11), "b");
+  test::WriteFile(path, test::HistoryBytes({a, b}));
   // A working file left by a crash is replaced and then gone.
   test::WriteFile(path + ".tmp", "left over from a crash");
   ASSERT_EQ(kAddOk, Add(path, kOwner, At(10), "new"));
-  ExpectRecords({a, Msg(kOwner, At(10), "new")}, test::ReadFile(path));
+  ExpectRecords({a, Msg(kOwner, At(10), "new"), b}, test::ReadFile(path));
   EXPECT_EQ(std::vector<std::string>{"1234567"}, dir.Names());
 
   // A folder that does not exist: nothing can be created.
@@ -369,7 +379,9 @@ TEST(AddMessageTest, APathWithoutAFileNameTouchesNothing) {
 TEST(AddMessageTest, AHistoryKeptPrivateStaysPrivate) {
   test::TempDir dir;
   const std::string path = dir.File("1234567");
-  test::WriteFile(path, test::HistoryBytes({Msg(kContact, At(9), "a")}));
+  // In between the two, so that the new history is a copy.
+  test::WriteFile(path, test::HistoryBytes({Msg(kContact, At(9), "a"),
+                                            Msg(kContact, At(11), "b")}));
   ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
   ASSERT_EQ(kAddOk, Add(path, kOwner, At(10), "new"));
   struct stat st;
@@ -478,6 +490,253 @@ TEST(AddMessageTest, AFailingStepStoresAllOrNothing) {
     SCOPED_TRACE("a new history");
     FailEveryStep(nullptr, kAddNewFile, test::RecordBytes(New(10.5)));
   }
+}
+
+// --- A new last message added at the end in place -------------------------
+
+constexpr char kMemHistory[] = "/h/1234567";
+
+test::DiskImage OneHistory(const std::string& bytes) {
+  test::DiskImage image;
+  image.separator = '/';
+  image.folders.insert("/h/");
+  image.files[kMemHistory] = test::FileImage{bytes, 0, false};
+  return image;
+}
+
+// What calls left: the outcome of each and every file's name and bytes.
+struct AddRun {
+  std::string outcomes;
+  int appended = 0;
+  std::map<std::string, std::string> files;
+};
+
+enum class Way { kCopy, kInPlace, kInPlaceRemembered };
+
+AddRun RunAdds(const std::string& history,
+               const std::vector<NewMessage>& messages, Way way) {
+  test::MemFileSystem fs(test::Durability::kPosix);
+  fs.Load(OneHistory(history));
+  CleanHistoryCache cache;
+  AddMessageOptions options;
+  options.append_in_place = way != Way::kCopy;
+  if (way == Way::kInPlaceRemembered) options.cache = &cache;
+  AddRun run;
+  for (const NewMessage& m : messages) {
+    AddMessageResult result;
+    const Status s = AddMessage(&fs, kMemHistory, m, options, &result);
+    run.outcomes += s.ToString() + " " + std::to_string(result.outcome) + " " +
+                    std::to_string(result.backups.size()) + "\n";
+    run.appended += result.appended;
+  }
+  for (const auto& [path, file] : fs.Live().files) run.files[path] = file.bytes;
+  return run;
+}
+
+TEST(AddMessageTest, AddingAtTheEndInPlaceGivesTheCopysBytes) {
+  // Random histories, clean and not (damage, a tail cut short, untimed
+  // events, equal times, times that are no numbers) and new messages before,
+  // at and after their last time: in place or by the copy, the same files.
+  std::mt19937 rng(20261223);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  int appended = 0, copied = 0;
+  for (int round = 0; round < 600; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Record> records;
+    const int n = 1 + pick(10);
+    double t = At(pick(48));
+    for (int i = 0; i < n; ++i) {
+      t += pick(3) * 0.25 / 24;  // equal times now and then
+      std::string text(pick(8) == 0 ? 1000 : pick(40), 'a' + pick(26));
+      Record r = pick(12) == 0 ? Untimed(kContact, t, text)
+                               : Msg(pick(2) ? kOwner : kContact, t, text);
+      if (pick(40) == 0) r.time = kNaN;
+      records.push_back(r);
+    }
+    std::string bytes = test::HistoryBytes(records);
+    switch (pick(8)) {
+      case 0:  // damage between two records
+        bytes.insert(test::RecordBytes(records[0]).size(), "\x01\x02\x03");
+        break;
+      case 1:  // the last record cut short
+        bytes.resize(bytes.size() - 1 - pick(20));
+        break;
+      case 2:  // bytes after the last record
+        bytes += std::string(1 + pick(5), '\0');
+        break;
+    }
+    // One to three messages in a row, the later ones from what the earlier
+    // calls proved where that is remembered.
+    std::vector<NewMessage> messages(1 + pick(3));
+    for (NewMessage& m : messages) {
+      m.sender_uin = pick(2) ? kOwner : kContact;
+      m.text = std::string(pick(60), 'x');
+      switch (pick(5)) {
+        case 0:
+          m.time = t;
+          break;  // equal to the last
+        case 1:
+          m.time = t - 1.0 / 24;
+          break;  // before it
+        case 2:
+          m.time = kNaN;
+          break;
+        default:
+          t += (1 + pick(5)) / 24.0;
+          m.time = t;  // after it
+      }
+    }
+    const AddRun by_copy = RunAdds(bytes, messages, Way::kCopy);
+    EXPECT_EQ(0, by_copy.appended);
+    for (Way way : {Way::kInPlace, Way::kInPlaceRemembered}) {
+      const AddRun in_place = RunAdds(bytes, messages, way);
+      EXPECT_EQ(by_copy.outcomes, in_place.outcomes);
+      EXPECT_TRUE(by_copy.files == in_place.files);
+      appended += in_place.appended;
+      copied += static_cast<int>(messages.size()) - in_place.appended;
+    }
+  }
+  // Both ways were taken, many times each.
+  EXPECT_GT(appended, 100);
+  EXPECT_GT(copied, 100);
+}
+
+TEST(AddMessageTest, AFailingStepOfAnAppendStoresAllOrNothing) {
+  const std::string old = test::HistoryBytes(
+      {Msg(kContact, At(9), "a"), Msg(kOwner, At(10), std::string(600, 'b'))});
+  NewMessage m;
+  m.sender_uin = kOwner;
+  m.time = At(11);
+  m.text = "new";
+  test::MemFileSystem mem(test::Durability::kPosix);
+  FaultFileSystem fs(&mem);
+  AddMessageResult result;
+  auto run = [&] {
+    mem.Load(OneHistory(old));
+    return AddMessage(&fs, kMemHistory, m, &result);
+  };
+  auto history = [&] { return mem.Live().files[kMemHistory].bytes; };
+  fs.Reset();
+  ASSERT_OK(run());
+  ASSERT_TRUE(result.appended);
+  const std::string expected = history();
+  ASSERT_EQ(old + test::RecordBytes(Msg(kOwner, At(11), "new")), expected);
+  EXPECT_EQ(2, fs.steps(Step::kWrite));
+  EXPECT_EQ(2, fs.steps(Step::kSync));
+
+  int n = 1;
+  for (;; ++n) {
+    fs.FailAt(Step::kAny, n);
+    const Status s = run();
+    if (!fs.fired()) break;
+    SCOPED_TRACE("failing step " + std::to_string(n) + ": " + fs.failed_step());
+    if (s.ok()) {
+      EXPECT_TRUE(expected == history());
+    } else {
+      EXPECT_EQ(fs.failed_step() == std::string("open ") + kMemHistory
+                    ? AddMessageResult::kNotHistory
+                    : AddMessageResult::kFailed,
+                result.outcome)
+          << s.ToString();
+      EXPECT_TRUE(old == history()) << "cut back to its old length";
+    }
+    EXPECT_EQ(1u, mem.Live().files.size()) << "no other file";
+  }
+  EXPECT_GT(n, 6);
+}
+
+// Another program adds a record to the history when the first lock is taken,
+// that is between the read and the append.
+class WritesMeanwhile final : public FileSystemWrapper {
+ public:
+  WritesMeanwhile(FileSystem* base, std::string record)
+      : FileSystemWrapper(base), record_(std::move(record)) {}
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
+    if (!record_.empty()) {
+      std::unique_ptr<RawFile> file;
+      uint64_t size = 0;
+      EXPECT_OK(base()->OpenExisting(kMemHistory, Access::kReadWrite,
+                                     Share::kReadWrite, &file));
+      EXPECT_OK(file->Size(&size));
+      EXPECT_OK(file->Seek(size));
+      EXPECT_OK(file->Write(record_.data(), record_.size()));
+      EXPECT_OK(file->Close());
+      record_.clear();
+    }
+    return base()->LockFolder(folder);
+  }
+
+ private:
+  std::string record_;
+};
+
+TEST(AddMessageTest, AnAppendStartsAgainWhenTheHistoryChangedMeanwhile) {
+  const Record a = Msg(kContact, At(9), "a");
+  const Record other = Msg(kContact, At(10), "from another program");
+  test::MemFileSystem mem(test::Durability::kPosix);
+  mem.Load(OneHistory(test::HistoryBytes({a})));
+  WritesMeanwhile fs(&mem, test::RecordBytes(other));
+  NewMessage m;
+  m.sender_uin = kOwner;
+  m.time = At(11);
+  m.text = "new";
+  AddMessageResult result;
+  ASSERT_OK(AddMessage(&fs, kMemHistory, m, &result));
+  EXPECT_TRUE(result.appended);
+  ExpectRecords({a, other, Msg(kOwner, At(11), "new")},
+                mem.Live().files[kMemHistory].bytes);
+}
+
+TEST(AddMessageTest, AnEarlierReadSparesTheNextReadOfTheWholeHistory) {
+  std::vector<Record> records;
+  for (int i = 0; i < 90; ++i)  // 270 KB: several buffers
+    records.push_back(Msg(kContact, At(i * 0.1), std::string(3000, 'a')));
+  const std::string old = test::HistoryBytes(records);
+  test::MemFileSystem mem(test::Durability::kPosix);
+  mem.Load(OneHistory(old));
+  FaultFileSystem fs(&mem);
+  CleanHistoryCache cache;
+  AddMessageOptions options;
+  options.cache = &cache;
+  auto add = [&](double hours) {
+    NewMessage m;
+    m.sender_uin = kOwner;
+    m.time = At(hours);
+    m.text = "new";
+    AddMessageResult result;
+    fs.Reset();
+    EXPECT_OK(AddMessage(&fs, kMemHistory, m, options, &result));
+    return result.appended;
+  };
+  EXPECT_TRUE(add(10));
+  EXPECT_GT(fs.steps(Step::kRead), 4) << "the first call reads it all";
+  EXPECT_TRUE(add(11));
+  EXPECT_EQ(2, fs.steps(Step::kRead)) << "the next one its kind and its end";
+  // Not a last message: the copy, from a read of it all.
+  EXPECT_FALSE(add(10.5));
+  EXPECT_GT(fs.steps(Step::kRead), 4);
+  // Another program's change makes it another file: read again.
+  EXPECT_TRUE(add(12));
+  std::string bytes = mem.Live().files[kMemHistory].bytes;
+  test::MemFileSystem changed(test::Durability::kPosix);
+  changed.Load(
+      OneHistory(bytes + test::RecordBytes(Untimed(kContact, At(13), "late"))));
+  FaultFileSystem changed_fs(&changed);
+  NewMessage m;
+  m.sender_uin = kOwner;
+  m.time = At(14);
+  m.text = "after";
+  AddMessageResult result;
+  ASSERT_OK(AddMessage(&changed_fs, kMemHistory, m, options, &result));
+  EXPECT_FALSE(result.appended) << "an untimed event takes the copy";
+  records.push_back(Msg(kOwner, At(10), "new"));
+  records.push_back(Msg(kOwner, At(10.5), "new"));
+  records.push_back(Msg(kOwner, At(11), "new"));
+  records.push_back(Msg(kOwner, At(12), "new"));
+  records.push_back(Untimed(kContact, At(13), "late"));
+  records.push_back(Msg(kOwner, At(14), "after"));
+  ExpectRecords(records, changed.Live().files[kMemHistory].bytes);
 }
 
 TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {

@@ -110,12 +110,13 @@ test::Record Msg(int32_t sender, double time, const std::string& plain,
 // untimed; every text is its own ("tag 3 ..."), long enough that a history
 // spans a few disk blocks.
 std::string History(int32_t contact, int32_t owner, double first_time,
-                    const std::string& tag, int n = 16) {
+                    const std::string& tag, int n = 16,
+                    bool with_untimed = true) {
   std::vector<test::Record> records;
   for (int i = 0; i < n; ++i) {
     records.push_back(Msg(i % 2 ? owner : contact, first_time + i * 0.01,
                           tag + " " + std::to_string(i) + std::string(60, '.'),
-                          i == 5 ? 6 : 4));
+                          i == 5 && with_untimed ? 6 : 4));
   }
   return test::HistoryBytes(records);
 }
@@ -271,6 +272,26 @@ TEST_P(PowerLossTest, AddMessageIntoHistory) {
             {acct});
   EXPECT_EQ("result 0", r.clean_outcome);
   EXPECT_GE(Count(r, " write "), 2) << "written in one piece";
+  ExpectNoFailureBut(r, {});
+}
+
+TEST_P(PowerLossTest, AddMessageAppendsInPlace) {
+  // A new last message of a history with no untimed event is added at the
+  // end of the file itself: a cut leaves the old bytes, the new ones, or the
+  // old ones and part of the record in which no record begins. The text
+  // is longer than a disk block, so the record always spans two.
+  Disk disk(flavour());
+  const std::string acct = disk.Folder("acct");
+  disk.Put(acct + "5", History(5, kTargetOwner, 39000, "five", 7, false));
+  const std::string text(test::kDiskBlock, 'n');
+  const auto r = Sweep(disk,
+                       [&](FileSystem* fs) {
+                         return AddMessageRun(fs, acct + "5", 5, 39001, text);
+                       },
+                       {acct});
+  EXPECT_EQ("result 0", r.clean_outcome);
+  EXPECT_EQ(0, Count(r, ".tmp")) << "no working file";
+  EXPECT_EQ(2, Count(r, "sync " + acct + "5"));
   ExpectNoFailureBut(r, {});
 }
 
@@ -441,6 +462,7 @@ class BrokenFile final : public RawFile {
   }
   Status Seek(uint64_t offset) override { return base_->Seek(offset); }
   Status Size(uint64_t* size) override { return base_->Size(size); }
+  Status Truncate(uint64_t size) override { return base_->Truncate(size); }
   Status Sync() override { return Status::OK(); }
   Status DosTime(int32_t* stamp) override { return base_->DosTime(stamp); }
   Status Identity(FileIdentity* id) override { return base_->Identity(id); }
