@@ -30,6 +30,7 @@ struct DataSizes {
   int64_t account_bytes;        // per account folder (workload and memory 10x)
   int64_t small_account_bytes;  // per account folder (memory 1x)
   int64_t add_bytes;            // the history AddMessage inserts into
+  int64_t append_bytes;         // each of the histories appended to
   int64_t merge_events;         // per file of the smaller merge pairs
   int64_t untimed_run;          // consecutive untimed events in one target
   int64_t small_merge_events;   // per file of the memory 1x merge pairs
@@ -49,6 +50,8 @@ constexpr int32_t kRewriteContact = 900;
 constexpr int32_t kDamagedContact = 77;
 constexpr int32_t kJimmOwner = 424242;
 constexpr int kManyParts = 20;
+constexpr int kAppendHistories = 50;
+inline int32_t AppendContact(int k) { return 30000000 + k; }
 inline int32_t ManyContact(int k) { return 20000000 + k * 7919; }
 
 // Where each data set lies under the data folder.
@@ -62,6 +65,13 @@ struct Layout {
   std::string AddHistory() const {
     return root + "/add/" + std::to_string(kAddContact);
   }
+  // The same size with no untimed event: a new last message goes at its
+  // end in place.
+  std::string CleanAddHistory() const {
+    return root + "/add-clean/" + std::to_string(kAddContact);
+  }
+  // kAppendHistories histories of 1 MB, none with an untimed event.
+  std::string AppendFolder() const { return root + "/append"; }
   // name: "ordinary", "untimed" (every event), "run" (a long untimed run in
   // the target); size: "n", "2n", "small".
   std::string MergePair(const std::string& name,

@@ -4,6 +4,9 @@
 
 #include "workloads.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -304,6 +307,88 @@ void AddAddMessage(const Layout& layout, const DataFacts& facts, Suite* suite) {
   suite->comparisons.push_back(std::move(c));
 }
 
+// Later than every generated event (the year 9839), a minute apart.
+double NewLastTime(int k) { return 2900000.0 + k / 1440.0; }
+
+void AddLastMessage(const std::string& path, int32_t contact, double time) {
+  NewMessage message;
+  message.sender_uin = contact;
+  message.time = time;
+  message.text = "A new message, later than all.";  // 37 + 30 bytes
+  // As the exports call it: with what earlier calls proved.
+  AddMessageOptions options;
+  options.cache = ProcessCleanHistoryCache();
+  AddMessageResult result;
+  const Status s = AddMessage(Fs(), path, message, options, &result);
+  if (!result.appended) Fatal("AddMessage did not append: " + s.ToString());
+}
+
+void AddAppend(const Layout& layout, Suite* suite) {
+  const std::string pristine = layout.CleanAddHistory();
+  const std::string folder = layout.Work("add-last");
+  const std::string name = Name(pristine);
+  const std::string path = folder + "/" + name;
+  Comparison c;
+  c.id = "2a";
+  c.subject.title = "AddMessage, a new last message, clean " +
+                    Megabytes(FileSize(pristine)) + " history";
+  c.subject.prepare = [pristine, folder, name] {
+    RestoreFile(pristine, folder, name);
+  };
+  c.subject.run = [path] { AddLastMessage(path, kAddContact, NewLastTime(0)); };
+  // What it is held to: what the copy it saves costs.
+  c.reference = CopyOf({pristine}, Output::kNew, layout.Work("copy-2a"), true);
+  AddCopies(&c, {pristine}, Output::kNew, layout.Work("copy-2a"));
+  c.limit = 0.25;
+  suite->comparisons.push_back(std::move(c));
+}
+
+// The same record appended to a file and flushed, with nothing checked:
+// what storing a message in place costs at the least.
+void BareAppend(const std::string& path, const std::string& record) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0 ||
+      ::write(fd, record.data(), record.size()) !=
+          static_cast<ssize_t>(record.size()) ||
+      ::fsync(fd) != 0 || ::close(fd) != 0) {
+    Fatal("cannot append to " + path);
+  }
+}
+
+void AddManyAppends(const Layout& layout, Suite* suite) {
+  constexpr int kCalls = 1000;
+  const std::string pristine = layout.AppendFolder();
+  const std::string work = layout.Work("append");
+  const std::vector<std::string> inputs = PathsIn(pristine);
+  Comparison c;
+  c.id = "2b";
+  c.subject.title = std::to_string(kCalls) +
+                    " AddMessage calls, new last messages, " +
+                    std::to_string(kAppendHistories) + " histories of " +
+                    Megabytes(BytesOf(inputs) / kAppendHistories);
+  c.subject.prepare = [pristine, work] { RestoreFolder(pristine, work); };
+  c.subject.run = [work] {
+    for (int i = 0; i < kCalls; ++i) {
+      const int32_t contact = AppendContact(i % kAppendHistories);
+      AddLastMessage(work + "/" + std::to_string(contact), contact,
+                     NewLastTime(i));
+    }
+  };
+  c.reference.title = std::to_string(kCalls) + " appends+fsync of 67 bytes";
+  c.reference.prepare = c.subject.prepare;
+  c.reference.run = [work] {
+    const std::string record(67, 'r');
+    for (int i = 0; i < kCalls; ++i) {
+      BareAppend(
+          work + "/" + std::to_string(AppendContact(i % kAppendHistories)),
+          record);
+    }
+  };
+  AddCopies(&c, inputs, Output::kNew, layout.Work("copy-2b"));
+  c.limit = 1.5;
+  suite->comparisons.push_back(std::move(c));
+}
+
 Task MergeTask(const Layout& layout, const std::string& name,
                const std::string& size, const std::string& title) {
   const std::string pair = layout.MergePair(name, size);
@@ -514,6 +599,8 @@ Suite MakeSuite(const Layout& layout, const DataSizes& sizes,
   AddSplicing(layout, sizes, &suite);
   AddManyContacts(layout, sizes, &suite);
   AddAddMessage(layout, facts, &suite);
+  AddAppend(layout, &suite);
+  AddManyAppends(layout, &suite);
   AddMerges(layout, sizes, &suite);
   AddRewrite(layout, sizes, &suite);
   AddJimm(layout, &suite);
