@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "export/html/contact_pages.h"
 #include "export/html/html_assets.h"
@@ -28,9 +29,12 @@ bool IsDate(double time) {
 
 HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
                    const HtmlExportOptions& options)
-    : folder_(fs, out, "html"), options_(options) {}
+    : folder_fs_(fs), folder_(fs, out, "html"), options_(options) {}
 
 Status HtmlSink::Open() {
+  const unsigned threads =
+      folder_fs_ == DefaultFileSystem() ? Background::Width() : 0;
+  background_ = std::make_unique<Background>(threads, threads);
   Status s = folder_.Open();
   if (s.ok()) s = folder_.MakeFolder("assets");
   if (s.ok()) s = folder_.MakeFolder("contacts");
@@ -103,27 +107,36 @@ Status HtmlSink::EndContact(const ExportSummary& summary) {
     current_.Clear();
     return Status::OK();
   }
-  const HtmlExportOptions options = options_;
-  pending_.emplace_back(std::function<Rendered()>(
-      [history = std::move(current_), options]() mutable {
-        return Render(std::move(history), options);
-      }));
+  // Once a contact has failed, the export stops; the walk is told at the
+  // next contact.
+  if (failed_) return WaitForContacts();
+  written_.emplace_back();
+  Written* written = &written_.back();  // a deque's elements stay put
+  background_->Add(
+      [this, history = std::make_shared<ContactHistory>(std::move(current_)),
+       written] { Write(std::move(*history), written); });
   current_.Clear();
-  return pending_.size() >= Background<Rendered>::Width() ? WriteOldest()
-                                                          : Status::OK();
+  return Status::OK();
 }
 
-Status HtmlSink::WriteOldest() {
-  Rendered r = pending_.front().Take();
-  pending_.pop_front();
+void HtmlSink::Write(ContactHistory history, Written* written) {
+  if (failed_) return;  // the export stops; nothing more is needed
+  Rendered r = Render(std::move(history), options_);
   for (const auto& f : r.files) {
-    Status s = folder_.WriteFile(f.first, f.second);
-    if (!s.ok()) {
-      folder_.Abandon();
-      return s;
+    written->status = folder_.WriteFile(f.first, f.second);
+    if (!written->status.ok()) {
+      failed_ = true;
+      return;
     }
   }
-  contacts_.push_back(std::move(r.summary));
+  written->summary = std::move(r.summary);
+}
+
+Status HtmlSink::WaitForContacts() {
+  background_->Wait();
+  for (const Written& w : written_) {
+    if (!w.status.ok()) return w.status;
+  }
   return Status::OK();
 }
 
@@ -192,21 +205,20 @@ Status HtmlSink::ProtectedContact(const ExportContact& contact) {
 }
 
 Status HtmlSink::Finish(const Status& outcome) {
-  if (!outcome.ok()) {
-    pending_.clear();
+  Status s = WaitForContacts();
+  if (!outcome.ok() || !s.ok()) {
     folder_.Abandon();
-    return Status::OK();
+    return outcome.ok() ? s : Status::OK();
   }
   if (in_contact_)
     return Status::Invalid("html export", "Finish inside a contact");
-  while (!pending_.empty()) {
-    Status s = WriteOldest();
-    if (!s.ok()) return s;
-  }
-  Status s =
-      folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
+  std::vector<ContactSummary> contacts;
+  contacts.reserve(written_.size());
+  for (Written& w : written_) contacts.push_back(std::move(w.summary));
+  written_.clear();
+  s = folder_.WriteFile("index.html", IndexPage(contacts, options_.title));
   if (s.ok())
-    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts));
   if (s.ok()) s = folder_.Commit();
   if (!s.ok()) folder_.Abandon();
   return s;

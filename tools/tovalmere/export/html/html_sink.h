@@ -12,17 +12,21 @@
 //   search/N-P.js          the words of one page (search_index.h)
 //   assets/tovalmere.css, assets/tovalmere.js
 //
-// A contact's pieces are kept until EndContact, then put in time order and
-// made into pages in the background (a few contacts at once where there are
-// threads, while the next ones are read); the pages are written in contact
-// order from the calling thread, the index at Finish. The folder appears
-// under its final name only then (staged_folder.h).
+// A contact's pieces are kept until EndContact, then put in time order,
+// made into pages and written in the background (a few contacts at once
+// where there are threads, while the next ones are read: each contact's
+// pages are its own); the index is written at Finish, once every contact's
+// pages are. The folder appears under its final name only then
+// (staged_folder.h). A file system other than the platform's own (a test's)
+// is not known to bear calls from several threads, so with one the pages
+// are made on the calling thread.
 //
 // Not thread safe.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -63,20 +67,29 @@ class HtmlSink final : public ExportSink {
     ContactSummary summary;
     std::vector<std::pair<std::string, std::string>> files;  // path, bytes
   };
+  // What became of a contact given to the background.
+  struct Written {
+    ContactSummary summary;
+    Status status;
+  };
   static Rendered Render(ContactHistory history,
                          const HtmlExportOptions& options);
-  // Writes the oldest contact made in the background.
-  Status WriteOldest();
+  // Makes and writes a contact's pages (in the background).
+  void Write(ContactHistory history, Written* written);
+  // Waits for the background; the first contact's failure, if any.
+  Status WaitForContacts();
 
+  FileSystem* folder_fs_;
   StagedFolder folder_;
   HtmlExportOptions options_;
   ContactHistory current_;
   bool in_contact_ = false;
   double last_key_ = 0;  // of the previous piece, in file order
   bool has_last_key_ = false;
-  double last_file_time_ = 0;  // for counting order breaks
-  std::deque<Background<Rendered>> pending_;
-  std::vector<ContactSummary> contacts_;
+  double last_file_time_ = 0;        // for counting order breaks
+  std::deque<Written> written_;      // of every contact, in order
+  std::atomic<bool> failed_{false};  // a contact's pages could not be written
+  std::unique_ptr<Background> background_;  // ends before the above
 };
 
 }  // namespace tovalmere
