@@ -48,6 +48,13 @@ Status HtmlSink::Open() {
 Status HtmlSink::BeginContact(const ExportContact& contact) {
   current_.Clear();
   current_.summary.contact = contact;
+  // Made once rather than grown: the texts take about what the file does
+  // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
+  // the pieces are fewer than one per 128 bytes unless texts are short.
+  if (contact.bytes > 0 && contact.bytes < (int64_t{1} << 31)) {
+    current_.texts.reserve(static_cast<size_t>(contact.bytes));
+    current_.items.reserve(static_cast<size_t>(contact.bytes) / 128);
+  }
   in_contact_ = true;
   has_last_key_ = false;
   return Status::OK();
