@@ -75,4 +75,17 @@ void AppendJsString(std::string_view s, std::string* out) {
   out->push_back('"');
 }
 
+void AppendNumber(int64_t n, std::string* out) {
+  char digits[20];
+  size_t i = sizeof digits;
+  // Counted down as an unsigned value, so that the lowest int64_t works.
+  uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    digits[--i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0) out->push_back('-');
+  out->append(digits + i, sizeof digits - i);
+}
+
 }  // namespace tovalmere

@@ -19,16 +19,6 @@ uint32_t HashOf(std::string_view word) {  // FNV-1a
   return h;
 }
 
-void AppendNumber(uint32_t n, std::string* out) {
-  char digits[10];
-  size_t i = sizeof digits;
-  do {
-    digits[--i] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  out->append(digits + i, sizeof digits - i);
-}
-
 }  // namespace
 
 uint32_t PageSearchIndex::Find(std::string_view word) {
