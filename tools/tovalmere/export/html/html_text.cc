@@ -8,11 +8,27 @@
 
 namespace tovalmere {
 
+namespace {
+
+// The bytes AppendHtml writes otherwise: & < > " ' and the control codes
+// but tab and line breaks.
+struct HtmlSpecials {
+  bool is[256] = {};
+  constexpr HtmlSpecials() {
+    for (int c = 0; c < 0x20; ++c) is[c] = c != '\t' && c != '\n' && c != '\r';
+    is[0x7F] = is['&'] = is['<'] = is['>'] = is['"'] = is['\''] = true;
+  }
+};
+constexpr HtmlSpecials kHtmlSpecials;
+
+}  // namespace
+
 void AppendHtml(std::string_view s, std::string* out) {
   size_t plain = 0;  // start of the bytes not yet copied
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const char* ref = nullptr;
+    if (!kHtmlSpecials.is[c]) continue;  // most bytes: one load and a test
+    const char* ref;
     switch (c) {
       case '&':
         ref = "&amp;";
@@ -29,14 +45,9 @@ void AppendHtml(std::string_view s, std::string* out) {
       case '\'':
         ref = "&#39;";
         break;
-      case '\t':
-      case '\n':
-      case '\r':
-        break;
       default:
-        if (c < 0x20 || c == 0x7F) ref = "\xEF\xBF\xBD";
+        ref = "\xEF\xBF\xBD";
     }
-    if (ref == nullptr) continue;
     out->append(s.data() + plain, i - plain);
     out->append(ref);
     plain = i + 1;

@@ -23,29 +23,28 @@ uint32_t HashOf(std::string_view word) {  // FNV-1a
 
 uint32_t PageSearchIndex::Find(std::string_view word) {
   if (2 * (words_.size() + 1) > table_.size()) {  // kept at most half full
-    table_.assign(table_.empty() ? 1024 : 2 * table_.size(), 0);
+    table_.assign(table_.empty() ? 1024 : 2 * table_.size(), Slot());
     const size_t mask = table_.size() - 1;
     for (size_t i = 0; i < words_.size(); ++i) {
       size_t at = words_[i].hash & mask;
-      while (table_[at] != 0) at = (at + 1) & mask;
-      table_[at] = static_cast<uint32_t>(i + 1);
+      while (table_[at].word != 0) at = (at + 1) & mask;
+      table_[at] = Slot{words_[i].hash, static_cast<uint32_t>(i + 1)};
     }
   }
   const uint32_t hash = HashOf(word);
   const size_t mask = table_.size() - 1;
   size_t at = hash & mask;
-  for (; table_[at] != 0; at = (at + 1) & mask) {
-    const Word& w = words_[table_[at] - 1];
-    if (w.hash == hash &&
-        std::string_view(bytes_.data() + w.begin, w.size) == word) {
-      return table_[at] - 1;
-    }
+  for (; table_[at].word != 0; at = (at + 1) & mask) {
+    if (table_[at].hash != hash) continue;
+    const Word& w = words_[table_[at].word - 1];
+    if (std::string_view(bytes_.data() + w.begin, w.size) == word)
+      return table_[at].word - 1;
   }
   const uint32_t index = static_cast<uint32_t>(words_.size());
   words_.push_back(Word{static_cast<uint32_t>(bytes_.size()),
                         static_cast<uint32_t>(word.size()), hash, 0});
   bytes_.append(word.data(), word.size());
-  table_[at] = index + 1;
+  table_[at] = Slot{hash, index + 1};
   return index;
 }
 

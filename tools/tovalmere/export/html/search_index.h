@@ -49,7 +49,13 @@ class PageSearchIndex {
 
   std::string bytes_;  // every word's bytes, one after another
   std::vector<Word> words_;
-  std::vector<uint32_t> table_;  // open addressing: index in words_ + 1
+  // Open addressing; the hash is kept in the slot so that probing past
+  // other words does not look at them.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t word = 0;  // index in words_ + 1; 0: empty
+  };
+  std::vector<Slot> table_;
   std::vector<uint64_t> found_;  // word << 32 | message, in message order
   std::vector<std::pair<uint32_t, std::string>> days_;
 };
