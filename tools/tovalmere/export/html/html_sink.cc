@@ -56,7 +56,6 @@ Status HtmlSink::BeginContact(const ExportContact& contact) {
     current_.items.reserve(static_cast<size_t>(contact.bytes) / 128);
   }
   in_contact_ = true;
-  has_last_key_ = false;
   return Status::OK();
 }
 
@@ -74,7 +73,7 @@ Status HtmlSink::Message(const WalkPiece& m) {
     s.cut_short = true;
   }
   if (m.has_event) {
-    it.dated = IsDate(m.order_time);
+    it.key = m.order_time;  // Render makes it the key
     it.incoming = m.incoming;
     it.untimed = m.untimed;
     it.sender = m.sender;
@@ -93,15 +92,6 @@ Status HtmlSink::Message(const WalkPiece& m) {
     if (s.messages > 1 && m.order_time < last_file_time_) ++s.order_breaks;
     last_file_time_ = m.order_time;
   }
-  // Pieces without a date of their own stay behind the one before them.
-  if (it.has_event && it.dated) {
-    it.key = m.order_time;
-  } else {
-    it.key =
-        has_last_key_ ? last_key_ : -std::numeric_limits<double>::infinity();
-  }
-  last_key_ = it.key;
-  has_last_key_ = true;
   current_.items.push_back(it);
   return Status::OK();
 }
@@ -151,6 +141,14 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
                                     const HtmlExportOptions& options) {
   ContactHistory& h = history;
   std::vector<HistoryItem>& items = h.items;
+  // Pieces without a date of their own stay behind the one before them in
+  // the file (worked out here, off the reading thread).
+  double last_key = -std::numeric_limits<double>::infinity();
+  for (HistoryItem& it : items) {
+    it.dated = it.has_event && IsDate(it.key);
+    if (!it.dated) it.key = last_key;
+    last_key = it.key;
+  }
   std::stable_sort(
       items.begin(), items.end(),
       [](const HistoryItem& a, const HistoryItem& b) { return a.key < b.key; });

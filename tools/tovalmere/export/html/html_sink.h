@@ -84,8 +84,6 @@ class HtmlSink final : public ExportSink {
   HtmlExportOptions options_;
   ContactHistory current_;
   bool in_contact_ = false;
-  double last_key_ = 0;  // of the previous piece, in file order
-  bool has_last_key_ = false;
   double last_file_time_ = 0;        // for counting order breaks
   std::deque<Written> written_;      // of every contact, in order
   std::atomic<bool> failed_{false};  // a contact's pages could not be written
