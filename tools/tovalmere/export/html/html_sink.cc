@@ -46,6 +46,15 @@ Status HtmlSink::Open() {
 }
 
 Status HtmlSink::BeginContact(const ExportContact& contact) {
+  if (utf8_ == nullptr || utf8_codepage_ != contact.codepage) {
+    auto table = std::make_shared<Utf8Table>();
+    if (!table->Load(contact.codepage)) {
+      return Status::Invalid("code page " + std::to_string(contact.codepage),
+                             "not supported");
+    }
+    utf8_ = std::move(table);
+    utf8_codepage_ = contact.codepage;
+  }
   current_.Clear();
   current_.summary.contact = contact;
   // Made once rather than grown: the texts take about what the file does
@@ -111,14 +120,15 @@ Status HtmlSink::EndContact(const ExportSummary& summary) {
   Written* written = &written_.back();  // a deque's elements stay put
   background_->Add(
       [this, history = std::make_shared<ContactHistory>(std::move(current_)),
-       written] { Write(std::move(*history), written); });
+       utf8 = utf8_, written] { Write(std::move(*history), *utf8, written); });
   current_.Clear();
   return Status::OK();
 }
 
-void HtmlSink::Write(ContactHistory history, Written* written) {
+void HtmlSink::Write(ContactHistory history, const Utf8Table& utf8,
+                     Written* written) {
   if (failed_) return;  // the export stops; nothing more is needed
-  Rendered r = Render(std::move(history), options_);
+  Rendered r = Render(std::move(history), utf8, options_);
   for (const auto& f : r.files) {
     written->status = folder_.WriteFile(f.first, f.second);
     if (!written->status.ok()) {
@@ -138,9 +148,23 @@ Status HtmlSink::WaitForContacts() {
 }
 
 HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
+                                    const Utf8Table& utf8,
                                     const HtmlExportOptions& options) {
   ContactHistory& h = history;
   std::vector<HistoryItem>& items = h.items;
+  // The texts into UTF-8, still in file order.
+  {
+    std::string texts;
+    texts.reserve(h.texts.size() + h.texts.size() / 4 + 16);
+    for (HistoryItem& it : items) {
+      if (!it.has_event) continue;
+      const uint64_t begin = texts.size();
+      utf8.Append(h.texts.data() + it.text_begin, it.text_size, &texts);
+      it.text_begin = begin;
+      it.text_size = static_cast<uint32_t>(texts.size() - begin);
+    }
+    h.texts.swap(texts);
+  }
   // Pieces without a date of their own stay behind the one before them in
   // the file (worked out here, off the reading thread).
   double last_key = -std::numeric_limits<double>::infinity();

@@ -38,6 +38,7 @@
 #include "export/html/contact_history.h"
 #include "export/staged_folder.h"
 #include "platform/file_system.h"
+#include "utf8_table.h"
 
 namespace tovalmere {
 
@@ -55,6 +56,10 @@ class HtmlSink final : public ExportSink {
   // Makes the working folder; call before anything else.
   Status Open();
 
+  // Texts in the code page, converted to UTF-8 in the background.
+  WalkOptions::Text TextForm() const override {
+    return WalkOptions::Text::kCodePage;
+  }
   Status BeginContact(const ExportContact& contact) override;
   Status Message(const WalkPiece& message) override;
   Status EndContact(const ExportSummary& summary) override;
@@ -72,17 +77,19 @@ class HtmlSink final : public ExportSink {
     ContactSummary summary;
     Status status;
   };
-  static Rendered Render(ContactHistory history,
+  static Rendered Render(ContactHistory history, const Utf8Table& utf8,
                          const HtmlExportOptions& options);
   // Makes and writes a contact's pages (in the background).
-  void Write(ContactHistory history, Written* written);
+  void Write(ContactHistory history, const Utf8Table& utf8, Written* written);
   // Waits for the background; the first contact's failure, if any.
   Status WaitForContacts();
 
   FileSystem* folder_fs_;
   StagedFolder folder_;
   HtmlExportOptions options_;
-  ContactHistory current_;
+  ContactHistory current_;                 // its texts still in the code page
+  std::shared_ptr<const Utf8Table> utf8_;  // for the current contact's texts
+  int utf8_codepage_ = 0;
   bool in_contact_ = false;
   double last_file_time_ = 0;        // for counting order breaks
   std::deque<Written> written_;      // of every contact, in order
