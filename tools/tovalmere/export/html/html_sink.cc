@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "export/html/contact_pages.h"
 #include "export/html/html_assets.h"
@@ -128,19 +130,26 @@ Status HtmlSink::EndContact(const ExportSummary& summary) {
 void HtmlSink::Write(ContactHistory history, const Utf8Table& utf8,
                      Written* written) {
   if (failed_) return;  // the export stops; nothing more is needed
-  Rendered r = Render(std::move(history), utf8, options_);
-  for (const auto& f : r.files) {
-    written->status = folder_.WriteFile(f.first, f.second);
-    if (!written->status.ok()) {
-      failed_ = true;
-      return;
+  const std::string file = history.summary.contact.path;
+  // Nothing may escape a thread of the background (it would end the tool):
+  // a failure of memory fails the export like any other.
+  try {
+    Rendered r = Render(std::move(history), utf8, options_);
+    for (const auto& f : r.files) {
+      written->status = folder_.WriteFile(f.first, f.second);
+      if (!written->status.ok()) break;
     }
+    if (written->status.ok()) written->summary = std::move(r.summary);
+  } catch (const std::bad_alloc&) {
+    written->status = Status::IOError(file, "out of memory");
+  } catch (const std::exception& e) {
+    written->status = Status::IOError(file, e.what());
   }
-  written->summary = std::move(r.summary);
+  if (!written->status.ok()) failed_ = true;
 }
 
 Status HtmlSink::WaitForContacts() {
-  background_->Wait();
+  if (background_ != nullptr) background_->Wait();
   for (const Written& w : written_) {
     if (!w.status.ok()) return w.status;
   }
