@@ -119,17 +119,27 @@ bool HistoryWalk::Next(WalkPiece* out) {
   Rep& r = *rep_;
   if (r.pending.empty()) {
     Event e;
-    if (r.reader->Next(&e)) {
-      WalkPiece p;
+    const bool event = r.reader->Next(&e);
+    // A stretch the reader told of meanwhile comes first; most events come
+    // with none, and go straight into *out, whose text keeps its buffer
+    // from piece to piece.
+    const bool behind = !r.pending.empty();
+    if (!event && !behind) return false;
+    if (event) {
+      if (!behind) {
+        WalkPiece fresh;
+        fresh.text = std::move(out->text);
+        *out = std::move(fresh);
+      }
+      WalkPiece& p = behind ? r.pending.emplace_back() : *out;
       p.kind = WalkPiece::Kind::kEvent;
       p.offset = e.offset;
       p.length = e.length();
       r.Fill(e.head, e.time, e.text->Bytes, static_cast<size_t>(e.head.TextLen),
              &p);
-      r.pending.push_back(std::move(p));
+      if (!behind) return true;
     }
   }
-  if (r.pending.empty()) return false;
   *out = std::move(r.pending.front());
   r.pending.pop_front();
   return true;

@@ -4,6 +4,8 @@
 
 #include "utf8_table.h"
 
+#include <cstring>
+
 #include "codepage/codepage_decode.h"
 #include "utf8.h"
 
@@ -24,20 +26,34 @@ bool Utf8Table::Load(int codepage) {
     len_[b] = static_cast<uint8_t>(one.size());
     for (size_t i = 0; i < one.size() && i < 4; ++i) utf8_[b][i] = one[i];
   }
+  ascii_kept_ = true;
+  for (int b = 0; b < 0x80; ++b)
+    ascii_kept_ = ascii_kept_ && len_[b] == 1 && utf8_[b][0] == b;
   return true;
 }
 
 void Utf8Table::Append(const char* bytes, size_t n, std::string* out) const {
   size_t at = out->size();
-  out->resize(at + 3 * n);  // a unit of the BMP takes at most 3 bytes
+  // A unit of the BMP takes at most 3 bytes; each is copied as 4.
+  out->resize(at + 3 * n + 1);
   char* dst = &(*out)[0];
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80 && len_[b] == 1) {
-      dst[at++] = utf8_[b][0];
-      continue;
+  size_t i = 0;
+  while (i < n) {
+    // Texts are mostly ASCII, which most code pages keep as it is: 8 bytes
+    // at a time while none has its top bit set.
+    if (ascii_kept_ && i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, bytes + i, 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        std::memcpy(dst + at, &eight, 8);
+        at += 8;
+        i += 8;
+        continue;
+      }
     }
-    for (uint8_t k = 0; k < len_[b]; ++k) dst[at++] = utf8_[b][k];
+    const unsigned char b = static_cast<unsigned char>(bytes[i++]);
+    std::memcpy(dst + at, utf8_[b], 4);
+    at += len_[b];
   }
   out->resize(at);
 }

@@ -30,6 +30,7 @@ class Utf8Table {
   char16_t units_[256] = {};
   char utf8_[256][4] = {};
   uint8_t len_[256] = {};
+  bool ascii_kept_ = false;  // bytes below 0x80 stand for themselves
 };
 
 }  // namespace tovalmere

@@ -165,6 +165,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     PrintError(console, "", s.ToString());
     return kExitFailed;
   }
+  walk.text = sink->TextForm();
 
   Totals totals;
   {

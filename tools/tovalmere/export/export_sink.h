@@ -75,8 +75,13 @@ struct ExportTarget {
 class ExportSink {
  public:
   virtual ~ExportSink() = default;
+  // The form piece.text comes in: UTF-8, unless the sink converts the texts
+  // from contact.codepage itself (the HTML sink does, off the reading
+  // thread).
+  virtual WalkOptions::Text TextForm() const {
+    return WalkOptions::Text::kUtf8;
+  }
   virtual Status BeginContact(const ExportContact& contact) = 0;
-  // piece.text is UTF-8.
   virtual Status Message(const WalkPiece& piece) = 0;
   virtual Status EndContact(const ExportSummary& summary) = 0;
   // A sink that lists the account's contacts names it; the others pass it

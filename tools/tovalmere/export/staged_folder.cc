@@ -94,13 +94,18 @@ Status StagedFolder::WriteFile(const std::string& relative,
   Status s = BufferedWriter::Create(fs_, path, &file);
   if (!s.ok()) return s;
   file.Append(bytes.data(), bytes.size());
-  // Made durable all together before Commit (sync_files.h).
   s = file.Close();
-  if (s.ok()) written_.push_back(path);
+  if (!s.ok()) return s;
+  // Made durable all together before Commit (sync_files.h); the disk can
+  // start on it now.
+  StartWriteback(path);
+  MutexLock l(mu_);
+  written_.push_back(std::move(path));
   return s;
 }
 
 Status StagedFolder::Commit() {
+  // Flushed in the order they were written, which is how the disk got them.
   Status synced = SyncFiles(fs_, NativePath(working_), written_);
   if (!synced.ok()) return synced;
   std::error_code ec;

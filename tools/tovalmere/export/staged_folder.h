@@ -14,7 +14,8 @@
 // FINAL.old, FINAL.tmp to FINAL), since a folder cannot be swapped for another
 // in one step; between them there is no FINAL, never a half-written one.
 //
-// Not thread safe.
+// Not thread safe, but for WriteFile, which several threads may call at
+// once (between Open and Commit or Abandon).
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_STAGED_FOLDER_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_STAGED_FOLDER_H_
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "export/threads.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -42,7 +44,8 @@ class StagedFolder {
   Status Open();
   // A subfolder of the working folder; relative uses '/'.
   Status MakeFolder(const std::string& relative);
-  // Writes a whole file (durable once Commit succeeds).
+  // Writes a whole file (durable once Commit succeeds). Safe to call from
+  // several threads, for different files.
   Status WriteFile(const std::string& relative, const std::string& bytes);
   // Puts the working folder under the final name.
   Status Commit();
@@ -56,6 +59,7 @@ class StagedFolder {
   std::string format_;
   std::string final_;                 // UTF-8
   std::string working_;               // UTF-8
+  Mutex mu_;                          // guards written_
   std::vector<std::string> written_;  // native paths, for SyncFiles
   bool open_ = false;
   bool committed_ = false;

@@ -8,6 +8,8 @@
 
 namespace tovalmere {
 
+void StartWriteback(const std::string& file) { (void)file; }
+
 // Windows flushes a volume only for administrators: each file in turn.
 Status SyncFiles(FileSystem* fs, const std::string& folder,
                  const std::vector<std::string>& files) {

@@ -2,59 +2,109 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// A job whose result is wanted later: run on a thread of its own where the
-// C++ library has threads, and at once where it has none (the MinGW build's
-// win32 thread model), with the same code around it either way.
+// A few threads that run jobs in the background while the caller goes on,
+// in the order they were added, each to its end. Where the C++ library has
+// no threads (the MinGW build's win32 thread model), or none are asked for,
+// Add runs the job at once, with the same code around it either way.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_BACKGROUND_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_BACKGROUND_H_
 
+#include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
-#if defined(_GLIBCXX_HAS_GTHREADS) || !defined(__GLIBCXX__)
-#define TOVALMERE_HAS_THREADS 1
-#include <future>
-#include <thread>
-#endif
+#include "export/threads.h"
 
 namespace tovalmere {
 
-template <typename Result>
 class Background {
  public:
-  explicit Background(std::function<Result()> job) {
+  // threads: how many run jobs (0: Add runs them itself); at most
+  // `waiting` jobs wait for a thread, more make Add wait, which bounds the
+  // memory the jobs hold.
+  Background(unsigned threads, size_t waiting) : waiting_(waiting) {
 #ifdef TOVALMERE_HAS_THREADS
-    future_ = std::async(std::launch::async, std::move(job));
+    for (unsigned i = 0; i < threads; ++i)
+      threads_.emplace_back([this] { Serve(); });
 #else
-    result_ = job();
+    (void)threads;
 #endif
   }
-  // Waits for the job; call once.
-  Result Take() {
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  // Runs every job added, then ends the threads.
+  ~Background() {
 #ifdef TOVALMERE_HAS_THREADS
-    return future_.get();
-#else
-    return std::move(result_);
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
 #endif
   }
 
-  // How many jobs are worth running at once.
+  void Add(std::function<void()> job) {
+#ifdef TOVALMERE_HAS_THREADS
+    if (!threads_.empty()) {
+      std::unique_lock<std::mutex> l(mu_);
+      changed_.wait(l, [this] { return jobs_.size() < waiting_; });
+      jobs_.push_back(std::move(job));
+      wake_.notify_one();
+      return;
+    }
+#endif
+    job();
+  }
+
+  // Waits until every job added has ended.
+  void Wait() {
+#ifdef TOVALMERE_HAS_THREADS
+    std::unique_lock<std::mutex> l(mu_);
+    changed_.wait(l, [this] { return jobs_.empty() && running_ == 0; });
+#endif
+  }
+
+  // How many threads are worth running at once.
   static unsigned Width() {
 #ifdef TOVALMERE_HAS_THREADS
     const unsigned n = std::thread::hardware_concurrency();
-    return n < 2 ? 1 : n > 8 ? 8 : n;
+    return n < 2 ? 0 : n > 8 ? 8 : n;
 #else
-    return 1;
+    return 0;
 #endif
   }
 
  private:
 #ifdef TOVALMERE_HAS_THREADS
-  std::future<Result> future_;
-#else
-  Result result_;
+  void Serve() {
+    std::unique_lock<std::mutex> l(mu_);
+    for (;;) {
+      wake_.wait(l, [this] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // closing, and nothing left
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      ++running_;
+      changed_.notify_all();
+      l.unlock();
+      job();
+      l.lock();
+      --running_;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable wake_;     // a job was added, or closing
+  std::condition_variable changed_;  // a job was taken or ended
+  std::deque<std::function<void()>> jobs_;
+  unsigned running_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
 #endif
+  size_t waiting_;
 };
 
 }  // namespace tovalmere

@@ -23,7 +23,7 @@
 namespace tovalmere {
 
 struct HistoryItem {
-  double key = 0;  // the time it is ordered by
+  double key = 0;  // the time it is ordered by (its own until Render)
   WalkPiece::Kind type = WalkPiece::Kind::kEvent;
   bool has_event = false;
   bool dated = false;  // the time is a date

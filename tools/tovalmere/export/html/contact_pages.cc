@@ -127,9 +127,9 @@ void AppendNav(const ContactSummary& s, size_t page, std::string* out) {
 }
 
 void AppendTime(const OleDateParts& p, std::string* out) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute);
-  *out += buf;
+  AppendTwoDigits(p.hour, out);
+  out->push_back(':');
+  AppendTwoDigits(p.minute, out);
 }
 
 void AppendMessage(const ContactHistory& h, const HistoryItem& it,
@@ -139,9 +139,14 @@ void AppendMessage(const ContactHistory& h, const HistoryItem& it,
   *out += it.incoming ? 'i' : 'o';
   if (it.untimed) *out += " u";
   if (it.type == Type::kCutShort) *out += " c";
-  *out += "\" id=\"m" + std::to_string(number) + "\"><span class=\"h\">";
-  if (show_sender)
-    *out += "<span class=\"w\">" + std::to_string(it.sender) + "</span>";
+  *out += "\" id=\"m";
+  AppendNumber(number, out);
+  *out += "\"><span class=\"h\">";
+  if (show_sender) {
+    *out += "<span class=\"w\">";
+    AppendNumber(it.sender, out);
+    *out += "</span>";
+  }
   *out += "<span class=\"t\"";
   if (it.untimed)
     *out += " title=\"no time stored; placed between its neighbours\"";
@@ -216,6 +221,7 @@ std::string ContactPage(const ContactHistory& h, size_t page,
 
   bool open = false;
   std::string day;  // of the open section
+  int day_year = 0, day_month = 0, day_day = 0;
   bool last_incoming = false, any = false;
   for (size_t i = planned.begin; i < planned.end; ++i) {
     const HistoryItem& it = h.items[i];
@@ -223,12 +229,11 @@ std::string ContactPage(const ContactHistory& h, size_t page,
     OleDateParts when;
     const bool dated = it.has_event && it.dated && SplitOleDate(it.key, &when);
     if (dated) {
-      char d[16];
-      std::snprintf(d, sizeof d, "%04d-%02d-%02d", when.year, when.month,
-                    when.day);
-      if (!open || day != d) {
+      if (!open || when.year != day_year || when.month != day_month ||
+          when.day != day_day) {
         if (open) out += "</section>\n";
-        day = d;
+        day_year = when.year, day_month = when.month, day_day = when.day;
+        day = DayText(it.key);
         out += "<section class=\"day\"><h2>" + day + ", " +
                kWeekdays[Weekday(when.year, when.month, when.day)] + "</h2>\n";
         open = true;

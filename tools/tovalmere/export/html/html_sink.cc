@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "export/html/contact_pages.h"
 #include "export/html/html_assets.h"
@@ -28,9 +31,12 @@ bool IsDate(double time) {
 
 HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
                    const HtmlExportOptions& options)
-    : folder_(fs, out, "html"), options_(options) {}
+    : folder_fs_(fs), folder_(fs, out, "html"), options_(options) {}
 
 Status HtmlSink::Open() {
+  const unsigned threads =
+      folder_fs_ == DefaultFileSystem() ? Background::Width() : 0;
+  background_ = std::make_unique<Background>(threads, threads);
   Status s = folder_.Open();
   if (s.ok()) s = folder_.MakeFolder("assets");
   if (s.ok()) s = folder_.MakeFolder("contacts");
@@ -42,10 +48,25 @@ Status HtmlSink::Open() {
 }
 
 Status HtmlSink::BeginContact(const ExportContact& contact) {
+  if (utf8_ == nullptr || utf8_codepage_ != contact.codepage) {
+    auto table = std::make_shared<Utf8Table>();
+    if (!table->Load(contact.codepage)) {
+      return Status::Invalid("code page " + std::to_string(contact.codepage),
+                             "not supported");
+    }
+    utf8_ = std::move(table);
+    utf8_codepage_ = contact.codepage;
+  }
   current_.Clear();
   current_.summary.contact = contact;
+  // Made once rather than grown: the texts take about what the file does
+  // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
+  // the pieces are fewer than one per 128 bytes unless texts are short.
+  if (contact.bytes > 0 && contact.bytes < (int64_t{1} << 31)) {
+    current_.texts.reserve(static_cast<size_t>(contact.bytes));
+    current_.items.reserve(static_cast<size_t>(contact.bytes) / 128);
+  }
   in_contact_ = true;
-  has_last_key_ = false;
   return Status::OK();
 }
 
@@ -63,7 +84,7 @@ Status HtmlSink::Message(const WalkPiece& m) {
     s.cut_short = true;
   }
   if (m.has_event) {
-    it.dated = IsDate(m.order_time);
+    it.key = m.order_time;  // Render makes it the key
     it.incoming = m.incoming;
     it.untimed = m.untimed;
     it.sender = m.sender;
@@ -82,15 +103,6 @@ Status HtmlSink::Message(const WalkPiece& m) {
     if (s.messages > 1 && m.order_time < last_file_time_) ++s.order_breaks;
     last_file_time_ = m.order_time;
   }
-  // Pieces without a date of their own stay behind the one before them.
-  if (it.has_event && it.dated) {
-    it.key = m.order_time;
-  } else {
-    it.key =
-        has_last_key_ ? last_key_ : -std::numeric_limits<double>::infinity();
-  }
-  last_key_ = it.key;
-  has_last_key_ = true;
   current_.items.push_back(it);
   return Status::OK();
 }
@@ -103,34 +115,73 @@ Status HtmlSink::EndContact(const ExportSummary& summary) {
     current_.Clear();
     return Status::OK();
   }
-  const HtmlExportOptions options = options_;
-  pending_.emplace_back(std::function<Rendered()>(
-      [history = std::move(current_), options]() mutable {
-        return Render(std::move(history), options);
-      }));
+  // Once a contact has failed, the export stops; the walk is told at the
+  // next contact.
+  if (failed_) return WaitForContacts();
+  written_.emplace_back();
+  Written* written = &written_.back();  // a deque's elements stay put
+  background_->Add(
+      [this, history = std::make_shared<ContactHistory>(std::move(current_)),
+       utf8 = utf8_, written] { Write(std::move(*history), *utf8, written); });
   current_.Clear();
-  return pending_.size() >= Background<Rendered>::Width() ? WriteOldest()
-                                                          : Status::OK();
+  return Status::OK();
 }
 
-Status HtmlSink::WriteOldest() {
-  Rendered r = pending_.front().Take();
-  pending_.pop_front();
-  for (const auto& f : r.files) {
-    Status s = folder_.WriteFile(f.first, f.second);
-    if (!s.ok()) {
-      folder_.Abandon();
-      return s;
+void HtmlSink::Write(ContactHistory history, const Utf8Table& utf8,
+                     Written* written) {
+  if (failed_) return;  // the export stops; nothing more is needed
+  const std::string file = history.summary.contact.path;
+  // Nothing may escape a thread of the background (it would end the tool):
+  // a failure of memory fails the export like any other.
+  try {
+    Rendered r = Render(std::move(history), utf8, options_);
+    for (const auto& f : r.files) {
+      written->status = folder_.WriteFile(f.first, f.second);
+      if (!written->status.ok()) break;
     }
+    if (written->status.ok()) written->summary = std::move(r.summary);
+  } catch (const std::bad_alloc&) {
+    written->status = Status::IOError(file, "out of memory");
+  } catch (const std::exception& e) {
+    written->status = Status::IOError(file, e.what());
   }
-  contacts_.push_back(std::move(r.summary));
+  if (!written->status.ok()) failed_ = true;
+}
+
+Status HtmlSink::WaitForContacts() {
+  if (background_ != nullptr) background_->Wait();
+  for (const Written& w : written_) {
+    if (!w.status.ok()) return w.status;
+  }
   return Status::OK();
 }
 
 HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
+                                    const Utf8Table& utf8,
                                     const HtmlExportOptions& options) {
   ContactHistory& h = history;
   std::vector<HistoryItem>& items = h.items;
+  // The texts into UTF-8, still in file order.
+  {
+    std::string texts;
+    texts.reserve(h.texts.size() + h.texts.size() / 4 + 16);
+    for (HistoryItem& it : items) {
+      if (!it.has_event) continue;
+      const uint64_t begin = texts.size();
+      utf8.Append(h.texts.data() + it.text_begin, it.text_size, &texts);
+      it.text_begin = begin;
+      it.text_size = static_cast<uint32_t>(texts.size() - begin);
+    }
+    h.texts.swap(texts);
+  }
+  // Pieces without a date of their own stay behind the one before them in
+  // the file (worked out here, off the reading thread).
+  double last_key = -std::numeric_limits<double>::infinity();
+  for (HistoryItem& it : items) {
+    it.dated = it.has_event && IsDate(it.key);
+    if (!it.dated) it.key = last_key;
+    last_key = it.key;
+  }
   std::stable_sort(
       items.begin(), items.end(),
       [](const HistoryItem& a, const HistoryItem& b) { return a.key < b.key; });
@@ -192,21 +243,20 @@ Status HtmlSink::ProtectedContact(const ExportContact& contact) {
 }
 
 Status HtmlSink::Finish(const Status& outcome) {
-  if (!outcome.ok()) {
-    pending_.clear();
+  Status s = WaitForContacts();
+  if (!outcome.ok() || !s.ok()) {
     folder_.Abandon();
-    return Status::OK();
+    return outcome.ok() ? s : Status::OK();
   }
   if (in_contact_)
     return Status::Invalid("html export", "Finish inside a contact");
-  while (!pending_.empty()) {
-    Status s = WriteOldest();
-    if (!s.ok()) return s;
-  }
-  Status s =
-      folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
+  std::vector<ContactSummary> contacts;
+  contacts.reserve(written_.size());
+  for (Written& w : written_) contacts.push_back(std::move(w.summary));
+  written_.clear();
+  s = folder_.WriteFile("index.html", IndexPage(contacts, options_.title));
   if (s.ok())
-    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts));
   if (s.ok()) s = folder_.Commit();
   if (!s.ok()) folder_.Abandon();
   return s;

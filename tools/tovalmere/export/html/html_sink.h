@@ -12,17 +12,21 @@
 //   search/N-P.js          the words of one page (search_index.h)
 //   assets/tovalmere.css, assets/tovalmere.js
 //
-// A contact's pieces are kept until EndContact, then put in time order and
-// made into pages in the background (a few contacts at once where there are
-// threads, while the next ones are read); the pages are written in contact
-// order from the calling thread, the index at Finish. The folder appears
-// under its final name only then (staged_folder.h).
+// A contact's pieces are kept until EndContact, then put in time order,
+// made into pages and written in the background (a few contacts at once
+// where there are threads, while the next ones are read: each contact's
+// pages are its own); the index is written at Finish, once every contact's
+// pages are. The folder appears under its final name only then
+// (staged_folder.h). A file system other than the platform's own (a test's)
+// is not known to bear calls from several threads, so with one the pages
+// are made on the calling thread.
 //
 // Not thread safe.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -34,6 +38,7 @@
 #include "export/html/contact_history.h"
 #include "export/staged_folder.h"
 #include "platform/file_system.h"
+#include "utf8_table.h"
 
 namespace tovalmere {
 
@@ -51,6 +56,10 @@ class HtmlSink final : public ExportSink {
   // Makes the working folder; call before anything else.
   Status Open();
 
+  // Texts in the code page, converted to UTF-8 in the background.
+  WalkOptions::Text TextForm() const override {
+    return WalkOptions::Text::kCodePage;
+  }
   Status BeginContact(const ExportContact& contact) override;
   Status Message(const WalkPiece& message) override;
   Status EndContact(const ExportSummary& summary) override;
@@ -63,20 +72,29 @@ class HtmlSink final : public ExportSink {
     ContactSummary summary;
     std::vector<std::pair<std::string, std::string>> files;  // path, bytes
   };
-  static Rendered Render(ContactHistory history,
+  // What became of a contact given to the background.
+  struct Written {
+    ContactSummary summary;
+    Status status;
+  };
+  static Rendered Render(ContactHistory history, const Utf8Table& utf8,
                          const HtmlExportOptions& options);
-  // Writes the oldest contact made in the background.
-  Status WriteOldest();
+  // Makes and writes a contact's pages (in the background).
+  void Write(ContactHistory history, const Utf8Table& utf8, Written* written);
+  // Waits for the background; the first contact's failure, if any.
+  Status WaitForContacts();
 
+  FileSystem* folder_fs_;
   StagedFolder folder_;
   HtmlExportOptions options_;
-  ContactHistory current_;
+  ContactHistory current_;                 // its texts still in the code page
+  std::shared_ptr<const Utf8Table> utf8_;  // for the current contact's texts
+  int utf8_codepage_ = 0;
   bool in_contact_ = false;
-  double last_key_ = 0;  // of the previous piece, in file order
-  bool has_last_key_ = false;
-  double last_file_time_ = 0;  // for counting order breaks
-  std::deque<Background<Rendered>> pending_;
-  std::vector<ContactSummary> contacts_;
+  double last_file_time_ = 0;        // for counting order breaks
+  std::deque<Written> written_;      // of every contact, in order
+  std::atomic<bool> failed_{false};  // a contact's pages could not be written
+  std::unique_ptr<Background> background_;  // ends before the above
 };
 
 }  // namespace tovalmere

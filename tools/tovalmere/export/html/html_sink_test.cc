@@ -8,6 +8,8 @@
 
 #include "export/html/html_sink.h"
 
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +122,45 @@ TEST_F(HtmlSinkTest, LongHistoryGetsAnOverviewAndAPagePerPeriod) {
   EXPECT_NE(
       Page("4711-2022.html").find("rel=\"next\" href=\"4711-2023-01.html\""),
       std::string::npos);
+}
+
+// Every file under folder, by its path there.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+  namespace fsys = std::filesystem;
+  std::map<std::string, std::string> files;
+  for (const auto& e : fsys::recursive_directory_iterator(fsys::u8path(folder)))
+    if (e.is_regular_file()) {
+      files[fsys::relative(e.path(), fsys::u8path(folder)).u8string()] =
+          test::ReadFile(e.path().u8string());
+    }
+  return files;
+}
+
+TEST_F(HtmlSinkTest, PagesMadeInTheBackgroundAreThoseOfOneThread) {
+  // Contacts of very different sizes, so that they end out of order; some
+  // span several pages, one is damaged.
+  for (int32_t c = 1; c <= 24; ++c) {
+    std::vector<Record> records;
+    const int n = c % 5 == 0 ? 400 : c % 3 == 0 ? 1 : 30;
+    for (int i = 0; i < n; ++i) {
+      records.push_back(Message(i % 2 == 0 ? c : kOwner, 44562.5 + i * 3.7,
+                                "word" + std::to_string(i % 17) + " & more"));
+    }
+    std::string bytes = test::HistoryBytes(records);
+    if (c == 7) bytes.insert(bytes.size() / 2, std::string(9, '\xFF'));
+    test::WriteFile(folder_ + std::to_string(c), bytes);
+  }
+  // The platform's file system gets the background's threads; any other,
+  // here one that passes every call on, the calling thread alone.
+  ASSERT_TRUE(Export(DefaultFileSystem(), 100)) << err_;
+  std::map<std::string, std::string> threaded = FilesUnder(out_);
+  test::FaultFileSystem fs(DefaultFileSystem());
+  ASSERT_TRUE(Export(&fs, 100)) << err_;
+  const auto one_thread = FilesUnder(out_);
+  EXPECT_GT(threaded.size(), 24u * 2);
+  ASSERT_EQ(threaded.size(), one_thread.size());
+  for (const auto& f : one_thread)
+    EXPECT_EQ(threaded[f.first], f.second) << f.first;
 }
 
 TEST_F(HtmlSinkTest, AFailedExportLeavesNothingUnderEitherName) {

@@ -8,11 +8,27 @@
 
 namespace tovalmere {
 
+namespace {
+
+// The bytes AppendHtml writes otherwise: & < > " ' and the control codes
+// but tab and line breaks.
+struct HtmlSpecials {
+  bool is[256] = {};
+  constexpr HtmlSpecials() {
+    for (int c = 0; c < 0x20; ++c) is[c] = c != '\t' && c != '\n' && c != '\r';
+    is[0x7F] = is['&'] = is['<'] = is['>'] = is['"'] = is['\''] = true;
+  }
+};
+constexpr HtmlSpecials kHtmlSpecials;
+
+}  // namespace
+
 void AppendHtml(std::string_view s, std::string* out) {
   size_t plain = 0;  // start of the bytes not yet copied
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const char* ref = nullptr;
+    if (!kHtmlSpecials.is[c]) continue;  // most bytes: one load and a test
+    const char* ref;
     switch (c) {
       case '&':
         ref = "&amp;";
@@ -29,14 +45,9 @@ void AppendHtml(std::string_view s, std::string* out) {
       case '\'':
         ref = "&#39;";
         break;
-      case '\t':
-      case '\n':
-      case '\r':
-        break;
       default:
-        if (c < 0x20 || c == 0x7F) ref = "\xEF\xBF\xBD";
+        ref = "\xEF\xBF\xBD";
     }
-    if (ref == nullptr) continue;
     out->append(s.data() + plain, i - plain);
     out->append(ref);
     plain = i + 1;
@@ -73,6 +84,19 @@ void AppendJsString(std::string_view s, std::string* out) {
   }
   out->append(s.data() + plain, s.size() - plain);
   out->push_back('"');
+}
+
+void AppendNumber(int64_t n, std::string* out) {
+  char digits[20];
+  size_t i = sizeof digits;
+  // Counted down as an unsigned value, so that the lowest int64_t works.
+  uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    digits[--i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0) out->push_back('-');
+  out->append(digits + i, sizeof digits - i);
 }
 
 }  // namespace tovalmere

@@ -9,6 +9,7 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_TEXT_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_TEXT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ inline std::string Html(std::string_view utf8) {
 // is also safe inside an HTML script element: <, > and & are written as
 // \u escapes, as are U+2028 and U+2029.
 void AppendJsString(std::string_view utf8, std::string* out);
+
+// Appends n in decimal, as std::to_string writes it, without making a
+// string of its own: the pages write several numbers for every message.
+void AppendNumber(int64_t n, std::string* out);
+
+// Appends n as two digits (0 to 99), as in times and dates.
+inline void AppendTwoDigits(int n, std::string* out) {
+  out->push_back(static_cast<char>('0' + n / 10 % 10));
+  out->push_back(static_cast<char>('0' + n % 10));
+}
 
 }  // namespace tovalmere
 

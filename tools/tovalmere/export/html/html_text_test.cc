@@ -4,6 +4,7 @@
 
 #include "export/html/html_text.h"
 
+#include <limits>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -32,6 +33,20 @@ TEST(HtmlTextTest, JsStringCannotCloseItsScriptOrString) {
   EXPECT_EQ(out,
             "\"\\u003C/script\\u003E\\u003C!-- \\\"\\\\ \\u000A\\u0001 \\u0026 "
             "\\u2028\\u2029 ж\"");
+}
+
+TEST(HtmlTextTest, NumbersAreWrittenAsToStringWritesThem) {
+  for (const int64_t n :
+       {int64_t{0}, int64_t{7}, int64_t{-7}, int64_t{10}, int64_t{4294967295},
+        int64_t{-2147483648}, std::numeric_limits<int64_t>::max(),
+        std::numeric_limits<int64_t>::min()}) {
+    std::string out = "x";
+    AppendNumber(n, &out);
+    EXPECT_EQ(out, "x" + std::to_string(n));
+  }
+  std::string two;
+  for (const int n : {0, 5, 10, 59}) AppendTwoDigits(n, &two);
+  EXPECT_EQ(two, "00051059");
 }
 
 }  // namespace

@@ -38,15 +38,36 @@ void ForEachWord(std::string_view utf8, Visit visit);
 uint32_t NextCodePoint(std::string_view utf8, size_t* pos);
 void AppendUtf8(uint32_t c, std::string* out);
 
+// Writes the UTF-8 of c (at most 4 bytes) at out; returns how many.
+inline size_t PutUtf8(uint32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | c >> 6);
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | c >> 18);
+  out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 template <typename Visit>
 void ForEachWord(std::string_view utf8, Visit visit) {
-  std::string word;
-  size_t chars = 0;
-  auto flush = [&] {
-    if (chars >= kMinWordChars) visit(std::string_view(word));
-    word.clear();
-    chars = 0;
-  };
+  // Every message goes through here: the word is built in place, with no
+  // allocation.
+  char word[kMaxWordChars * 4];
+  size_t size = 0, chars = 0;
   size_t pos = 0;
   while (pos < utf8.size()) {
     const unsigned char b = static_cast<unsigned char>(utf8[pos]);
@@ -55,22 +76,23 @@ void ForEachWord(std::string_view utf8, Visit visit) {
       const unsigned char lower = b | 0x20;
       if ((b >= '0' && b <= '9') || (lower >= 'a' && lower <= 'z')) {
         if (chars < kMaxWordChars)
-          word.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? lower : b));
+          word[size++] = static_cast<char>(b >= 'A' && b <= 'Z' ? lower : b);
         ++chars;
-      } else {
-        flush();
+        continue;
       }
-      continue;
+    } else {
+      const uint32_t c = NextCodePoint(utf8, &pos);
+      if (IsWordCodePoint(c)) {
+        if (chars < kMaxWordChars)
+          size += PutUtf8(FoldCodePoint(c), word + size);
+        ++chars;
+        continue;
+      }
     }
-    const uint32_t c = NextCodePoint(utf8, &pos);
-    if (!IsWordCodePoint(c)) {
-      flush();
-      continue;
-    }
-    if (chars < kMaxWordChars) AppendUtf8(FoldCodePoint(c), &word);
-    ++chars;
+    if (chars >= kMinWordChars) visit(std::string_view(word, size));
+    size = chars = 0;
   }
-  flush();
+  if (chars >= kMinWordChars) visit(std::string_view(word, size));
 }
 
 }  // namespace tovalmere
