@@ -582,7 +582,7 @@ void AddReading(const Layout& layout, const DataSizes& sizes,
   // Reading makes nothing durable, so neither does its copy.
   c.reference = CopyOf({path}, Output::kNew, layout.Work("copy-6"), false);
   AddCopies(&c, {path}, Output::kNew, layout.Work("copy-6"));
-  c.limit = 3;
+  c.limit = 1.2;
   suite->comparisons.push_back(std::move(c));
 }
 
