@@ -35,8 +35,12 @@ Status SqliteIndexBuilder::Start(FileSystem* fs, const std::string& path,
                   "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
                   "PRAGMA cache_size=-65536; BEGIN;") +
       kExportFtsTable +
-      // Segments are merged only when they pile up, as in one 'rebuild'.
-      "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0);");
+      // Segments are merged only when 64 pile up on a level (16 by
+      // default): a quarter less time for the build, for a few more
+      // segments that a query reads. Updates later merge as usual.
+      "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0);"
+      "INSERT INTO messages_fts(messages_fts, rank) "
+      "VALUES('crisismerge', 64);");
   if (!s.ok()) {
     db_.Close();
     fs_->Remove(path_);
@@ -101,6 +105,8 @@ Status SqliteIndexBuilder::Build() {
   if (s.ok()) {
     s = db_.Exec(
         "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 4);"
+        "INSERT INTO messages_fts(messages_fts, rank) "
+        "VALUES('crisismerge', 16);"
         "COMMIT;");
   }
   KeepFirstError(&s, db_.Close());
