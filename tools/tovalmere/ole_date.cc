@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "util/calendar.h"
@@ -94,10 +93,20 @@ bool SplitOleDate(double time, OleDateParts* parts) {
 bool FormatOleDate(double time, std::string* out) {
   OleDateParts p;
   if (!SplitOleDate(time, &p)) return false;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year,
-                p.month, p.day, p.hour, p.minute, p.second);
-  *out = buf;
+  // By hand rather than by snprintf: an export formats two a row.
+  char buf[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                  ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  auto put = [&buf](int at, int width, int v) {
+    for (int i = at + width - 1; i >= at; --i, v /= 10)
+      buf[i] = static_cast<char>('0' + v % 10);
+  };
+  put(0, 4, p.year);
+  put(5, 2, p.month);
+  put(8, 2, p.day);
+  put(11, 2, p.hour);
+  put(14, 2, p.minute);
+  put(17, 2, p.second);
+  out->assign(buf, sizeof buf);
   return true;
 }
 

@@ -6,6 +6,13 @@
 
 namespace tovalmere {
 
+// One text for both: an index built apart is copied into the export's.
+#define TOVALMERE_EXPORT_FTS_TABLE                                          \
+  "CREATE VIRTUAL TABLE messages_fts USING fts5(\n"                         \
+  "  text, content='messages', content_rowid='id', columnsize=0,\n"         \
+  "  tokenize='unicode61 remove_diacritics 0 categories ''L* N* Co M*'''\n" \
+  ");\n"
+
 const char kExportSchema[] = R"sql(
 CREATE TABLE tovalmere_meta(
   key   TEXT PRIMARY KEY,
@@ -48,11 +55,9 @@ CREATE TABLE messages(
   offset      INTEGER NOT NULL,
   length      INTEGER NOT NULL
 );
-CREATE VIRTUAL TABLE messages_fts USING fts5(
-  text, content='messages', content_rowid='id', columnsize=0,
-  tokenize='unicode61 remove_diacritics 0 categories ''L* N* Co M*'''
-);
-)sql";
+)sql" TOVALMERE_EXPORT_FTS_TABLE;
+
+const char kExportFtsTable[] = TOVALMERE_EXPORT_FTS_TABLE;
 
 const char kExportIndexes[] = R"sql(
 CREATE INDEX messages_by_contact ON messages(contact, time_value);

@@ -19,9 +19,10 @@ constexpr char kExportFormatName[] = "tovalmere export";
 constexpr int kExportSchemaVersion = 1;
 
 // The tables, without the indexes that a new export makes after its rows
-// (kExportIndexes).
+// (kExportIndexes). kExportFtsTable is the full-text index's part of it.
 extern const char kExportSchema[];
 extern const char kExportIndexes[];
+extern const char kExportFtsTable[];
 
 // OK when db is an export of ours of this schema's version. Otherwise
 // Invalid, saying what it is instead; db is only read.

@@ -22,6 +22,14 @@ void SqliteStatement::BindText(int i, const std::string& v) {
                     SQLITE_TRANSIENT);
 }
 
+void SqliteStatement::BindStaticText(int i, const std::string& v) {
+  sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()),
+                    SQLITE_STATIC);
+}
+void SqliteStatement::BindStaticText(int i, const char* v) {
+  sqlite3_bind_text(stmt_, i, v, -1, SQLITE_STATIC);
+}
+
 Status SqliteStatement::Step(bool* row) {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) {
@@ -73,6 +81,11 @@ SqliteDb::~SqliteDb() { Close(); }
 
 Status SqliteDb::Open(const std::string& path, bool read_only,
                       const std::string& shown) {
+  // Counting the memory in use takes a lock that every allocation of every
+  // connection shares; nothing here reads the count. This must come before
+  // SQLite is first used, and later calls change nothing.
+  static const int kNoMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)kNoMemoryCount;
   Close();
   shown_ = shown;
   const int flags = read_only ? SQLITE_OPEN_READONLY

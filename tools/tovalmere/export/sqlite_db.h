@@ -36,6 +36,9 @@ class SqliteStatement {
   void BindInt(int i, int64_t v);
   void BindDouble(int i, double v);
   void BindText(int i, const std::string& v);  // copied: v may change at once
+  // Not copied: v must stay as it is until the statement is stepped.
+  void BindStaticText(int i, const std::string& v);
+  void BindStaticText(int i, const char* v);  // a literal
 
   // Runs one step: *row tells whether a row came; without row, a step that
   // gives a row is an error. The statement is reset after the last row.

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "export/export_schema.h"
 #include "export/sqlite_db.h"
+#include "export/sqlite_index_builder.h"
 #include "ole_date.h"
 
 namespace tovalmere {
@@ -24,10 +25,10 @@ std::string LocalNow() {
   return text;
 }
 
-void BindTime(SqliteStatement* q, int i, double time) {
-  std::string text;
-  if (FormatOleDate(time, &text)) {
-    q->BindText(i, text);
+// text holds the time's text until the statement is stepped.
+void BindTime(SqliteStatement* q, int i, double time, std::string* text) {
+  if (FormatOleDate(time, text)) {
+    q->BindStaticText(i, *text);
   } else {
     q->BindNull(i);
   }
@@ -63,6 +64,11 @@ class SqliteSink final : public ExportSink {
     }
     Status s = db_.Open(path_, false, target_.out);
     if (!s.ok()) return s;
+    if (fresh_) {
+      s = index_builder_.Start(target_.fs, native_ + ".index.tmp",
+                               target_.out + ".index.tmp");
+      if (!s.ok()) return s;
+    }
     // A new database is nobody's until it takes its name: no journal and
     // no syncs, only the one flush before the rename, and one transaction
     // for all of it. Larger pages make the rows and the index quicker to
@@ -129,18 +135,19 @@ class SqliteSink final : public ExportSink {
 
   Status Message(const WalkPiece& p) override {
     SqliteStatement& q = insert_;
+    // p and contact_ stay as they are until the row is in.
     q.BindInt(1, contact_.contact);
-    q.BindText(2, TypeName(p.kind));
+    q.BindStaticText(2, TypeName(p.kind));
     if (p.has_event) {
-      BindTime(&q, 3, p.time);
+      BindTime(&q, 3, p.time, &time_text_);
       q.BindDouble(4, p.time);
       if (p.untimed && p.kind == WalkPiece::Kind::kEvent) {
-        BindTime(&q, 5, p.order_time);
+        BindTime(&q, 5, p.order_time, &fitted_text_);
       } else {
         q.BindNull(5);
       }
       if (p.direction_known) {
-        q.BindText(6, p.incoming ? "in" : "out");
+        q.BindStaticText(6, p.incoming ? "in" : "out");
       } else {
         q.BindNull(6);
       }
@@ -148,11 +155,11 @@ class SqliteSink final : public ExportSink {
       q.BindInt(8, p.event_class);
       q.BindInt(9, p.msg_type);
       q.BindInt(10, p.text_length);
-      q.BindText(11, p.text);
+      q.BindStaticText(11, p.text);
     } else {
       for (int i = 3; i <= 11; ++i) q.BindNull(i);
     }
-    q.BindText(12, contact_.file);
+    q.BindStaticText(12, contact_.file);
     q.BindInt(13, p.offset);
     q.BindInt(14, p.length);
     Status s = q.Step();
@@ -160,10 +167,12 @@ class SqliteSink final : public ExportSink {
     const int64_t id = db_.LastInsertRowid();
     if (first_row_ < 0) first_row_ = id;
     last_row_ = id;
-    // A new database builds its index in one pass at the end.
-    if (fresh_) return Status::OK();
     // Every row goes into the index, those without a text too: the index
     // keeps a count per row and must agree with the table row for row.
+    if (fresh_) {
+      if (index_builder_.started()) index_builder_.Add(id, p.has_event, p.text);
+      return Status::OK();
+    }
     index_.BindInt(1, id);
     if (p.has_event) {
       index_.BindText(2, p.text);
@@ -177,7 +186,10 @@ class SqliteSink final : public ExportSink {
     if (!summary.status.ok()) {
       if (!fresh_) return db_.Exec("ROLLBACK");
       // Without a journal there is no rolling back; nothing but the rows
-      // is written before EndContact.
+      // is written before EndContact. The index being built has their
+      // texts too and cannot be told to forget them: it is given up, and
+      // made at the end from the rows that are left.
+      index_builder_.Abandon();
       if (first_row_ < 0) return Status::OK();
       return db_.Exec("DELETE FROM messages WHERE id BETWEEN " +
                       std::to_string(first_row_) + " AND " +
@@ -215,8 +227,8 @@ class SqliteSink final : public ExportSink {
     q.BindInt(8, summary.damaged_stretches);
     q.BindInt(9, summary.cut_short ? 1 : 0);
     if (summary.events > 0) {
-      BindTime(&q, 10, summary.first_time);
-      BindTime(&q, 11, summary.last_time);
+      BindTime(&q, 10, summary.first_time, &time_text_);
+      BindTime(&q, 11, summary.last_time, &fitted_text_);
     } else {
       q.BindNull(10);
       q.BindNull(11);
@@ -242,9 +254,15 @@ class SqliteSink final : public ExportSink {
     if (s.ok()) {
       s = SetMeta("source", target_.source);
       if (s.ok()) s = SetMeta("updated", LocalNow());
-      // The index in one pass over the rows, merging its segments only
-      // when they pile up; later updates merge as usual.
-      if (s.ok() && fresh_) {
+      if (s.ok() && index_builder_.started()) {
+        // The index by contact goes in while the full-text index is
+        // still being built.
+        s = db_.Exec(std::string(kExportIndexes) + "COMMIT;");
+        KeepFirstError(&s, index_builder_.Finish());
+        if (s.ok()) s = index_builder_.MoveInto(&db_);
+      } else if (s.ok() && fresh_) {
+        // The index in one pass over the rows, merging its segments only
+        // when they pile up; later updates merge as usual.
         s = db_.Exec(
             std::string(
                 "INSERT INTO messages_fts(messages_fts, rank) "
@@ -255,6 +273,7 @@ class SqliteSink final : public ExportSink {
             kExportIndexes + "COMMIT;");
       }
     }
+    index_builder_.Abandon();  // unless moved in, or given up already
     insert_.Finalize();
     index_.Finalize();
     KeepFirstError(&s, db_.Close());
@@ -291,6 +310,8 @@ class SqliteSink final : public ExportSink {
   std::string path_;
   SqliteDb db_;
   SqliteStatement insert_, index_;
+  SqliteIndexBuilder index_builder_;     // a new database's full-text index
+  std::string time_text_, fitted_text_;  // bound to insert_ until stepped
   ExportContact contact_;
   int64_t first_row_ = -1, last_row_ = -1;
 };
