@@ -38,6 +38,9 @@ Status BufferedReader::OpenExisting(FileSystem* fs, const std::string& path,
   Status s =
       fs->OpenExisting(path, Access::kReadWrite, Share::kReadWrite, &raw);
   if (!s.ok()) return s;
+  // A record added in place is never seen half made (see AddMessage); the
+  // read goes on without the lock where the system has none to give.
+  raw->Lock(FileLock::kShared);
   file->Attach(std::move(raw));
   return file->status_;
 }

@@ -234,6 +234,15 @@ class PosixFile final : public RawFile {
     return SyncFd(fd_.get(), path_);
   }
 
+  Status Lock(FileLock kind) override {
+    if (!fd_.is_valid()) return Closed();
+    int r;
+    do {
+      r = ::flock(fd_.get(), kind == FileLock::kShared ? LOCK_SH : LOCK_EX);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? PosixError(path_, errno) : Status::OK();
+  }
+
   Status SyncData() override {
     if (!fd_.is_valid()) return Closed();
     int r;
@@ -421,7 +430,8 @@ class PosixFileSystem final : public FileSystem {
   bool SwapsFiles() const override { return true; }
 
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
-    ScopedFd fd(OpenNoIntr(folder.empty() ? "/" : folder.c_str(),
+    // A bare file name lies in the current folder.
+    ScopedFd fd(OpenNoIntr(folder.empty() ? "." : folder.c_str(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.is_valid()) {
       int r;

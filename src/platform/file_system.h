@@ -53,6 +53,11 @@ struct FileIdentity {
   bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };
 
+// Taken on a history by programs of ours only: readers share it, the one
+// change made in place has it alone. Advisory: nothing else is kept from
+// the file, and where the system has no such lock it is no lock.
+enum class FileLock { kShared, kExclusive };
+
 // An open file as the operating system holds it: unbuffered, with one
 // position. BufferedReader and BufferedWriter (buffered_file.h) are what the
 // library reads and writes through.
@@ -81,6 +86,9 @@ class RawFile {
   // describes the file, only what reading them back needs is made durable
   // (not the last-write time), which can spare the file system's journal.
   virtual Status SyncData() { return Sync(); }
+  // Waits for the lock and takes it, giving up one this file held; it goes
+  // with the file's Close.
+  virtual Status Lock(FileLock /*kind*/) { return Status::OK(); }
   // The last-write time in local time, packed as an MS-DOS date word (high
   // 16 bits) and time word (low 16 bits). Fails where the system cannot give
   // such a value.

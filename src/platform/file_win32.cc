@@ -203,6 +203,26 @@ class WindowsFile final : public RawFile {
     return s;
   }
 
+  Status Lock(FileLock kind) override {
+    if (!handle_.is_valid()) return Closed();
+    // A byte far beyond any end of file: locking it keeps no one from the
+    // file's bytes, only other programs of ours from the lock.
+    OVERLAPPED at = {};
+    at.Offset = 0xFFFFFFFEu;
+    at.OffsetHigh = 0x7FFFFFFFu;
+    if (locked_) {
+      OVERLAPPED again = at;
+      ::UnlockFileEx(handle_.get(), 0, 1, 0, &again);
+      locked_ = false;
+    }
+    const DWORD flags =
+        kind == FileLock::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    if (!::LockFileEx(handle_.get(), flags, 0, 1, 0, &at))
+      return LastError(path_);
+    locked_ = true;
+    return Status::OK();
+  }
+
   Status Sync() override {
     if (!handle_.is_valid()) return Closed();
     if (!::FlushFileBuffers(handle_.get())) return LastError(path_);
@@ -251,6 +271,7 @@ class WindowsFile final : public RawFile {
  private:
   // ReadFile and WriteFile count in DWORDs.
   static constexpr size_t kMaxChunk = 1u << 30;
+  bool locked_ = false;
 
   Status Closed() const { return Status::IOError(path_, "file is closed"); }
 
