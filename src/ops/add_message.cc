@@ -92,6 +92,26 @@ Known FromEarlierRead(CleanHistoryCache* cache, const std::string& path,
   return clean->latest >= event.Time ? Known::kNotLast : Known::kLast;
 }
 
+// The record with its Marker 0, as the first of an append's two steps
+// writes it.
+std::string UnmarkedRecord(const THistEvent& event, const THistText& text) {
+  const size_t text_len = static_cast<size_t>(event.TextLen);
+  std::string record(kEventHeadSize + text_len, '\0');
+  THistEvent head = event;
+  head.Marker = 0;
+  std::memcpy(&record[0], &head, kEventHeadSize);
+  std::memcpy(&record[kEventHeadSize], text.Bytes, text_len);
+  return record;
+}
+
+// Whether a reader that looks past the Marker 0 of a record cut off between
+// an append's steps could find a Marker in it (a text may be made to hold a
+// whole record): such a message goes in by the copy.
+bool HidesAMarker(const THistEvent& event, const THistText& text) {
+  return UnmarkedRecord(event, text).find("\xFF\xFF\xFF\xFF") !=
+         std::string::npos;
+}
+
 // Adds the record at the end of history, which is open and was read as
 // read, and makes it durable. It goes in two steps, each synced: first the
 // whole record with its Marker left 0, then the Marker. A cut between them
@@ -105,12 +125,17 @@ Status AppendEvent(FileSystem* fs, const std::string& path,
                    FileIdentity* written) {
   std::unique_ptr<RawFile> file = history->Release();
   if (!file) return history->status().AtStep(Status::Step::kRead);
+  // Readers of ours share the history's lock while they read: none sees
+  // the record half made, and no other append comes between the check and
+  // the write, whatever name it gives the file by.
+  Status s = file->Lock(FileLock::kExclusive);
+  if (!s.ok()) return s.AtStep(Status::Step::kCheck);
   // Another program of ours puts its working files in place under this lock,
   // so none can swap the history out between the check and the write.
   const std::unique_ptr<FolderLock> lock =
       fs->LockFolder(FolderOfPath(fs, path));
   FileIdentity open_now, named_now;
-  Status s = file->Identity(&open_now);
+  s = file->Identity(&open_now);
   if (s.ok()) s = fs->Identity(path, &named_now);
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
   if (open_now != read || named_now != read) {
@@ -118,12 +143,7 @@ Status AppendEvent(FileSystem* fs, const std::string& path,
         .AtStep(Status::Step::kCheck);
   }
 
-  const size_t text_len = static_cast<size_t>(event.TextLen);
-  std::string record(kEventHeadSize + text_len, '\0');
-  THistEvent head = event;
-  head.Marker = 0;
-  std::memcpy(&record[0], &head, kEventHeadSize);
-  std::memcpy(&record[kEventHeadSize], text.Bytes, text_len);
+  const std::string record = UnmarkedRecord(event, text);
   s = file->Seek(read.size);
   if (s.ok()) s = file->Write(record.data(), record.size());
   if (s.ok()) s = file->Sync();
@@ -132,9 +152,13 @@ Status AppendEvent(FileSystem* fs, const std::string& path,
     s = file->Write(reinterpret_cast<const char*>(&kMarker), sizeof kMarker);
   if (s.ok()) s = file->SyncData();
   if (!s.ok()) {
-    // Nothing of the message stays; should the cut fail too, what is left
-    // begins no record.
-    if (file->Truncate(read.size).ok()) file->Sync();
+    // Nothing of the message stays: the Marker is taken back first, so
+    // that should the cut fail too, what is left begins no record.
+    const int32_t none = 0;
+    if (file->Seek(read.size).ok())
+      file->Write(reinterpret_cast<const char*>(&none), sizeof none);
+    file->Truncate(read.size);
+    file->Sync();
     file->Close();
     return s.AtStep(Status::Step::kWrite);
   }
@@ -239,7 +263,7 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
                   ? Known::kLast
                   : Known::kNotLast;
     }
-    if (known == Known::kLast) {
+    if (known == Known::kLast && !HidesAMarker(event, text)) {
       FileIdentity written;
       s = AppendEvent(fs, path, &history, read, event, text, &written);
       if (s.ok()) {

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,11 +17,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
+#include "platform/buffered_file.h"
 #include "platform/file_system_wrapper.h"
 #include "testing/add_message_golden.h"
 #include "testing/fault_file_system.h"
@@ -738,6 +742,55 @@ TEST(AddMessageTest, AnEarlierReadSparesTheNextReadOfTheWholeHistory) {
   records.push_back(Msg(kOwner, At(14), "after"));
   ExpectRecords(records, changed.Live().files[kMemHistory].bytes);
 }
+
+TEST(AddMessageTest, ATextThatCouldPassForARecordGoesInByTheCopy) {
+  // Between an append's two steps the record's Marker is 0, and a reader
+  // looking past it would take a Marker in the text for a record of its own.
+  std::string forged = "\xFF\xFF\xFF\xFF";
+  UnscrambleText(&forged[0], forged.size(), kOwner);
+  const std::string old = test::HistoryBytes({Msg(kContact, At(9), "a")});
+  for (const std::string& text : {forged + "cd", std::string("plain")}) {
+    NewMessage m;
+    m.sender_uin = kOwner;
+    m.time = At(10);
+    m.text = text;
+    const AddRun run = RunAdds(old, {m}, Way::kInPlace);
+    EXPECT_EQ(text == "plain" ? 1 : 0, run.appended);
+    EXPECT_TRUE(run.files == RunAdds(old, {m}, Way::kCopy).files);
+  }
+}
+
+#ifndef _WIN32
+// Readers hold the history's shared lock: an append waits for them, so that
+// none reads the record half made. (Windows: the same lock, on a byte far
+// beyond the end; the POSIX build is where a thread test runs cheaply.)
+TEST(AddMessageTest, AnAppendWaitsForAReaderOfTheHistory) {
+  test::TempDir dir;
+  const std::string path = dir.File("1234567");
+  const std::string old = test::HistoryBytes({Msg(kContact, At(9), "a")});
+  test::WriteFile(path, old);
+  BufferedReader reader;
+  ASSERT_OK(BufferedReader::OpenExisting(DefaultFileSystem(), path, &reader));
+  std::atomic<bool> done(false);
+  AddMessageResult result;
+  std::thread adder([&] {
+    NewMessage m;
+    m.sender_uin = kOwner;
+    m.time = At(10);
+    m.text = "new";
+    EXPECT_OK(AddMessage(DefaultFileSystem(), path, m, &result));
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done) << "appended while the history was being read";
+  EXPECT_TRUE(old == test::ReadFile(path));
+  ASSERT_OK(reader.Close());
+  adder.join();
+  EXPECT_TRUE(result.appended);
+  ExpectRecords({Msg(kContact, At(9), "a"), Msg(kOwner, At(10), "new")},
+                test::ReadFile(path));
+}
+#endif
 
 TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {
   test::TempDir dir;

@@ -46,16 +46,14 @@ struct Allowed {
   size_t grown_to = 0;
 };
 
-// True when no whole record begins anywhere in bytes from offset from on:
-// no reader takes anything there for an event.
+// True when no record begins anywhere in bytes from offset from on, not
+// even one cut short: no reader takes anything there for an event, and
+// bytes added later cannot make one.
 bool NoRecordFrom(const std::string& bytes, size_t from) {
-  for (size_t at = from; at + kEventHeadSize <= bytes.size(); ++at) {
-    THistEvent e;
-    std::memcpy(&e, bytes.data() + at, kEventHeadSize);
-    if (e.Marker == kMarker && TextLenInRange(e.TextLen) &&
-        bytes.size() - at - kEventHeadSize >= static_cast<size_t>(e.TextLen)) {
-      return false;
-    }
+  for (size_t at = from; at + sizeof(int32_t) <= bytes.size(); ++at) {
+    int32_t marker;
+    std::memcpy(&marker, bytes.data() + at, sizeof marker);
+    if (marker == kMarker) return false;
   }
   return true;
 }
