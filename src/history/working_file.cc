@@ -61,6 +61,12 @@ Status WorkingFile::Commit(const ReplaceOptions& options,
   return s.OnSide(Status::Side::kTarget);
 }
 
+Status WorkingFile::Finish() {
+  return file_.StartFlush()
+      .AtStep(Status::Step::kWrite)
+      .OnSide(Status::Side::kTarget);
+}
+
 void WorkingFile::Keep() {
   file_.Close();
   created_ = false;

@@ -43,6 +43,7 @@ class WorkingFile {
 
   BufferedWriter* file() { return &file_; }
   const std::string& path() const { return path_; }
+  const std::string& target() const { return target_; }
 
   // Flushes the working file to the disk, closes it and puts it in the
   // target's place as ReplaceFile (replacement.h) does, with options. On
@@ -52,6 +53,12 @@ class WorkingFile {
   // made is appended to *made when given.
   Status Commit(const ReplaceOptions& options = ReplaceOptions(),
                 std::vector<Backup>* made = nullptr);
+
+  // Writes the working file out and begins writing it to the disk, without
+  // waiting: for a group commit (group_commit.h), which calls Commit later
+  // and finds the bytes mostly on the disk by then. Nothing may be appended
+  // afterwards. Returns the file's status.
+  Status Finish();
 
   // Closes the working file and leaves it on disk as it is.
   void Keep();

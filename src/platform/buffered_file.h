@@ -143,6 +143,10 @@ class BufferedWriter {
   // Writes the buffered bytes out and makes them durable (fsync /
   // FlushFileBuffers). Returns status().
   Status Flush();
+  // Writes the buffered bytes out, begins writing them to the disk
+  // (RawFile::StartSync) and lets the buffer go, for a writer that appends
+  // nothing more and is made durable later by Flush. Returns status().
+  Status StartFlush();
   // Writes buffered bytes out (without syncing) and closes. Returns the first
   // failure the file had, status() included. A closed writer can be created
   // again.

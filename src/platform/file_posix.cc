@@ -223,6 +223,15 @@ class PosixFile final : public RawFile {
     return SyncFd(fd_.get(), path_);
   }
 
+  Status StartSync() override {
+    if (!fd_.is_valid()) return Closed();
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: where it fails, Sync does it all.
+    (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return Status::OK();
+  }
+
   Status DosTime(int32_t* stamp) override {
     *stamp = -1;
     if (!fd_.is_valid()) return Closed();
@@ -493,15 +502,29 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Replace(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) < 0) {
-      return PosixError(from + " -> " + to, errno);
-    }
+    Status s = ReplaceUnsynced(from, to);
+    if (!s.ok()) return s;
     // The new name is durable only once the folder is on the disk. The
     // rename itself has happened, so a failure here is not reported.
     ScopedFd dir(OpenNoIntr(ParentFolder(to).c_str(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.is_valid()) (void)SyncFd(dir.get(), to);
     return Status::OK();
+  }
+
+  Status ReplaceUnsynced(const std::string& from,
+                         const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) < 0) {
+      return PosixError(from + " -> " + to, errno);
+    }
+    return Status::OK();
+  }
+
+  Status SyncFolder(const std::string& folder) override {
+    const std::string dir = folder.empty() ? "/" : folder;
+    ScopedFd fd(OpenNoIntr(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.is_valid()) return PosixError(dir, errno);
+    return SyncFd(fd.get(), dir);
   }
 
   Status Remove(const std::string& path) override {
@@ -518,6 +541,16 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Exchange(const std::string& a, const std::string& b) override {
+    Status s = ExchangeUnsynced(a, b);
+    if (!s.ok()) return s;
+    // The swap has happened; a failed sync of the folder is not reported,
+    // as with Replace.
+    (void)SyncParent(b);
+    return Status::OK();
+  }
+
+  Status ExchangeUnsynced(const std::string& a,
+                          const std::string& b) override {
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) <
         0) {
       const int err = errno;
@@ -527,13 +560,18 @@ class PosixFileSystem final : public FileSystem {
       }
       return PosixError(a + " <-> " + b, err);
     }
-    // The swap has happened; a failed sync of the folder is not reported,
-    // as with Replace.
-    (void)SyncParent(b);
     return Status::OK();
   }
 
   Status MoveNew(const std::string& from, const std::string& to) override {
+    Status s = MoveNewUnsynced(from, to);
+    if (!s.ok()) return s;
+    (void)SyncParent(to);
+    return Status::OK();
+  }
+
+  Status MoveNewUnsynced(const std::string& from,
+                         const std::string& to) override {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
                     RENAME_NOREPLACE) < 0) {
       const int err = errno;
@@ -548,7 +586,6 @@ class PosixFileSystem final : public FileSystem {
       }
       ::unlink(from.c_str());
     }
-    (void)SyncParent(to);
     return Status::OK();
   }
 

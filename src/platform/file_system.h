@@ -74,6 +74,10 @@ class RawFile {
   virtual Status Size(uint64_t* size) = 0;
   // Makes everything written so far durable on the disk.
   virtual Status Sync() = 0;
+  // Begins writing what was written so far to the disk without waiting for
+  // it, so that a later Sync of many files finds most of it done. Makes
+  // nothing durable; Sync must still follow. The default does nothing.
+  virtual Status StartSync() { return Status::OK(); }
   // The last-write time in local time, packed as an MS-DOS date word (high
   // 16 bits) and time word (low 16 bits). Fails where the system cannot give
   // such a value.
@@ -163,6 +167,28 @@ class FileSystem {
   // changing nothing, when an entry to exists, also one made a moment
   // before. The new name is durable when this returns.
   virtual Status MoveNew(const std::string& from, const std::string& to) = 0;
+
+  // Replace, Exchange and MoveNew, except that the name change need not be
+  // durable when they return: SyncFolder of the folder makes it so. A
+  // caller that puts many files in place in one folder syncs it once. The
+  // name change itself is as atomic as with the plain calls. The defaults
+  // are the plain calls, which sync.
+  virtual Status ReplaceUnsynced(const std::string& from,
+                                 const std::string& to) {
+    return Replace(from, to);
+  }
+  virtual Status ExchangeUnsynced(const std::string& a, const std::string& b) {
+    return Exchange(a, b);
+  }
+  virtual Status MoveNewUnsynced(const std::string& from,
+                                 const std::string& to) {
+    return MoveNew(from, to);
+  }
+  // Makes every name change made in folder so far durable. The default does
+  // nothing, for a layer whose name changes are durable when made.
+  virtual Status SyncFolder(const std::string& /*folder*/) {
+    return Status::OK();
+  }
 
   // Makes backup a second name of the existing file path, so that its
   // content stays reachable when a replacement takes path: a hard link, or
