@@ -71,9 +71,9 @@ class GroupCommit {
   // Whether a file for target is held.
   bool Holds(const std::string& target) const;
   // Calls f(target, options) for every file held, in order.
-  void ForEach(const std::function<void(const std::string& target,
-                                        const ReplaceOptions& options)>& f)
-      const;
+  void ForEach(
+      const std::function<void(const std::string& target,
+                               const ReplaceOptions& options)>& f) const;
 
   // Commits every file held, in order, syncs their folders, and then tells
   // each its Done. The batch is empty afterwards (a Done may add to it).

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "history/group_commit.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
-#include "history/group_commit.h"
 #include "history/working_file.h"
 #include "jimm/encode_day_number.h"
 #include "jimm/jimm_reader.h"
@@ -40,7 +40,15 @@ std::string_view Piece(std::string_view text, size_t first, size_t len) {
 }
 
 uint16_t PieceValue(std::string_view text, size_t first, size_t len) {
-  return static_cast<uint16_t>(TextToInt(Piece(text, first, len)));
+  const std::string_view piece = Piece(text, first, len);
+  // Digits only, as a date's pieces are, read directly; anything else as
+  // TextToInt reads it.
+  uint32_t value = 0;
+  for (const char c : piece) {
+    if (c < '0' || c > '9') return static_cast<uint16_t>(TextToInt(piece));
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return static_cast<uint16_t>(value);
 }
 
 // "dd.mm.yyyy hh:mm" with ":ss" after it only in a text of 19 bytes or more.
@@ -166,13 +174,11 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
 // then), and told(outcome) comes once the batch is committed. first_attempt
 // counts the attempts made before, for a file whose batched commit found
 // its target changed by another program.
-JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin,
-                               const std::string& folder,
-                               const std::string& path, int codepage,
-                               Workspace* workspace, GroupCommit* batch,
-                               int first_attempt, bool* held,
-                               const std::function<void(JimmFileOutcome*)>&
-                                   told) {
+JimmFileOutcome ConvertOneFile(
+    FileSystem* fs, int32_t owner_uin, const std::string& folder,
+    const std::string& path, int codepage, Workspace* workspace,
+    GroupCommit* batch, int first_attempt, bool* held,
+    const std::function<void(JimmFileOutcome*)>& told) {
   JimmFileOutcome out;
   out.name = LastPathPart(path, fs->Separator());
   out.kind = JimmFileOutcome::kWrongFormat;
@@ -223,8 +229,8 @@ JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin,
     if (!s.IsChanged() || attempt >= kMaxRestarts) break;
   }
   out.status = s;
-  out.kind = s.ok() ? JimmFileOutcome::kConverted
-                    : JimmFileOutcome::kCannotWrite;
+  out.kind =
+      s.ok() ? JimmFileOutcome::kConverted : JimmFileOutcome::kCannotWrite;
   return out;
 }
 
@@ -262,12 +268,12 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
     // file is read, as it would be without the batch.
     if (batch.Holds(jimm_files[i])) batch.Commit();
     bool held = false;
-    JimmFileOutcome out =
-        ConvertOneFile(fs, owner_uin, folder, jimm_files[i], codepage,
-                       &workspace, &batch, 0, &held, [&, i](JimmFileOutcome* r) {
-                         result->files[i] = std::move(*r);
-                         ready[i] = 1;
-                       });
+    JimmFileOutcome out = ConvertOneFile(fs, owner_uin, folder, jimm_files[i],
+                                         codepage, &workspace, &batch, 0, &held,
+                                         [&, i](JimmFileOutcome* r) {
+                                           result->files[i] = std::move(*r);
+                                           ready[i] = 1;
+                                         });
     result->files.push_back(std::move(out));
     ready.push_back(held ? 0 : 1);
     if (batch.full()) batch.Commit();

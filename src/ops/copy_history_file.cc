@@ -192,14 +192,14 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
     s = out.Finish();
     if (!s.ok()) return s;
     auto done = commit.done;
-    commit.batch->Add(std::move(working), CopyReplaceOptions(there),
-                      [done, renumbered](const Status& st,
-                                         const std::vector<Backup>& made) {
-                        CopyResult r;
-                        r.backups = made;
-                        if (st.ok()) r.renumbered = renumbered;
-                        done(st, r);
-                      });
+    commit.batch->Add(
+        std::move(working), CopyReplaceOptions(there),
+        [done, renumbered](const Status& st, const std::vector<Backup>& made) {
+          CopyResult r;
+          r.backups = made;
+          if (st.ok()) r.renumbered = renumbered;
+          done(st, r);
+        });
     *commit.held = true;
     return s;
   }
@@ -252,7 +252,6 @@ Status CopyOnce(FileSystem* fs, const std::string& source_path,
   return EventCopy(fs, source_path, target, TextToInt(name), ref_owner, there,
                    result, commit);
 }
-
 
 // The attempts of a copy from first_attempt on; with a batch, the first
 // of them may be left to it.

@@ -117,9 +117,8 @@ ContactOutcome SpliceContact(
     CopyResult copy;
     const std::string name = row.FileName;
     Status s = CopyHistoryFileInto(
-        batch, fs, row.FolderPath + row.FileName, target_folder,
-        target_listing, &copy, held,
-        [name, finished](const Status& st, const CopyResult& r) {
+        batch, fs, row.FolderPath + row.FileName, target_folder, target_listing,
+        &copy, held, [name, finished](const Status& st, const CopyResult& r) {
           ContactOutcome done;
           done.name = name;
           done.backups = r.backups;
@@ -168,13 +167,11 @@ ContactOutcome SpliceContact(
   MergeOutcome m = MergeUntilOrderedInto(
       batch,
       [=](const Status& st, const std::vector<Backup>& made) {
-        MergeOutcome after = MergeAfterHeldCommit(fs, source, target,
-                                                  &state->info, state->m, st,
-                                                  made);
+        MergeOutcome after = MergeAfterHeldCommit(
+            fs, source, target, &state->info, state->m, st, made);
         ContactOutcome done;
         done.name = name;
-        MergeDone(fs, target_folder, after, state->info, target_listing,
-                  &done);
+        MergeDone(fs, target_folder, after, state->info, target_listing, &done);
         finished(&done);
       },
       fs, source, target, info);
@@ -283,7 +280,8 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   auto tell = [&] {
     for (; told < result->contacts.size() && ready[told]; ++told) {
       Count(result->contacts[told], &result->counts);
-      if (observer) observer->OnContact(result->contacts[told], told + 1, total);
+      if (observer)
+        observer->OnContact(result->contacts[told], told + 1, total);
     }
   };
   size_t next_passed = 0;
@@ -299,12 +297,12 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
     passed_before(i);
     const size_t at = result->contacts.size();
     bool held = false;
-    ContactOutcome c = SpliceContact(
-        fs, source_folder, target_folder, list[i], &info, &target_listing,
-        batch, &held, [&, at](ContactOutcome* done) {
-          result->contacts[at] = std::move(*done);
-          ready[at] = 1;
-        });
+    ContactOutcome c = SpliceContact(fs, source_folder, target_folder, list[i],
+                                     &info, &target_listing, batch, &held,
+                                     [&, at](ContactOutcome* done) {
+                                       result->contacts[at] = std::move(*done);
+                                       ready[at] = 1;
+                                     });
     result->contacts.push_back(std::move(c));
     ready.push_back(held ? 0 : 1);
     if (batch != nullptr && batch->full()) batch->Commit();

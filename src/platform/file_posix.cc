@@ -549,8 +549,7 @@ class PosixFileSystem final : public FileSystem {
     return Status::OK();
   }
 
-  Status ExchangeUnsynced(const std::string& a,
-                          const std::string& b) override {
+  Status ExchangeUnsynced(const std::string& a, const std::string& b) override {
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) <
         0) {
       const int err = errno;
