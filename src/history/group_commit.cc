@@ -8,6 +8,13 @@
 
 namespace tovalmere {
 
+GroupCommit::~GroupCommit() {
+  // A working file removes itself; a durable copy is removed here.
+  for (const File& f : files_) {
+    if (!f.working) fs_->Remove(f.path);
+  }
+}
+
 void GroupCommit::Add(std::unique_ptr<WorkingFile> working,
                       const ReplaceOptions& options, Done done) {
   File f;

@@ -51,7 +51,7 @@ class GroupCommit {
   GroupCommit(const GroupCommit&) = delete;
   GroupCommit& operator=(const GroupCommit&) = delete;
   // Files still held are removed, their targets left as they are.
-  ~GroupCommit() = default;
+  ~GroupCommit();
 
   // Takes a working file that was finished (WorkingFile::Finish) without
   // failure, to be committed with options.
