@@ -194,6 +194,8 @@ JimmFileOutcome ConvertOneFile(
   // An earlier file of the same contact goes in first: this one replaces it
   // as it would without the batch.
   if (batch != nullptr && batch->Holds(target)) batch->Commit();
+  // A file another program puts under the name meanwhile is kept too: the
+  // write starts again and keeps it as a backup.
   Status s;
   for (int attempt = first_attempt;; ++attempt) {
     GroupCommit::Done done;
