@@ -58,14 +58,25 @@ void GroupCommit::Commit() {
   std::vector<Status> status(files.size());
   std::vector<std::vector<Backup>> made(files.size());
   std::vector<std::string> folders;
+  // The working files' bytes, all at once (their writeback began when each
+  // was finished); each is renamed only if its own sync went well.
+  std::vector<RawFile*> raws;
+  for (const File& f : files) {
+    if (f.working && f.working->raw() != nullptr)
+      raws.push_back(f.working->raw());
+  }
+  std::vector<Status> synced;
+  fs_->SyncFiles(raws, &synced);
+  size_t next_synced = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     File& f = files[i];
     ReplaceOptions options = f.options;
     options.unsynced = true;
     if (f.working) {
-      // Syncs the file (its writeback began when it was finished), then
-      // renames it.
-      status[i] = f.working->Commit(options, &made[i]);
+      status[i] = f.working->raw() != nullptr
+                      ? f.working->CommitSynced(synced[next_synced++], options,
+                                                &made[i])
+                      : f.working->Commit(options, &made[i]);
       f.working.reset();
     } else {
       status[i] = ReplaceFile(fs_, f.path, f.target, options, &made[i]);

@@ -53,6 +53,13 @@ class WorkingFile {
   // made is appended to *made when given.
   Status Commit(const ReplaceOptions& options = ReplaceOptions(),
                 std::vector<Backup>* made = nullptr);
+  // The same for a finished working file whose bytes were synced with
+  // others' (FileSystem::SyncFiles, synced the status that gave): it is not
+  // synced again, and fails with synced when that is no success.
+  Status CommitSynced(const Status& synced, const ReplaceOptions& options,
+                      std::vector<Backup>* made);
+  // The open working file (null before Create and after Commit).
+  RawFile* raw() const { return file_.raw(); }
 
   // Writes the working file out and begins writing it to the disk, without
   // waiting: for a group commit (group_commit.h), which calls Commit later
@@ -67,6 +74,10 @@ class WorkingFile {
   void Discard();
 
  private:
+  // Commit, with the working file synced already when synced is given.
+  Status Put(const Status* synced, const ReplaceOptions& options,
+             std::vector<Backup>* made);
+
   FileSystem* fs_;
   std::string target_;
   std::string path_;

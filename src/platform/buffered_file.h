@@ -152,6 +152,9 @@ class BufferedWriter {
   // again.
   // The identity of the open file (RawFile::Identity).
   Status Identity(FileIdentity* id);
+  // The open file, for a caller that syncs many at once
+  // (FileSystem::SyncFiles); null when closed.
+  RawFile* raw() const { return raw_.get(); }
   Status Close();
 
  private:

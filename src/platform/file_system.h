@@ -184,6 +184,17 @@ class FileSystem {
                                  const std::string& to) {
     return MoveNew(from, to);
   }
+  // Makes the bytes of every file in files durable, as Sync of each would,
+  // and sets (*status)[i] to how that went for files[i]. The default syncs
+  // each in turn; the POSIX layer syncs their file system once (syncfs:
+  // one journal commit and one cache flush for all) and then collects each
+  // file's own write errors.
+  virtual void SyncFiles(const std::vector<RawFile*>& files,
+                         std::vector<Status>* status) {
+    status->clear();
+    for (RawFile* f : files) status->push_back(f->Sync());
+  }
+
   // Makes every name change made in folder so far durable. The default does
   // nothing, for a layer whose name changes are durable when made.
   virtual Status SyncFolder(const std::string& /*folder*/) {
