@@ -150,6 +150,14 @@ std::string ResultTable(const Suite& suite, const std::string& heading,
       verdict = met ? "met" : "MISSED";
       *all_met = *all_met && met;
     }
+    if (c.durable_once_limit > 0 && !c.durable_once_seconds.empty()) {
+      if (!limit.empty()) limit += "; ";
+      limit += "<= " + Format("%.4g", c.durable_once_limit) + " durable once";
+      const bool met =
+          a / Median(c.durable_once_seconds) <= c.durable_once_limit;
+      if (verdict.empty() || verdict == "met") verdict = met ? "met" : "MISSED";
+      *all_met = *all_met && met;
+    }
     std::string title = c.subject.title;
     if (c.repetitions > 0)
       title += " [median of " + std::to_string(c.subject_seconds.size()) + "]";

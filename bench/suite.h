@@ -36,6 +36,8 @@ struct Comparison {
   Task durable_once;
   double limit = 0;  // subject / reference at most this; 0: shown only
   std::string limit_text;
+  // subject / durable_once at most this, besides limit; 0: none.
+  double durable_once_limit = 0;
   int repetitions = 0;  // 0: --repetitions; fewer for a long workload
   bool warmed = false;
   bool timed_out = false;  // one run took longer than the program allows

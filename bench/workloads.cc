@@ -214,6 +214,7 @@ void AddSplicing(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   AddCopies(&c, PathsIn(source), Output::kNew, layout.Work("copy-1"),
             PathsIn(target));
   c.limit = 1.5;
+  c.durable_once_limit = 1.15;
   suite->comparisons.push_back(std::move(c));
 
   MemoryCheck m;
@@ -558,6 +559,7 @@ void AddJimm(const Layout& layout, Suite* suite) {
   c.reference = CopyOf(inputs, Output::kNew, layout.Work("copy-5"), true);
   AddCopies(&c, inputs, Output::kNew, layout.Work("copy-5"));
   c.limit = 3;
+  c.durable_once_limit = 1.5;
   suite->comparisons.push_back(std::move(c));
 }
 

@@ -32,10 +32,11 @@ Status ChangedMeanwhile(const std::string& target) {
 // Status::Changed. *swapped tells whether the swap could be tried at all.
 Status SwapIfSame(FileSystem* fs, const std::string& working,
                   const std::string& target, const FileIdentity& read,
-                  bool* swapped) {
+                  bool unsynced, bool* swapped) {
   *swapped = false;
   if (!fs->SwapsFiles()) return Status::OK();
-  Status s = fs->Exchange(working, target);
+  Status s = unsynced ? fs->ExchangeUnsynced(working, target)
+                      : fs->Exchange(working, target);
   if (s.IsNotSupported()) return Status::OK();
   if (!s.ok()) return Target(s, Step::kReplace);
   *swapped = true;
@@ -55,6 +56,12 @@ Status SwapIfSame(FileSystem* fs, const std::string& working,
     fs->Replace(working, FreeBackupName(fs, target));
   }
   return told.ok() ? ChangedMeanwhile(target) : Target(told, Step::kCheck);
+}
+
+Status Put(FileSystem* fs, const std::string& working,
+           const std::string& target, const ReplaceOptions& options) {
+  return options.unsynced ? fs->ReplaceUnsynced(working, target)
+                          : fs->Replace(working, target);
 }
 
 }  // namespace
@@ -103,12 +110,14 @@ Status ReplaceFile(FileSystem* fs, const std::string& working,
   Status s;
   if (options.expect_absent) {
     // A name another program takes meanwhile is not overwritten.
-    s = fs->MoveNew(working, target);
+    s = options.unsynced ? fs->MoveNewUnsynced(working, target)
+                         : fs->MoveNew(working, target);
     if (s.IsExists()) return fail(ChangedMeanwhile(target));
     if (!s.ok()) return fail(Target(s, Step::kReplace));
   } else if (options.check_identity) {
     bool swapped = false;
-    s = SwapIfSame(fs, working, target, options.identity, &swapped);
+    s = SwapIfSame(fs, working, target, options.identity, options.unsynced,
+                   &swapped);
     if (!s.ok()) return fail(s);
     if (!swapped) {
       // No swap here: the check comes just before the replacement, which
@@ -117,11 +126,11 @@ Status ReplaceFile(FileSystem* fs, const std::string& working,
       s = fs->Identity(target, &now);
       if (!s.ok()) return fail(Target(s, Step::kCheck));
       if (now != options.identity) return fail(ChangedMeanwhile(target));
-      s = fs->Replace(working, target);
+      s = Put(fs, working, target, options);
       if (!s.ok()) return fail(Target(s, Step::kReplace));
     }
   } else {
-    s = fs->Replace(working, target);
+    s = Put(fs, working, target, options);
     if (!s.ok()) return fail(Target(s, Step::kReplace));
   }
   if (!backup.backup.empty() && made != nullptr) made->push_back(backup);

@@ -60,6 +60,10 @@ struct ReplaceOptions {
   // program's working file of the same name.
   bool check_working = false;
   FileIdentity working;
+  // Leave the name change's folder sync to the caller (a group commit
+  // syncs the folder once for many files: FileSystem::SyncFolder). A
+  // backup is made durable before the replacement all the same.
+  bool unsynced = false;
   // Keep the old target as a backup first, for this reason.
   bool keep_backup = false;
   Backup why;  // reason and counts; path and backup are filled in

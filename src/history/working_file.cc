@@ -31,12 +31,25 @@ Status WorkingFile::Create() {
 
 Status WorkingFile::Commit(const ReplaceOptions& options,
                            std::vector<Backup>* made) {
+  return Put(nullptr, options, made);
+}
+
+Status WorkingFile::CommitSynced(const Status& synced,
+                                 const ReplaceOptions& options,
+                                 std::vector<Backup>* made) {
+  return Put(&synced, options, made);
+}
+
+Status WorkingFile::Put(const Status* synced, const ReplaceOptions& options,
+                        std::vector<Backup>* made) {
   if (!created_) {
     return Status::IOError(path_, "working file was not created")
         .OnSide(Status::Side::kTarget)
         .AtStep(Status::Step::kCreate);
   }
-  Status s = file_.Flush().AtStep(Status::Step::kWrite);
+  Status s = synced == nullptr ? file_.Flush() : file_.StartFlush();
+  if (s.ok() && synced != nullptr) s = *synced;
+  s = s.AtStep(Status::Step::kWrite);
   if (s.ok() && fs_->ReplacesOpenFiles()) {
     // Kept open, and so this program's, until it is in its place; its
     // bytes are on the disk, so a failed close afterwards loses nothing.
@@ -59,6 +72,12 @@ Status WorkingFile::Commit(const ReplaceOptions& options,
     Discard();
   }
   return s.OnSide(Status::Side::kTarget);
+}
+
+Status WorkingFile::Finish() {
+  return file_.StartFlush()
+      .AtStep(Status::Step::kWrite)
+      .OnSide(Status::Side::kTarget);
 }
 
 void WorkingFile::Keep() {

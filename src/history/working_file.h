@@ -43,6 +43,7 @@ class WorkingFile {
 
   BufferedWriter* file() { return &file_; }
   const std::string& path() const { return path_; }
+  const std::string& target() const { return target_; }
 
   // Flushes the working file to the disk, closes it and puts it in the
   // target's place as ReplaceFile (replacement.h) does, with options. On
@@ -52,6 +53,19 @@ class WorkingFile {
   // made is appended to *made when given.
   Status Commit(const ReplaceOptions& options = ReplaceOptions(),
                 std::vector<Backup>* made = nullptr);
+  // The same for a finished working file whose bytes were synced with
+  // others' (FileSystem::SyncFiles, synced the status that gave): it is not
+  // synced again, and fails with synced when that is no success.
+  Status CommitSynced(const Status& synced, const ReplaceOptions& options,
+                      std::vector<Backup>* made);
+  // The open working file (null before Create and after Commit).
+  RawFile* raw() const { return file_.raw(); }
+
+  // Writes the working file out and begins writing it to the disk, without
+  // waiting: for a group commit (group_commit.h), which calls Commit later
+  // and finds the bytes mostly on the disk by then. Nothing may be appended
+  // afterwards. Returns the file's status.
+  Status Finish();
 
   // Closes the working file and leaves it on disk as it is.
   void Keep();
@@ -60,6 +74,10 @@ class WorkingFile {
   void Discard();
 
  private:
+  // Commit, with the working file synced already when synced is given.
+  Status Put(const Status* synced, const ReplaceOptions& options,
+             std::vector<Backup>* made);
+
   FileSystem* fs_;
   std::string target_;
   std::string path_;

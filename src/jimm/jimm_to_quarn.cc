@@ -4,11 +4,13 @@
 
 #include "jimm/jimm_to_quarn.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "history/group_commit.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
@@ -38,7 +40,15 @@ std::string_view Piece(std::string_view text, size_t first, size_t len) {
 }
 
 uint16_t PieceValue(std::string_view text, size_t first, size_t len) {
-  return static_cast<uint16_t>(TextToInt(Piece(text, first, len)));
+  const std::string_view piece = Piece(text, first, len);
+  // Digits only, as a date's pieces are, read directly; anything else as
+  // TextToInt reads it.
+  uint32_t value = 0;
+  for (const char c : piece) {
+    if (c < '0' || c > '9') return static_cast<uint16_t>(TextToInt(piece));
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return static_cast<uint16_t>(value);
 }
 
 // "dd.mm.yyyy hh:mm" with ":ss" after it only in a text of 19 bytes or more.
@@ -123,9 +133,13 @@ bool ConvertJimmFile(FileSystem* fs, const std::string& path,
   return file.status().ok();
 }
 
+// Writes records as the history target. With a batch, the working file is
+// handed to it and done is told how its commit went; without one it is
+// committed here. Either way a failure before the commit is returned.
 Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
                         const std::string& records,
-                        std::vector<Backup>* backups) {
+                        std::vector<Backup>* backups, GroupCommit* batch,
+                        GroupCommit::Done done) {
   // Creating a file over a read-only one fails on Windows; the replacement
   // below would not notice such a file (a rename ignores the target's mode),
   // so it is tried first.
@@ -145,29 +159,26 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
   }
   // Written beside the target and put in its place in one step: a failure or
   // a crash never leaves half a history under the contact's name.
-  WorkingFile working(fs, target, kWorkingSuffix);
-  Status s = working.Create();
+  auto working = std::make_unique<WorkingFile>(fs, target, kWorkingSuffix);
+  Status s = working->Create();
   if (!s.ok()) return s;
-  working.file()->Append(records.data(), records.size());
-  return working.Commit(replace, backups);
-}
-
-// A file another program puts under the name meanwhile is kept too: the
-// write starts again and keeps it as a backup.
-Status WriteHistory(FileSystem* fs, const std::string& target,
-                    const std::string& records, std::vector<Backup>* backups) {
-  Status s;
-  for (int attempt = 0;; ++attempt) {
-    s = WriteHistoryOnce(fs, target, records, backups);
-    if (!s.IsChanged() || attempt == kMaxRestarts) break;
-  }
+  working->file()->Append(records.data(), records.size());
+  if (batch == nullptr) return working->Commit(replace, backups);
+  s = working->Finish();
+  if (s.ok()) batch->Add(std::move(working), replace, std::move(done));
   return s;
 }
 
-JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin,
-                               const std::string& folder,
-                               const std::string& path, int codepage,
-                               Workspace* workspace) {
+// Makes a history of the Jimm file at path in folder. With a batch, the
+// history's commit is left to it when the file gets that far (*held is set
+// then), and told(outcome) comes once the batch is committed. first_attempt
+// counts the attempts made before, for a file whose batched commit found
+// its target changed by another program.
+JimmFileOutcome ConvertOneFile(
+    FileSystem* fs, int32_t owner_uin, const std::string& folder,
+    const std::string& path, int codepage, Workspace* workspace,
+    GroupCommit* batch, int first_attempt, bool* held,
+    const std::function<void(JimmFileOutcome*)>& told) {
   JimmFileOutcome out;
   out.name = LastPathPart(path, fs->Separator());
   out.kind = JimmFileOutcome::kWrongFormat;
@@ -179,10 +190,49 @@ JimmFileOutcome ConvertOneFile(FileSystem* fs, int32_t owner_uin,
   EventConverter converter(owner_uin, TextToInt(out.contact_text), codepage,
                            workspace);
   if (!ConvertJimmFile(fs, path, out.contact_text, &converter)) return out;
-  out.status = WriteHistory(fs, folder + out.contact_text, workspace->records,
-                            &out.backups);
-  out.kind = out.status.ok() ? JimmFileOutcome::kConverted
-                             : JimmFileOutcome::kCannotWrite;
+  const std::string target = folder + out.contact_text;
+  // An earlier file of the same contact goes in first: this one replaces it
+  // as it would without the batch.
+  if (batch != nullptr && batch->Holds(target)) batch->Commit();
+  // A file another program puts under the name meanwhile is kept too: the
+  // write starts again and keeps it as a backup.
+  Status s;
+  for (int attempt = first_attempt;; ++attempt) {
+    GroupCommit::Done done;
+    if (batch != nullptr && attempt == first_attempt) {
+      // Told once the batch is committed; a target changed meanwhile
+      // starts the file again, as the loop here would.
+      done = [=](const Status& st, const std::vector<Backup>& made) {
+        JimmFileOutcome r;
+        if (st.IsChanged() && attempt < kMaxRestarts) {
+          Workspace own;
+          bool again_held = false;
+          r = ConvertOneFile(fs, owner_uin, folder, path, codepage, &own,
+                             nullptr, attempt + 1, &again_held, nullptr);
+        } else {
+          r.name = LastPathPart(path, fs->Separator());
+          r.contact_text = r.name.substr(kNamePrefixLength);
+          r.status = st;
+          r.backups = made;
+          r.kind = st.ok() ? JimmFileOutcome::kConverted
+                           : JimmFileOutcome::kCannotWrite;
+        }
+        told(&r);
+      };
+    }
+    out.backups.clear();
+    s = WriteHistoryOnce(fs, target, workspace->records, &out.backups,
+                         done ? batch : nullptr, done);
+    if (done && s.ok()) {
+      out.kind = JimmFileOutcome::kConverted;
+      *held = true;
+      return out;
+    }
+    if (!s.IsChanged() || attempt >= kMaxRestarts) break;
+  }
+  out.status = s;
+  out.kind =
+      s.ok() ? JimmFileOutcome::kConverted : JimmFileOutcome::kCannotWrite;
   return out;
 }
 
@@ -203,13 +253,36 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
     }
   }
   result->found = jimm_files.size();
+  const size_t total = jimm_files.size();
   Workspace workspace;
+  // The histories are committed in batches; a file's outcome is final, and
+  // the observer told of it, once its batch is committed.
+  GroupCommit batch(fs);
+  std::vector<char> ready;
+  size_t told = 0;
+  auto tell = [&] {
+    for (; told < result->files.size() && ready[told]; ++told) {
+      if (observer) observer->OnFile(result->files[told], told + 1, total);
+    }
+  };
   for (size_t i = 0; i < jimm_files.size(); ++i) {
-    result->files.push_back(ConvertOneFile(fs, owner_uin, folder, jimm_files[i],
-                                           codepage, &workspace));
-    if (observer)
-      observer->OnFile(result->files.back(), i + 1, jimm_files.size());
+    // A history of the batch under this file's name is in place before the
+    // file is read, as it would be without the batch.
+    if (batch.Holds(jimm_files[i])) batch.Commit();
+    bool held = false;
+    JimmFileOutcome out = ConvertOneFile(fs, owner_uin, folder, jimm_files[i],
+                                         codepage, &workspace, &batch, 0, &held,
+                                         [&, i](JimmFileOutcome* r) {
+                                           result->files[i] = std::move(*r);
+                                           ready[i] = 1;
+                                         });
+    result->files.push_back(std::move(out));
+    ready.push_back(held ? 0 : 1);
+    if (batch.full()) batch.Commit();
+    tell();
   }
+  batch.Commit();
+  tell();
   return Status::OK();
 }
 

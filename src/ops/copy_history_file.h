@@ -8,9 +8,11 @@
 #ifndef TOVALMERE_OPS_COPY_HISTORY_FILE_H_
 #define TOVALMERE_OPS_COPY_HISTORY_FILE_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "history/group_commit.h"
 #include "history/replacement.h"
 #include "ops/folder_listing.h"
 #include "platform/file_system.h"
@@ -49,6 +51,21 @@ struct CopyResult {
 Status CopyHistoryFile(FileSystem* fs, const std::string& source_path,
                        const std::string& target_folder, CopyResult* result,
                        FolderListing* target_listing = nullptr);
+
+// The same, except that the copy's new file goes to batch when the copy gets
+// that far: *held is then set, and told comes once the batch is committed,
+// with the status and result the copy would have had (a copy whose name
+// another program took meanwhile is begun again, without the batch). The
+// listing, which must be given, is told of the file then. A pending file of
+// the batch that the folder's reference file could be, or stand before, is
+// committed before the copy looks for it, so that the copy finds what it
+// would find without the batch.
+using CopyDone = std::function<void(const Status& s, const CopyResult& result)>;
+Status CopyHistoryFileInto(GroupCommit* batch, FileSystem* fs,
+                           const std::string& source_path,
+                           const std::string& target_folder,
+                           FolderListing* target_listing, CopyResult* result,
+                           bool* held, CopyDone told);
 
 // Tells listing, the listing of folder, of the backups made there.
 void AddBackups(FileSystem* fs, const std::string& folder,

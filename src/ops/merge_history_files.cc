@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "history/event_io.h"
 #include "history/event_reader.h"
@@ -63,6 +64,15 @@ bool Advance(MergeInput* in) {
 Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
                          const std::string& target, THistPairInfo* info,
                          MergeResult* result, std::vector<Backup>* backups) {
+  return MergeHistoryFilesInto(nullptr, nullptr, fs, source, target, info,
+                               result, backups);
+}
+
+Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
+                             FileSystem* fs, const std::string& source,
+                             const std::string& target, THistPairInfo* info,
+                             MergeResult* result,
+                             std::vector<Backup>* backups) {
   info->AddedCount = 0;
   info->FilteredCount = 0;
   *result = MergeOk;
@@ -78,7 +88,8 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
             .OnSide(Status::Side::kTarget);
   }
   if (!s.ok()) return s.AtStep(Status::Step::kOpen);
-  WorkingFile out(fs, target, kWorkingSuffix);
+  auto working = std::make_unique<WorkingFile>(fs, target, kWorkingSuffix);
+  WorkingFile& out = *working;
   s = out.Create();
   if (!s.ok()) return s;
 
@@ -142,7 +153,10 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
   replace.why.reason = Backup::kLeftOut;
   replace.why.damaged_bytes = dst.left_out.damaged_bytes;
   replace.why.cut_short_bytes = dst.left_out.cut_short_bytes;
-  return out.Commit(replace, backups);
+  if (batch == nullptr) return out.Commit(replace, backups);
+  s = out.Finish();
+  if (s.ok()) batch->Add(std::move(working), replace, std::move(done));
+  return s;
 }
 
 }  // namespace tovalmere

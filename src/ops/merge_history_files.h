@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "history/group_commit.h"
 #include "history/probe.h"
 #include "history/replacement.h"
 #include "platform/file_system.h"
@@ -54,6 +55,15 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
                          const std::string& target, THistPairInfo* info,
                          MergeResult* result,
                          std::vector<Backup>* backups = nullptr);
+
+// The same, except that a merged target's working file is not committed
+// here but finished and handed to batch, whose Commit puts it in place and
+// tells done how that went (backups made are given to done, not appended
+// to *backups). An OK status with MergeOk then means: held by the batch.
+Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
+                             FileSystem* fs, const std::string& source,
+                             const std::string& target, THistPairInfo* info,
+                             MergeResult* result, std::vector<Backup>* backups);
 
 }  // namespace tovalmere
 

@@ -4,45 +4,56 @@
 
 #include "ops/merge_until_ordered.h"
 
+#include <utility>
+
 #include "history/history_files.h"
 #include "history/rewrite.h"
 #include "ops/merge_history_files.h"
 
 namespace tovalmere {
 
-MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
-                               const std::string& target, THistPairInfo* info) {
-  MergeOutcome outcome;
-  // A pass that stops on the order leaves its partly written working file
-  // for the next pass to empty; when the next pass does not get that far,
-  // or none comes, it must go.
-  bool working_left = false;
-  auto give_up = [&](MergeOutcome::Kind kind) {
-    if (working_left) fs->Remove(target + kWorkingSuffix);
-    outcome.kind = kind;
-    return outcome;
-  };
+namespace {
+
+// A pass that stops on the order leaves its partly written working file for
+// the next pass to empty; when the next pass does not get that far, or none
+// comes, it must go.
+MergeOutcome GiveUp(FileSystem* fs, const std::string& target,
+                    bool working_left, MergeOutcome outcome,
+                    MergeOutcome::Kind kind) {
+  if (working_left) fs->Remove(target + kWorkingSuffix);
+  outcome.kind = kind;
+  return outcome;
+}
+
+// Goes on from outcome (the passes run so far) until the merge is done.
+MergeOutcome Run(GroupCommit* batch, const GroupCommit::Done& done,
+                 FileSystem* fs, const std::string& source,
+                 const std::string& target, THistPairInfo* info,
+                 MergeOutcome outcome, bool working_left) {
   for (;;) {
     MergeResult r = MergeOk;
     ++outcome.passes;
-    outcome.status =
-        MergeHistoryFiles(fs, source, target, info, &r, &outcome.backups);
+    outcome.status = MergeHistoryFilesInto(batch, done, fs, source, target,
+                                           info, &r, &outcome.backups);
     if (outcome.status.IsChanged()) {
       // Begun again from the other program's content; not a pass that
       // found the order wanting.
       --outcome.passes;
       if (++outcome.restarts > kMaxRestarts)
-        return give_up(MergeOutcome::kChanged);
+        return GiveUp(fs, target, working_left, outcome,
+                      MergeOutcome::kChanged);
       continue;
     }
-    if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);
+    if (!outcome.status.ok())
+      return GiveUp(fs, target, working_left, outcome, MergeOutcome::kFailed);
     if (r == MergeOk) {
       outcome.kind = MergeOutcome::kMerged;
       return outcome;
     }
     working_left = true;
     if (outcome.passes >= kMaxMergePasses)
-      return give_up(MergeOutcome::kOutOfOrder);
+      return GiveUp(fs, target, working_left, outcome,
+                    MergeOutcome::kOutOfOrder);
     // A failure to put the source in order counts as one of reading it.
     RewriteResult rewrite;
     outcome.status = r == SourceOutOfOrder
@@ -52,8 +63,46 @@ MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                .OnSide(Status::Side::kTarget);
     outcome.backups.insert(outcome.backups.end(), rewrite.backups.begin(),
                            rewrite.backups.end());
-    if (!outcome.status.ok()) return give_up(MergeOutcome::kFailed);
+    if (!outcome.status.ok())
+      return GiveUp(fs, target, working_left, outcome, MergeOutcome::kFailed);
   }
+}
+
+}  // namespace
+
+MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
+                               const std::string& target, THistPairInfo* info) {
+  return Run(nullptr, nullptr, fs, source, target, info, MergeOutcome(), false);
+}
+
+MergeOutcome MergeUntilOrderedInto(GroupCommit* batch, GroupCommit::Done done,
+                                   FileSystem* fs, const std::string& source,
+                                   const std::string& target,
+                                   THistPairInfo* info) {
+  return Run(batch, done, fs, source, target, info, MergeOutcome(), false);
+}
+
+MergeOutcome MergeAfterHeldCommit(FileSystem* fs, const std::string& source,
+                                  const std::string& target,
+                                  THistPairInfo* info, MergeOutcome held,
+                                  const Status& s,
+                                  const std::vector<Backup>& made) {
+  MergeOutcome outcome = std::move(held);
+  outcome.status = s;
+  if (s.ok()) {
+    outcome.backups.insert(outcome.backups.end(), made.begin(), made.end());
+    return outcome;
+  }
+  // Only a pass after one that found the order wanting leaves a working
+  // file behind.
+  const bool working_left = outcome.passes > 1;
+  if (!s.IsChanged())
+    return GiveUp(fs, target, working_left, outcome, MergeOutcome::kFailed);
+  --outcome.passes;
+  if (++outcome.restarts > kMaxRestarts)
+    return GiveUp(fs, target, working_left, outcome, MergeOutcome::kChanged);
+  return Run(nullptr, nullptr, fs, source, target, info, std::move(outcome),
+             working_left);
 }
 
 }  // namespace tovalmere

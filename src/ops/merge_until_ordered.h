@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "history/group_commit.h"
 #include "history/probe.h"
 #include "history/replacement.h"
 #include "platform/file_system.h"
@@ -47,6 +48,27 @@ struct MergeOutcome {
 // most.
 MergeOutcome MergeUntilOrdered(FileSystem* fs, const std::string& source,
                                const std::string& target, THistPairInfo* info);
+
+// The same, except that the last pass's working file goes to batch
+// (MergeHistoryFilesInto): a kMerged outcome then means held by the batch,
+// and done is told how its commit went; MergeAfterHeldCommit then gives
+// the outcome the merge would have had.
+MergeOutcome MergeUntilOrderedInto(GroupCommit* batch, GroupCommit::Done done,
+                                   FileSystem* fs, const std::string& source,
+                                   const std::string& target,
+                                   THistPairInfo* info);
+
+// The outcome of a merge whose last pass was held (held, the outcome
+// MergeUntilOrderedInto gave) once its commit went as s, with the backups
+// made: merged, failed as that pass's own commit would have, or, when
+// another program changed the target meanwhile, begun again from the new
+// content and committed without a batch. info is the pair's info as the
+// held merge left it.
+MergeOutcome MergeAfterHeldCommit(FileSystem* fs, const std::string& source,
+                                  const std::string& target,
+                                  THistPairInfo* info, MergeOutcome held,
+                                  const Status& s,
+                                  const std::vector<Backup>& made);
 
 }  // namespace tovalmere
 

@@ -5,8 +5,12 @@
 #include "ops/splicing.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "history/group_commit.h"
 #include "history/history_files.h"
 #include "history/probe.h"
 #include "ops/copy_history_file.h"
@@ -64,19 +68,69 @@ void Fail(const Status& s, ContactOutcome* c) {
   }
 }
 
-// One contact of the list; info is the call's pair info (see below).
-ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
-                             const std::string& target_folder,
-                             const HistFileArr& row, THistPairInfo* info,
-                             FolderListing* target_listing) {
+// The outcome of a contact's merge, and what the target listing learns.
+void MergeDone(FileSystem* fs, const std::string& target_folder,
+               const MergeOutcome& m, const THistPairInfo& info,
+               FolderListing* target_listing, ContactOutcome* c) {
+  c->backups = m.backups;
+  // The later copies look for their reference file among these names.
+  if (m.kind == MergeOutcome::kMerged) {
+    AddBackups(fs, target_folder, m.backups, target_listing);
+  } else {
+    target_listing->Forget();
+  }
+  switch (m.kind) {
+    case MergeOutcome::kMerged:
+      c->kind = ContactOutcome::kMerged;
+      c->added = info.AddedCount;
+      c->filtered = info.FilteredCount;
+      c->renumbered = info.OwnersDiffer;
+      break;
+    case MergeOutcome::kOutOfOrder:
+      c->kind = ContactOutcome::kFailed;
+      c->failure = ContactOutcome::kOutOfOrder;
+      break;
+    case MergeOutcome::kChanged:
+      c->kind = ContactOutcome::kFailed;
+      c->failure = ContactOutcome::kChanged;
+      c->status = m.status;
+      break;
+    case MergeOutcome::kFailed:
+      Fail(m.status, c);
+      break;
+  }
+}
+
+// One contact of the list; info is the call's pair info (see below). The
+// new file of a copy or merge goes to batch: *held is then set, and
+// finished is given the contact's outcome once the batch is committed.
+ContactOutcome SpliceContact(
+    FileSystem* fs, const std::string& source_folder,
+    const std::string& target_folder, const HistFileArr& row,
+    THistPairInfo* info, FolderListing* target_listing, GroupCommit* batch,
+    bool* held, const std::function<void(ContactOutcome*)>& finished) {
   const std::string source = source_folder + row.FileName;
   const std::string target = target_folder + row.FileName;
   ContactOutcome c;
   c.name = row.FileName;
   if (row.Presence != kPresentInBoth) {
     CopyResult copy;
-    Status s = CopyHistoryFile(fs, row.FolderPath + row.FileName, target_folder,
-                               &copy, target_listing);
+    const std::string name = row.FileName;
+    Status s = CopyHistoryFileInto(
+        batch, fs, row.FolderPath + row.FileName, target_folder, target_listing,
+        &copy, held, [name, finished](const Status& st, const CopyResult& r) {
+          ContactOutcome done;
+          done.name = name;
+          done.backups = r.backups;
+          if (st.ok()) {
+            done.kind = ContactOutcome::kCopied;
+            done.renumbered = r.renumbered;
+          } else {
+            Fail(st, &done);
+          }
+          finished(&done);
+        });
+    if (*held) return c;
     c.backups = copy.backups;
     if (!s.ok()) {
       Fail(s, &c);
@@ -102,34 +156,32 @@ ContactOutcome SpliceContact(FileSystem* fs, const std::string& source_folder,
     c.kind = ContactOutcome::kProtected;
     return c;
   }
-  MergeOutcome m = MergeUntilOrdered(fs, source, target, info);
-  c.backups = m.backups;
-  // The later copies look for their reference file among these names.
-  if (m.kind == MergeOutcome::kMerged) {
-    AddBackups(fs, target_folder, m.backups, target_listing);
-  } else {
-    target_listing->Forget();
+  // What the merge's commit needs once the batch gets to it; later
+  // contacts' probes and merges change the call's pair info meanwhile.
+  struct Held {
+    MergeOutcome m;
+    THistPairInfo info;
+  };
+  auto state = std::make_shared<Held>();
+  const std::string name = row.FileName;
+  MergeOutcome m = MergeUntilOrderedInto(
+      batch,
+      [=](const Status& st, const std::vector<Backup>& made) {
+        MergeOutcome after = MergeAfterHeldCommit(
+            fs, source, target, &state->info, state->m, st, made);
+        ContactOutcome done;
+        done.name = name;
+        MergeDone(fs, target_folder, after, state->info, target_listing, &done);
+        finished(&done);
+      },
+      fs, source, target, info);
+  if (batch != nullptr && m.kind == MergeOutcome::kMerged) {
+    state->m = m;
+    state->info = *info;
+    *held = true;
+    return c;
   }
-  switch (m.kind) {
-    case MergeOutcome::kMerged:
-      c.kind = ContactOutcome::kMerged;
-      c.added = info->AddedCount;
-      c.filtered = info->FilteredCount;
-      c.renumbered = info->OwnersDiffer;
-      break;
-    case MergeOutcome::kOutOfOrder:
-      c.kind = ContactOutcome::kFailed;
-      c.failure = ContactOutcome::kOutOfOrder;
-      break;
-    case MergeOutcome::kChanged:
-      c.kind = ContactOutcome::kFailed;
-      c.failure = ContactOutcome::kChanged;
-      c.status = m.status;
-      break;
-    case MergeOutcome::kFailed:
-      Fail(m.status, &c);
-      break;
-  }
+  MergeDone(fs, target_folder, m, *info, target_listing, &c);
   return c;
 }
 
@@ -214,13 +266,23 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
   THistPairInfo info = {};
   // The target folder is listed once for all copies.
   FolderListing target_listing;
+  // The new files of copies and merges are committed in batches (a folder
+  // merged into itself is left to single commits). A contact is finished,
+  // counted and told to the observer once its batch is committed, in
+  // listing order.
+  GroupCommit batch_of(fs);
+  GroupCommit* batch = source_folder == target_folder ? nullptr : &batch_of;
   const size_t total = list.size() + passed.size();
   result->contacts.reserve(total);
-  auto done = [&] {
-    Count(result->contacts.back(), &result->counts);
-    if (observer)
-      observer->OnContact(result->contacts.back(), result->contacts.size(),
-                          total);
+  std::vector<char> ready;
+  ready.reserve(total);
+  size_t told = 0;
+  auto tell = [&] {
+    for (; told < result->contacts.size() && ready[told]; ++told) {
+      Count(result->contacts[told], &result->counts);
+      if (observer)
+        observer->OnContact(result->contacts[told], told + 1, total);
+    }
   };
   size_t next_passed = 0;
   // The entries passed over that stand before row `row` in listing order.
@@ -228,16 +290,27 @@ Status Splicing(FileSystem* fs, const std::string& source_folder,
     for (; next_passed < passed.size() && passed[next_passed].before_row <= row;
          ++next_passed) {
       result->contacts.push_back(PassedOverOutcome(passed[next_passed]));
-      done();
+      ready.push_back(1);
     }
   };
   for (size_t i = 0; i < list.size(); ++i) {
     passed_before(i);
-    result->contacts.push_back(SpliceContact(fs, source_folder, target_folder,
-                                             list[i], &info, &target_listing));
-    done();
+    const size_t at = result->contacts.size();
+    bool held = false;
+    ContactOutcome c = SpliceContact(fs, source_folder, target_folder, list[i],
+                                     &info, &target_listing, batch, &held,
+                                     [&, at](ContactOutcome* done) {
+                                       result->contacts[at] = std::move(*done);
+                                       ready[at] = 1;
+                                     });
+    result->contacts.push_back(std::move(c));
+    ready.push_back(held ? 0 : 1);
+    if (batch != nullptr && batch->full()) batch->Commit();
+    tell();
   }
   passed_before(list.size());
+  if (batch != nullptr) batch->Commit();
+  tell();
   return Status::OK();
 }
 

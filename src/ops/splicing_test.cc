@@ -8,8 +8,10 @@
 
 #include "gtest/gtest.h"
 #include "history/scramble.h"
+#include "platform/file_system_wrapper.h"
 #include "testing/add_message_golden.h"
 #include "testing/fault_file_system.h"
+#include "testing/file_helpers.h"
 #include "testing/host_calls.h"
 #include "testing/splicing_golden.h"
 #include "testing/test_util.h"
@@ -297,6 +299,102 @@ TEST_F(SplicingTest, GoldenFolderMerge) {
     SCOPED_TRACE(std::string(1, g.folder) + "/" + g.name);
     EXPECT_EQ(Bytes(g.hex),
               test::ReadFile((g.folder == 's' ? src_ : dst_) + g.name));
+  }
+}
+
+// Another program adds a message to one history each time the library is
+// about to put its merged file in place, as many times as told.
+class WritingFileSystem final : public FileSystemWrapper {
+ public:
+  WritingFileSystem(std::string path, int times)
+      : FileSystemWrapper(DefaultFileSystem()),
+        path_(std::move(path)),
+        times_(times) {}
+
+  // Where files cannot be swapped, the check of the target comes just
+  // before its replacement; the other program writes before the check.
+  Status Identity(const std::string& path, FileIdentity* id) override {
+    if (!SwapsFiles() && test::FileExists(path + ".tmp")) Write(path);
+    return base()->Identity(path, id);
+  }
+  // A swap that finds another program's file swaps it straight back; the
+  // other program writes before a swap in, not between the two.
+  Status Exchange(const std::string& a, const std::string& b) override {
+    if (!swapped_) Write(b);
+    swapped_ = !swapped_ && b == path_;
+    return base()->Exchange(a, b);
+  }
+  Status ExchangeUnsynced(const std::string& a, const std::string& b) override {
+    Write(b);
+    swapped_ = b == path_;
+    return base()->ExchangeUnsynced(a, b);
+  }
+  Status Remove(const std::string& path) override {
+    swapped_ = false;
+    return base()->Remove(path);
+  }
+
+  int written = 0;
+
+ private:
+  void Write(const std::string& target) {
+    if (target != path_ || written == times_) return;
+    ++written;
+    test::WriteFile(path_, test::ReadFile(path_) +
+                               test::RecordBytes(Msg(kContact, 200 + written,
+                                                     "from the other")));
+  }
+
+  const std::string path_;
+  const int times_;
+  bool swapped_ = false;  // the last call swapped a file in for path_
+};
+
+TEST_F(SplicingTest, ATargetChangedBeforeItsBatchIsCommittedIsMergedAgain) {
+  // The changed contact's new file waits in a batch with the others'; its
+  // commit finds another program's message and begins it again, up to
+  // three times, without touching the others' outcomes.
+  const struct {
+    int times;
+    std::string line;
+  } cases[] = {
+      {1, "7 - add messages: 1; filtered messages: 0\r\n"},
+      {3, "7 - add messages: 1; filtered messages: 0\r\n"},
+      {4, "7 - error: history changed while merging\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.times);
+    test::TempDir dir;
+    src_ = dir.SubDir("src");
+    dst_ = dir.SubDir("dst");
+    for (const char* name : {"6", "7", "8"}) {
+      test::WriteFile(src_ + name,
+                      test::HistoryBytes({Msg(kContact, 100, "source")}));
+      test::WriteFile(dst_ + name,
+                      test::HistoryBytes({Msg(kContact, 90, "target")}));
+    }
+    const std::string before = test::ReadFile(dst_ + "7");
+    WritingFileSystem fs(dst_ + "7", c.times);
+    ASSERT_EQ(kSplicingOk, Run(&fs));
+    EXPECT_EQ(c.times, fs.written);
+    EXPECT_EQ("6 - add messages: 1; filtered messages: 0\r\n" + c.line +
+                  "8 - add messages: 1; filtered messages: 0\r\n\r\n",
+              report_);
+    // Every message the other program added is there, merged or not.
+    std::string theirs = before;
+    for (int i = 1; i <= c.times; ++i) {
+      theirs += test::RecordBytes(Msg(kContact, 200 + i, "from the other"));
+    }
+    const std::string now = test::ReadFile(dst_ + "7");
+    if (c.times > kMaxRestarts) {
+      EXPECT_EQ(theirs, now);
+    } else {
+      EXPECT_EQ(test::HistoryBytes({Msg(kContact, 90, "target"),
+                                    Msg(kContact, 100, "source")}) +
+                    theirs.substr(before.size()),
+                now);
+    }
+    EXPECT_FALSE(test::FileExists(dst_ + "7.tmp"));
   }
 }
 

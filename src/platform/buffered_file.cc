@@ -233,6 +233,13 @@ Status BufferedWriter::Flush() {
   return status_;
 }
 
+Status BufferedWriter::StartFlush() {
+  if (!raw_) return status_;
+  if (WriteBuffer()) Fail(raw_->StartSync());
+  buf_.reset();
+  return status_;
+}
+
 Status BufferedWriter::Close() {
   if (!raw_) return status_;
   WriteBuffer();

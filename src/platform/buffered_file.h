@@ -146,11 +146,18 @@ class BufferedWriter {
   // Writes the buffered bytes out and makes them durable (fsync /
   // FlushFileBuffers). Returns status().
   Status Flush();
+  // Writes the buffered bytes out, begins writing them to the disk
+  // (RawFile::StartSync) and lets the buffer go, for a writer that appends
+  // nothing more and is made durable later by Flush. Returns status().
+  Status StartFlush();
   // Writes buffered bytes out (without syncing) and closes. Returns the first
   // failure the file had, status() included. A closed writer can be created
   // again.
   // The identity of the open file (RawFile::Identity).
   Status Identity(FileIdentity* id);
+  // The open file, for a caller that syncs many at once
+  // (FileSystem::SyncFiles); null when closed.
+  RawFile* raw() const { return raw_.get(); }
   Status Close();
 
  private:

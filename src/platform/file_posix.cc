@@ -252,6 +252,18 @@ class PosixFile final : public RawFile {
     return r < 0 ? PosixError(path_, errno) : Status::OK();
   }
 
+  int fd() const { return fd_.get(); }
+  const std::string& path() const { return path_; }
+
+  Status StartSync() override {
+    if (!fd_.is_valid()) return Closed();
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: where it fails, Sync does it all.
+    (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return Status::OK();
+  }
+
   Status DosTime(int32_t* stamp) override {
     *stamp = -1;
     if (!fd_.is_valid()) return Closed();
@@ -523,15 +535,69 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Replace(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) < 0) {
-      return PosixError(from + " -> " + to, errno);
-    }
+    Status s = ReplaceUnsynced(from, to);
+    if (!s.ok()) return s;
     // The new name is durable only once the folder is on the disk. The
     // rename itself has happened, so a failure here is not reported.
     ScopedFd dir(OpenNoIntr(ParentFolder(to).c_str(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.is_valid()) (void)SyncFd(dir.get(), to);
     return Status::OK();
+  }
+
+  Status ReplaceUnsynced(const std::string& from,
+                         const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) < 0) {
+      return PosixError(from + " -> " + to, errno);
+    }
+    return Status::OK();
+  }
+
+  void SyncFiles(const std::vector<RawFile*>& files,
+                 std::vector<Status>* status) override {
+    // One syncfs serves files of one file system, of this layer.
+    std::vector<PosixFile*> posix;
+    dev_t dev = 0;
+    for (RawFile* f : files) {
+      auto* p = dynamic_cast<PosixFile*>(f);
+      struct stat st;
+      if (p == nullptr || p->fd() < 0 || ::fstat(p->fd(), &st) < 0 ||
+          (!posix.empty() && st.st_dev != dev)) {
+        FileSystem::SyncFiles(files, status);
+        return;
+      }
+      dev = st.st_dev;
+      posix.push_back(p);
+    }
+    status->assign(files.size(), Status::OK());
+    if (posix.empty()) return;
+    int r;
+    do {
+      r = ::syncfs(posix[0]->fd());
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+      FileSystem::SyncFiles(files, status);
+      return;
+    }
+    // syncfs reports write errors of the file system since its descriptor
+    // was opened, which may be after a file's writes; waiting on each
+    // file's range reports that file's own, since it was opened.
+    for (size_t i = 0; i < posix.size(); ++i) {
+      do {
+        r = ::sync_file_range(posix[i]->fd(), 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE |
+                                  SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) (*status)[i] = PosixError(posix[i]->path(), errno);
+    }
+  }
+
+  Status SyncFolder(const std::string& folder) override {
+    const std::string dir = folder.empty() ? "/" : folder;
+    ScopedFd fd(OpenNoIntr(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.is_valid()) return PosixError(dir, errno);
+    return SyncFd(fd.get(), dir);
   }
 
   Status Remove(const std::string& path) override {
@@ -548,6 +614,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Exchange(const std::string& a, const std::string& b) override {
+    Status s = ExchangeUnsynced(a, b);
+    if (!s.ok()) return s;
+    // The swap has happened; a failed sync of the folder is not reported,
+    // as with Replace.
+    (void)SyncParent(b);
+    return Status::OK();
+  }
+
+  Status ExchangeUnsynced(const std::string& a, const std::string& b) override {
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) <
         0) {
       const int err = errno;
@@ -557,13 +632,18 @@ class PosixFileSystem final : public FileSystem {
       }
       return PosixError(a + " <-> " + b, err);
     }
-    // The swap has happened; a failed sync of the folder is not reported,
-    // as with Replace.
-    (void)SyncParent(b);
     return Status::OK();
   }
 
   Status MoveNew(const std::string& from, const std::string& to) override {
+    Status s = MoveNewUnsynced(from, to);
+    if (!s.ok()) return s;
+    (void)SyncParent(to);
+    return Status::OK();
+  }
+
+  Status MoveNewUnsynced(const std::string& from,
+                         const std::string& to) override {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
                     RENAME_NOREPLACE) < 0) {
       const int err = errno;
@@ -578,7 +658,6 @@ class PosixFileSystem final : public FileSystem {
       }
       ::unlink(from.c_str());
     }
-    (void)SyncParent(to);
     return Status::OK();
   }
 

@@ -89,6 +89,10 @@ class RawFile {
   // Waits for the lock and takes it, giving up one this file held; it goes
   // with the file's Close.
   virtual Status Lock(FileLock /*kind*/) { return Status::OK(); }
+  // Begins writing what was written so far to the disk without waiting for
+  // it, so that a later Sync of many files finds most of it done. Makes
+  // nothing durable; Sync must still follow. The default does nothing.
+  virtual Status StartSync() { return Status::OK(); }
   // The last-write time in local time, packed as an MS-DOS date word (high
   // 16 bits) and time word (low 16 bits). Fails where the system cannot give
   // such a value.
@@ -178,6 +182,39 @@ class FileSystem {
   // changing nothing, when an entry to exists, also one made a moment
   // before. The new name is durable when this returns.
   virtual Status MoveNew(const std::string& from, const std::string& to) = 0;
+
+  // Replace, Exchange and MoveNew, except that the name change need not be
+  // durable when they return: SyncFolder of the folder makes it so. A
+  // caller that puts many files in place in one folder syncs it once. The
+  // name change itself is as atomic as with the plain calls. The defaults
+  // are the plain calls, which sync.
+  virtual Status ReplaceUnsynced(const std::string& from,
+                                 const std::string& to) {
+    return Replace(from, to);
+  }
+  virtual Status ExchangeUnsynced(const std::string& a, const std::string& b) {
+    return Exchange(a, b);
+  }
+  virtual Status MoveNewUnsynced(const std::string& from,
+                                 const std::string& to) {
+    return MoveNew(from, to);
+  }
+  // Makes the bytes of every file in files durable, as Sync of each would,
+  // and sets (*status)[i] to how that went for files[i]. The default syncs
+  // each in turn; the POSIX layer syncs their file system once (syncfs:
+  // one journal commit and one cache flush for all) and then collects each
+  // file's own write errors.
+  virtual void SyncFiles(const std::vector<RawFile*>& files,
+                         std::vector<Status>* status) {
+    status->clear();
+    for (RawFile* f : files) status->push_back(f->Sync());
+  }
+
+  // Makes every name change made in folder so far durable. The default does
+  // nothing, for a layer whose name changes are durable when made.
+  virtual Status SyncFolder(const std::string& /*folder*/) {
+    return Status::OK();
+  }
 
   // Makes backup a second name of the existing file path, so that its
   // content stays reachable when a replacement takes path: a hard link, or

@@ -456,5 +456,61 @@ TEST_F(FileSystemTest, ShareModeDecidesWhoElseMayOpen) {
 }
 #endif
 
+// A file of no platform layer, that counts its syncs and can fail them.
+class CountingFile final : public RawFile {
+ public:
+  explicit CountingFile(bool fails) : fails_(fails) {}
+  Status Read(char*, size_t, size_t* got) override {
+    *got = 0;
+    return Status::OK();
+  }
+  Status Write(const char*, size_t) override { return Status::OK(); }
+  Status Seek(uint64_t) override { return Status::OK(); }
+  Status Size(uint64_t* size) override {
+    *size = 0;
+    return Status::OK();
+  }
+  Status Sync() override {
+    ++syncs;
+    return fails_ ? Status::IOError("counting", "sync failed") : Status::OK();
+  }
+  Status DosTime(int32_t*) override { return Status::OK(); }
+  Status Identity(FileIdentity*) override { return Status::OK(); }
+  Status Close() override { return Status::OK(); }
+  int syncs = 0;
+
+ private:
+  const bool fails_;
+};
+
+TEST_F(FileSystemTest, SyncFilesGivesEachFileItsOwnStatus) {
+  // The platform's own files, synced together.
+  std::vector<std::unique_ptr<RawFile>> files(3);
+  std::vector<RawFile*> raws;
+  for (size_t i = 0; i < files.size(); ++i) {
+    ASSERT_TRUE(
+        fs_->Create(dir_.File("f" + std::to_string(i)), &files[i]).ok());
+    ASSERT_TRUE(files[i]->Write("bytes", 5).ok());
+    ASSERT_TRUE(files[i]->StartSync().ok());
+    raws.push_back(files[i].get());
+  }
+  std::vector<Status> status;
+  fs_->SyncFiles(raws, &status);
+  ASSERT_EQ(3u, status.size());
+  for (const Status& s : status) EXPECT_TRUE(s.ok()) << s.ToString();
+  // Among files of no layer, each is synced on its own and a failure stays
+  // with its file.
+  CountingFile good(false), bad(true);
+  raws.push_back(&bad);
+  raws.push_back(&good);
+  fs_->SyncFiles(raws, &status);
+  ASSERT_EQ(5u, status.size());
+  EXPECT_FALSE(status[3].ok());
+  EXPECT_TRUE(status[4].ok());
+  EXPECT_EQ(1, good.syncs);
+  EXPECT_EQ(1, bad.syncs);
+  for (auto& f : files) EXPECT_TRUE(f->Close().ok());
+}
+
 }  // namespace
 }  // namespace tovalmere

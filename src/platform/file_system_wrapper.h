@@ -61,6 +61,20 @@ class FileSystemWrapper : public FileSystem {
   Status MoveNew(const std::string& from, const std::string& to) override {
     return base_->MoveNew(from, to);
   }
+  Status ReplaceUnsynced(const std::string& from,
+                         const std::string& to) override {
+    return base_->ReplaceUnsynced(from, to);
+  }
+  Status ExchangeUnsynced(const std::string& a, const std::string& b) override {
+    return base_->ExchangeUnsynced(a, b);
+  }
+  Status MoveNewUnsynced(const std::string& from,
+                         const std::string& to) override {
+    return base_->MoveNewUnsynced(from, to);
+  }
+  Status SyncFolder(const std::string& folder) override {
+    return base_->SyncFolder(folder);
+  }
   Status KeepAs(const std::string& path, const std::string& backup) override {
     return base_->KeepAs(path, backup);
   }

@@ -42,6 +42,7 @@ class FaultFile final : public RawFile {
     if (fs_->Hit(Step::kSync, path_)) return Injected(path_);
     return base_->Sync();
   }
+  Status StartSync() override { return base_->StartSync(); }
   Status DosTime(int32_t* stamp) override {
     if (fs_->Hit(Step::kDosTime, path_)) return Injected(path_);
     return base_->DosTime(stamp);
@@ -163,6 +164,24 @@ Status FaultFileSystem::MoveNew(const std::string& from,
                                 const std::string& to) {
   if (Hit(Step::kReplace, to)) return Injected(to);
   return base_->MoveNew(from, to);
+}
+
+Status FaultFileSystem::ReplaceUnsynced(const std::string& from,
+                                        const std::string& to) {
+  if (Hit(Step::kReplace, to)) return Injected(to);
+  return base_->ReplaceUnsynced(from, to);
+}
+
+Status FaultFileSystem::ExchangeUnsynced(const std::string& a,
+                                         const std::string& b) {
+  if (Hit(Step::kReplace, b)) return Injected(b);
+  return base_->ExchangeUnsynced(a, b);
+}
+
+Status FaultFileSystem::MoveNewUnsynced(const std::string& from,
+                                        const std::string& to) {
+  if (Hit(Step::kReplace, to)) return Injected(to);
+  return base_->MoveNewUnsynced(from, to);
 }
 
 Status FaultFileSystem::KeepAs(const std::string& path,

@@ -87,6 +87,16 @@ class FaultFileSystem final : public FileSystem {
   Status Identity(const std::string& path, FileIdentity* id) override;
   Status Exchange(const std::string& a, const std::string& b) override;
   Status MoveNew(const std::string& from, const std::string& to) override;
+  Status ReplaceUnsynced(const std::string& from,
+                         const std::string& to) override;
+  Status ExchangeUnsynced(const std::string& a, const std::string& b) override;
+  Status MoveNewUnsynced(const std::string& from,
+                         const std::string& to) override;
+  // Its failure is not reported (a folder sync after a rename never is), so
+  // it is not a step.
+  Status SyncFolder(const std::string& folder) override {
+    return base_->SyncFolder(folder);
+  }
   Status KeepAs(const std::string& path, const std::string& backup) override;
   Status SetModeLike(const std::string& path, const std::string& like) override;
 

@@ -265,7 +265,7 @@ void MemFileSystem::Rename(const std::string& what,
   disk_.pending.push_back(std::move(change));
 }
 
-void MemFileSystem::SyncFolder(const std::string& folder) {
+void MemFileSystem::MakeFolderDurable(const std::string& folder) {
   std::vector<NameChange>& pending = disk_.pending;
   std::vector<char> durable(pending.size(), 0);
   for (size_t j = pending.size(); j-- > 0;) {
@@ -429,8 +429,9 @@ Status MemFileSystem::Replace(const std::string& from, const std::string& to) {
     CommitJournal(disk_.pending.size());
     return Status::OK();
   }
+  if (unsynced_) return Status::OK();
   if (!Step("sync folder " + folder)) return Lost(to);
-  SyncFolder(folder);
+  MakeFolderDurable(folder);
   return Status::OK();
 }
 
@@ -482,9 +483,10 @@ Status MemFileSystem::Exchange(const std::string& a, const std::string& b) {
   if (!Step(what)) return Lost(a);
   Rename(what, {{a, nb}, {b, na}});
   placed_.emplace_back(b, disk_.nodes[static_cast<size_t>(na)].bytes);
+  if (unsynced_) return Status::OK();
   const std::string folder = FolderOf(b, Separator());
   if (!Step("sync folder " + folder)) return Lost(b);
-  SyncFolder(folder);
+  MakeFolderDurable(folder);
   return Status::OK();
 }
 
@@ -501,9 +503,10 @@ Status MemFileSystem::MoveNew(const std::string& from, const std::string& to) {
     CommitJournal(disk_.pending.size());
     return Status::OK();
   }
+  if (unsynced_) return Status::OK();
   const std::string folder = FolderOf(to, Separator());
   if (!Step("sync folder " + folder)) return Lost(to);
-  SyncFolder(folder);
+  MakeFolderDurable(folder);
   return Status::OK();
 }
 
@@ -519,7 +522,40 @@ Status MemFileSystem::KeepAs(const std::string& path,
   if (durability_ == Durability::kWindows) return Status::OK();
   const std::string folder = FolderOf(backup, Separator());
   if (!Step("sync folder " + folder)) return Lost(backup);
-  SyncFolder(folder);
+  MakeFolderDurable(folder);
+  return Status::OK();
+}
+
+// The plain calls with their folder sync left to SyncFolder.
+Status MemFileSystem::ReplaceUnsynced(const std::string& from,
+                                      const std::string& to) {
+  unsynced_ = true;
+  const Status s = Replace(from, to);
+  unsynced_ = false;
+  return s;
+}
+
+Status MemFileSystem::ExchangeUnsynced(const std::string& a,
+                                       const std::string& b) {
+  unsynced_ = true;
+  const Status s = Exchange(a, b);
+  unsynced_ = false;
+  return s;
+}
+
+Status MemFileSystem::MoveNewUnsynced(const std::string& from,
+                                      const std::string& to) {
+  unsynced_ = true;
+  const Status s = MoveNew(from, to);
+  unsynced_ = false;
+  return s;
+}
+
+Status MemFileSystem::SyncFolder(const std::string& folder) {
+  if (lost_) return Lost(folder);
+  if (durability_ == Durability::kWindows) return Status::OK();
+  if (!Step("sync folder " + folder)) return Lost(folder);
+  MakeFolderDurable(folder);
   return Status::OK();
 }
 

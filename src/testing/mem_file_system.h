@@ -128,6 +128,14 @@ class MemFileSystem final : public FileSystem {
   // A rename onto a free name: kPosix with its folder sync (two steps),
   // kWindows a write-through move (one).
   Status MoveNew(const std::string& from, const std::string& to) override;
+  // The same without their folder sync (one step each in kPosix; kWindows
+  // has none to leave out). SyncFolder is that sync, a step of its own.
+  Status ReplaceUnsynced(const std::string& from,
+                         const std::string& to) override;
+  Status ExchangeUnsynced(const std::string& a, const std::string& b) override;
+  Status MoveNewUnsynced(const std::string& from,
+                         const std::string& to) override;
+  Status SyncFolder(const std::string& folder) override;
   // A second name: a link made durable with its folder (kPosix), or a
   // journal entry (kWindows, CreateHardLinkA), one step.
   Status KeepAs(const std::string& path, const std::string& backup) override;
@@ -150,7 +158,9 @@ class MemFileSystem final : public FileSystem {
               std::vector<std::pair<std::string, int>> names);
   // Makes durable every pending change of names in folder, with the
   // earlier ones they need.
-  void SyncFolder(const std::string& folder);
+  void MakeFolderDurable(const std::string& folder);
+  // Whether a name change leaves its folder sync to SyncFolder.
+  bool unsynced_ = false;
   // Makes durable the first n pending changes.
   void CommitJournal(size_t n);
   void Touch(FileNode* node) {

@@ -403,6 +403,41 @@ TEST_P(PowerLossTest, Splicing) {
   ExpectNoFailureBut(r, {});
 }
 
+TEST_P(PowerLossTest, SplicingCommitsABatch) {
+  // Every contact sorts after the target's reference file, so that all
+  // their new files go into one batch: a copy, a merge into a damaged
+  // history and a copy over a file that is no history (each with a backup),
+  // and a plain merge, renamed one after the other before one sync of the
+  // folder. A cut between any two leaves each history old or new.
+  Disk disk(flavour());
+  const std::string from = disk.Folder("from"), to = disk.Folder("to");
+  disk.Put(to + "100", History(100, kTargetOwner, 39000, "to 100"));
+  disk.Put(from + "200", History(200, kSourceOwner, 39000, "from 200"));
+  disk.Put(from + "300", History(300, kSourceOwner, 39000.005, "from 300"));
+  const std::string whole = History(300, kTargetOwner, 39000, "to 300", 10);
+  disk.Put(to + "300",
+           whole.substr(0, 300) + "\x01\x02\x03" + whole.substr(300));
+  disk.Put(from + "400", History(400, kSourceOwner, 39000, "from 400"));
+  disk.Put(to + "400", "old notes of 400");
+  disk.Put(from + "500", History(500, kSourceOwner, 39000.005, "from 500"));
+  disk.Put(to + "500", History(500, kTargetOwner, 39000, "to 500", 10));
+  const auto r = Sweep(
+      disk, [&](FileSystem* fs) { return SplicingRun(fs, from, to); }, {to});
+  EXPECT_EQ(
+      "0\r\n"
+      "200 - copied with change uin\r\n"
+      "300 - add messages: 16; filtered messages: 0 (uin was change)\r\n"
+      "400 - copied with change uin\r\n"
+      "500 - add messages: 16; filtered messages: 0 (uin was change)\r\n\r\n",
+      r.clean_outcome);
+  EXPECT_EQ(2, Count(r, "link ")) << "backups";
+  if (flavour() == Durability::kPosix) {
+    // The two backups' own syncs, and one for the batch.
+    EXPECT_EQ(3, Count(r, "sync folder " + to)) << "not one batch";
+  }
+  ExpectNoFailureBut(r, {});
+}
+
 TEST_P(PowerLossTest, ReNum) {
   Disk disk(flavour());
   const std::string acct = disk.Folder("acct");
