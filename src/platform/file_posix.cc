@@ -252,9 +252,6 @@ class PosixFile final : public RawFile {
     return r < 0 ? PosixError(path_, errno) : Status::OK();
   }
 
-  int fd() const { return fd_.get(); }
-  const std::string& path() const { return path_; }
-
   Status StartSync() override {
     if (!fd_.is_valid()) return Closed();
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -551,46 +548,6 @@ class PosixFileSystem final : public FileSystem {
       return PosixError(from + " -> " + to, errno);
     }
     return Status::OK();
-  }
-
-  void SyncFiles(const std::vector<RawFile*>& files,
-                 std::vector<Status>* status) override {
-    // One syncfs serves files of one file system, of this layer.
-    std::vector<PosixFile*> posix;
-    dev_t dev = 0;
-    for (RawFile* f : files) {
-      auto* p = dynamic_cast<PosixFile*>(f);
-      struct stat st;
-      if (p == nullptr || p->fd() < 0 || ::fstat(p->fd(), &st) < 0 ||
-          (!posix.empty() && st.st_dev != dev)) {
-        FileSystem::SyncFiles(files, status);
-        return;
-      }
-      dev = st.st_dev;
-      posix.push_back(p);
-    }
-    status->assign(files.size(), Status::OK());
-    if (posix.empty()) return;
-    int r;
-    do {
-      r = ::syncfs(posix[0]->fd());
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-      FileSystem::SyncFiles(files, status);
-      return;
-    }
-    // syncfs reports write errors of the file system since its descriptor
-    // was opened, which may be after a file's writes; waiting on each
-    // file's range reports that file's own, since it was opened.
-    for (size_t i = 0; i < posix.size(); ++i) {
-      do {
-        r = ::sync_file_range(posix[i]->fd(), 0, 0,
-                              SYNC_FILE_RANGE_WAIT_BEFORE |
-                                  SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER);
-      } while (r < 0 && errno == EINTR);
-      if (r < 0) (*status)[i] = PosixError(posix[i]->path(), errno);
-    }
   }
 
   Status SyncFolder(const std::string& folder) override {

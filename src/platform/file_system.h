@@ -200,10 +200,10 @@ class FileSystem {
     return MoveNew(from, to);
   }
   // Makes the bytes of every file in files durable, as Sync of each would,
-  // and sets (*status)[i] to how that went for files[i]. The default syncs
-  // each in turn; the POSIX layer syncs their file system once (syncfs:
-  // one journal commit and one cache flush for all) and then collects each
-  // file's own write errors.
+  // and sets (*status)[i] to how that went for files[i]. Syncs each in
+  // turn: their writing was begun as each was finished (StartSync), so the
+  // waits overlap. A sync of the whole file system would be quicker, but
+  // would wait for every other program's writes too.
   virtual void SyncFiles(const std::vector<RawFile*>& files,
                          std::vector<Status>* status) {
     status->clear();

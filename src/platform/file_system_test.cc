@@ -470,6 +470,7 @@ class CountingFile final : public RawFile {
     *size = 0;
     return Status::OK();
   }
+  Status Truncate(uint64_t) override { return Status::OK(); }
   Status Sync() override {
     ++syncs;
     return fails_ ? Status::IOError("counting", "sync failed") : Status::OK();
