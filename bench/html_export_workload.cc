@@ -55,7 +55,9 @@ void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   c.subject.run = [source, out, want] { RunHtmlExport(source, out, want); };
   // The export writes new files, each made durable once.
   c.reference = DurableCopyOf(paths, layout.Work("copy-10"));
+  c.durable_once = DurableOnceCopyOf(paths, layout.Work("copy-10-once"));
   c.limit = 3;
+  c.durable_once_limit = 3;
   suite->comparisons.push_back(std::move(c));
 }
 

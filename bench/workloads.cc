@@ -499,6 +499,7 @@ void AddRewrite(const Layout& layout, const DataSizes& sizes, Suite* suite) {
       CopyOf({pristine}, Output::kReplace, layout.Work("copy-4"), true);
   AddCopies(&c, {pristine}, Output::kReplace, layout.Work("copy-4"));
   c.limit = 4;
+  c.durable_once_limit = 2.5;
   suite->comparisons.push_back(std::move(c));
   {
     // The rewrite grows linearly with the file: one whose cost grows as
@@ -589,6 +590,11 @@ void AddReading(const Layout& layout, const DataSizes& sizes,
 }
 
 }  // namespace
+
+Task DurableOnceCopyOf(const std::vector<std::string>& inputs,
+                       const std::string& out) {
+  return CopyOf(inputs, Output::kNew, out, Sync::kOnce);
+}
 
 Task DurableCopyOf(const std::vector<std::string>& inputs,
                    const std::string& out) {

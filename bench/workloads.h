@@ -21,6 +21,9 @@ namespace bench {
 // the reference of operations that make new files.
 Task DurableCopyOf(const std::vector<std::string>& inputs,
                    const std::string& out);
+// The same copy with every file synced once, after the last is written.
+Task DurableOnceCopyOf(const std::vector<std::string>& inputs,
+                       const std::string& out);
 
 // The HTML export of the large source account (html_export_workload.cc),
 // after the tool's other workloads.
