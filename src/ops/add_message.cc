@@ -107,22 +107,20 @@ std::string UnmarkedRecord(const THistEvent& event, const THistText& text) {
 // Whether a reader that looks past the Marker 0 of a record cut off between
 // an append's steps could find a Marker in it (a text may be made to hold a
 // whole record): such a message goes in by the copy.
-bool HidesAMarker(const THistEvent& event, const THistText& text) {
-  return UnmarkedRecord(event, text).find("\xFF\xFF\xFF\xFF") !=
-         std::string::npos;
+bool HidesAMarker(const std::string& unmarked_record) {
+  return unmarked_record.find("\xFF\xFF\xFF\xFF") != std::string::npos;
 }
 
-// Adds the record at the end of history, which is open and was read as
-// read, and makes it durable. It goes in two steps, each synced: first the
-// whole record with its Marker left 0, then the Marker. A cut between them
-// or before leaves at the end bytes in which no record begins (a reader
-// leaves them out, and the next change keeps them in a backup), never a
+// Adds the record (UnmarkedRecord) at the end of history, which is open
+// and was read as read, and makes it durable. It goes in two steps, each
+// synced: first the whole record with its Marker left 0, then the Marker. A cut
+// between them or before leaves at the end bytes in which no record begins (a
+// reader leaves them out, and the next change keeps them in a backup), never a
 // record whose text is partly missing. On failure the file is cut back to
 // its old length.
 Status AppendEvent(FileSystem* fs, const std::string& path,
                    BufferedReader* history, const FileIdentity& read,
-                   const THistEvent& event, const THistText& text,
-                   FileIdentity* written) {
+                   const std::string& record, FileIdentity* written) {
   std::unique_ptr<RawFile> file = history->Release();
   if (!file) return history->status().AtStep(Status::Step::kRead);
   // Readers of ours share the history's lock while they read: none sees
@@ -143,7 +141,6 @@ Status AppendEvent(FileSystem* fs, const std::string& path,
         .AtStep(Status::Step::kCheck);
   }
 
-  const std::string record = UnmarkedRecord(event, text);
   s = file->Seek(read.size);
   if (s.ok()) s = file->Write(record.data(), record.size());
   if (s.ok()) s = file->Sync();
@@ -254,7 +251,8 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
     result->outcome = Outcome::kNotHistory;
     return NotHistoryError(path, kind, history.Size());
   }
-  if (options.append_in_place) {
+  const std::string record = UnmarkedRecord(event, text);
+  if (options.append_in_place && !HidesAMarker(record)) {
     CleanHistory clean;
     Known known =
         FromEarlierRead(options.cache, path, &history, read, event, &clean);
@@ -263,9 +261,9 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
                   ? Known::kLast
                   : Known::kNotLast;
     }
-    if (known == Known::kLast && !HidesAMarker(event, text)) {
+    if (known == Known::kLast) {
       FileIdentity written;
-      s = AppendEvent(fs, path, &history, read, event, text, &written);
+      s = AppendEvent(fs, path, &history, read, record, &written);
       if (s.ok()) {
         result->outcome = Outcome::kStored;
         result->appended = true;
