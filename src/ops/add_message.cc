@@ -111,13 +111,23 @@ bool HidesAMarker(const std::string& unmarked_record) {
   return unmarked_record.find("\xFF\xFF\xFF\xFF") != std::string::npos;
 }
 
+// Disks write a sector of this size, or one larger, whole or not at all.
+constexpr uint64_t kAtomicSector = 512;
+
+bool InOneSector(uint64_t offset, size_t size) {
+  return offset / kAtomicSector == (offset + size - 1) / kAtomicSector;
+}
+
 // Adds the record (UnmarkedRecord) at the end of history, which is open
-// and was read as read, and makes it durable. It goes in two steps, each
-// synced: first the whole record with its Marker left 0, then the Marker. A cut
-// between them or before leaves at the end bytes in which no record begins (a
-// reader leaves them out, and the next change keeps them in a backup), never a
-// record whose text is partly missing. On failure the file is cut back to
-// its old length.
+// and was read as read, and makes it durable. A record that lies within one
+// disk sector goes in one write and one sync: the disk writes a sector whole
+// or not at all, so a cut leaves the old bytes, the record, or (where the
+// file system logged the new size before the data) zeros in which no record
+// begins. A longer record goes in two steps, each synced: first the whole
+// record with its Marker left 0, then the Marker. A cut between them or before
+// leaves at the end bytes in which no record begins (a reader leaves them out,
+// and the next change keeps them in a backup), never a record whose text is
+// partly missing. On failure the file is cut back to its old length.
 Status AppendEvent(FileSystem* fs, const std::string& path,
                    BufferedReader* history, const FileIdentity& read,
                    const std::string& record, FileIdentity* written) {
@@ -142,12 +152,19 @@ Status AppendEvent(FileSystem* fs, const std::string& path,
   }
 
   s = file->Seek(read.size);
-  if (s.ok()) s = file->Write(record.data(), record.size());
-  if (s.ok()) s = file->Sync();
-  if (s.ok()) s = file->Seek(read.size);
-  if (s.ok())
-    s = file->Write(reinterpret_cast<const char*>(&kMarker), sizeof kMarker);
-  if (s.ok()) s = file->SyncData();
+  if (InOneSector(read.size, record.size())) {
+    std::string marked = record;
+    std::memcpy(&marked[0], &kMarker, sizeof kMarker);
+    if (s.ok()) s = file->Write(marked.data(), marked.size());
+    if (s.ok()) s = file->Sync();
+  } else {
+    if (s.ok()) s = file->Write(record.data(), record.size());
+    if (s.ok()) s = file->Sync();
+    if (s.ok()) s = file->Seek(read.size);
+    if (s.ok())
+      s = file->Write(reinterpret_cast<const char*>(&kMarker), sizeof kMarker);
+    if (s.ok()) s = file->SyncData();
+  }
   if (!s.ok()) {
     // Nothing of the message stays: the Marker is taken back first, so
     // that should the cut fail too, what is left begins no record.

@@ -607,47 +607,62 @@ TEST(AddMessageTest, AddingAtTheEndInPlaceGivesTheCopysBytes) {
 }
 
 TEST(AddMessageTest, AFailingStepOfAnAppendStoresAllOrNothing) {
-  const std::string old = test::HistoryBytes(
-      {Msg(kContact, At(9), "a"), Msg(kOwner, At(10), std::string(600, 'b'))});
-  NewMessage m;
-  m.sender_uin = kOwner;
-  m.time = At(11);
-  m.text = "new";
-  test::MemFileSystem mem(test::Durability::kPosix);
-  FaultFileSystem fs(&mem);
-  AddMessageResult result;
-  auto run = [&] {
-    mem.Load(OneHistory(old));
-    return AddMessage(&fs, kMemHistory, m, &result);
-  };
-  auto history = [&] { return mem.Live().files[kMemHistory].bytes; };
-  fs.Reset();
-  ASSERT_OK(run());
-  ASSERT_TRUE(result.appended);
-  const std::string expected = history();
-  ASSERT_EQ(old + test::RecordBytes(Msg(kOwner, At(11), "new")), expected);
-  EXPECT_EQ(2, fs.steps(Step::kWrite));
-  EXPECT_EQ(2, fs.steps(Step::kSync));
+  // The record goes in one write and one sync where it lies within one
+  // disk sector, in two of each where it crosses into the next.
+  const struct {
+    size_t old_size_in_sector;
+    int steps;
+  } kCases[] = {{0, 1}, {510, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("old size " + std::to_string(c.old_size_in_sector) +
+                 " in its last sector");
+    std::string old;
+    size_t b = 600;
+    do {
+      old = test::HistoryBytes({Msg(kContact, At(9), "a"),
+                                Msg(kOwner, At(10), std::string(b++, 'b'))});
+    } while (old.size() % 512 != c.old_size_in_sector);
+    NewMessage m;
+    m.sender_uin = kOwner;
+    m.time = At(11);
+    m.text = "new";
+    test::MemFileSystem mem(test::Durability::kPosix);
+    FaultFileSystem fs(&mem);
+    AddMessageResult result;
+    auto run = [&] {
+      mem.Load(OneHistory(old));
+      return AddMessage(&fs, kMemHistory, m, &result);
+    };
+    auto history = [&] { return mem.Live().files[kMemHistory].bytes; };
+    fs.Reset();
+    ASSERT_OK(run());
+    ASSERT_TRUE(result.appended);
+    const std::string expected = history();
+    ASSERT_EQ(old + test::RecordBytes(Msg(kOwner, At(11), "new")), expected);
+    EXPECT_EQ(c.steps, fs.steps(Step::kWrite));
+    EXPECT_EQ(c.steps, fs.steps(Step::kSync));
 
-  int n = 1;
-  for (;; ++n) {
-    fs.FailAt(Step::kAny, n);
-    const Status s = run();
-    if (!fs.fired()) break;
-    SCOPED_TRACE("failing step " + std::to_string(n) + ": " + fs.failed_step());
-    if (s.ok()) {
-      EXPECT_TRUE(expected == history());
-    } else {
-      EXPECT_EQ(fs.failed_step() == std::string("open ") + kMemHistory
-                    ? AddMessageResult::kNotHistory
-                    : AddMessageResult::kFailed,
-                result.outcome)
-          << s.ToString();
-      EXPECT_TRUE(old == history()) << "cut back to its old length";
+    int n = 1;
+    for (;; ++n) {
+      fs.FailAt(Step::kAny, n);
+      const Status s = run();
+      if (!fs.fired()) break;
+      SCOPED_TRACE("failing step " + std::to_string(n) + ": " +
+                   fs.failed_step());
+      if (s.ok()) {
+        EXPECT_TRUE(expected == history());
+      } else {
+        EXPECT_EQ(fs.failed_step() == std::string("open ") + kMemHistory
+                      ? AddMessageResult::kNotHistory
+                      : AddMessageResult::kFailed,
+                  result.outcome)
+            << s.ToString();
+        EXPECT_TRUE(old == history()) << "cut back to its old length";
+      }
+      EXPECT_EQ(1u, mem.Live().files.size()) << "no other file";
     }
-    EXPECT_EQ(1u, mem.Live().files.size()) << "no other file";
+    EXPECT_GT(n, 4 + 2 * c.steps);
   }
-  EXPECT_GT(n, 6);
 }
 
 // Another program adds a record to the history when the first lock is taken,

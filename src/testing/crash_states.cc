@@ -192,7 +192,7 @@ std::vector<std::string> Unique(std::vector<std::string> v) {
 }  // namespace
 
 std::vector<std::string> TornVersions(const std::string& durable,
-                                      const std::string& now) {
+                                      const std::string& now, bool one_write) {
   std::vector<std::string> v = {durable, now};
   if (now.size() < durable.size() && durable.compare(0, now.size(), now) == 0) {
     // Cut shorter: the size changes at once, the bytes kept stay.
@@ -226,12 +226,14 @@ std::vector<std::string> TornVersions(const std::string& durable,
     size_t cut = base + fresh / 2;
     cut -= cut % kDiskBlock;
     v.push_back(now.substr(0, std::max(cut, base)));
-    std::string torn = now;
     const size_t last = (now.size() - 1) / kDiskBlock * kDiskBlock;
-    const size_t from = std::max(base, last + (now.size() - last) / 2);
-    std::fill(torn.begin() + static_cast<std::ptrdiff_t>(from), torn.end(),
-              '\0');
-    v.push_back(torn);
+    if (!(one_write && base >= last)) {
+      std::string torn = now;
+      const size_t from = std::max(base, last + (now.size() - last) / 2);
+      std::fill(torn.begin() + static_cast<std::ptrdiff_t>(from), torn.end(),
+                '\0');
+      v.push_back(torn);
+    }
     v.push_back(now.substr(0, base) + std::string(fresh, '\0'));
   }
   return Unique(std::move(v));
@@ -258,7 +260,8 @@ std::vector<DiskImage> CrashImages(const DiskState& disk, size_t limit) {
       continue;
     dirty.push_back(id);
     std::vector<Version> vs;
-    for (std::string& bytes : TornVersions(node.durable, node.bytes)) {
+    for (std::string& bytes :
+         TornVersions(node.durable, node.bytes, node.unsynced_changes == 1)) {
       vs.push_back({std::move(bytes), node.dos_time});
     }
     vs[0].dos_time = node.durable_dos_time;

@@ -49,6 +49,9 @@ struct FileNode {
   // Counts the changes of bytes, so that an identity tells one content
   // from the next where the clock stands still.
   uint64_t version = 0;
+  // Changes of bytes since the node was last synced: the bytes that one
+  // write put into one disk block reach the disk together or not at all.
+  uint32_t unsynced_changes = 0;
 };
 
 // One change of names, made at once: each path is pointed at a node, or
@@ -76,10 +79,13 @@ struct DiskState {
 // it; otherwise (the file was emptied and written again) all of now. A file
 // cut shorter shows durable or now; one written over in place (the same
 // size) shows each disk block old or new, of which the first and the last
-// block changed are taken, each alone new and each alone old.
+// block changed are taken, each alone new and each alone old. Where one
+// write made all the new bytes and they lie in one disk block (one_write),
+// the block is written whole or not at all: it is never half written.
 // Duplicates are left out.
 std::vector<std::string> TornVersions(const std::string& durable,
-                                      const std::string& now);
+                                      const std::string& now,
+                                      bool one_write = false);
 
 // Every state the disk may show after a cut, each once. When there are
 // more than limit, a fixed choice of them: all lost (every pending change

@@ -20,7 +20,11 @@ TEST(TornVersionsTest, Table) {
     const char* what;
     std::string durable, now;
     std::vector<std::string> want;
+    bool one_write = false;
   };
+  const std::string old(512, 'o');
+  const std::string rec(40, 'r');
+  const std::string rec_torn = rec.substr(0, 20) + std::string(20, '\0');
   std::string big(1300, 'n');
   std::string torn = big;
   std::fill(torn.begin() + 1162, torn.end(), '\0');  // last block 1024..1299
@@ -44,10 +48,27 @@ TEST(TornVersionsTest, Table) {
         std::string(510, 'o') + "NNNN" + std::string(510, 'o'),
         std::string(510, 'o') + "NN" + std::string(512, 'o'),
         std::string(512, 'o') + "NN" + std::string(510, 'o')}},
+      {"appended in a block of its own by two writes",
+       old,
+       old + rec,
+       {old, old + rec, old + rec_torn, old + std::string(40, '\0')}},
+      {"appended in a block of its own by one write",
+       old,
+       old + rec,
+       {old, old + rec, old + std::string(40, '\0')},
+       true},
+      {"appended across two blocks by one write",
+       old.substr(0, 500),
+       old.substr(0, 500) + rec,
+       {old.substr(0, 500), old.substr(0, 500) + rec,
+        old.substr(0, 500) + rec.substr(0, 12),
+        old.substr(0, 500) + rec.substr(0, 26) + std::string(14, '\0'),
+        old.substr(0, 500) + std::string(40, '\0')},
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.want, TornVersions(c.durable, c.now));
+    EXPECT_EQ(c.want, TornVersions(c.durable, c.now, c.one_write));
   }
 }
 

@@ -133,6 +133,7 @@ class MemFileSystem::File final : public RawFile {
     if (!fs_->Step("sync " + path_)) return fs_->Lost(path_);
     node().durable = node().bytes;
     node().durable_dos_time = node().dos_time;
+    node().unsynced_changes = 0;
     return Status::OK();
   }
 
@@ -399,6 +400,7 @@ Status MemFileSystem::Copy(const std::string& from, const std::string& to) {
   if (!Step(what + ": sync")) return Lost(to);
   target.durable = target.bytes;
   target.durable_dos_time = target.dos_time;
+  target.unsynced_changes = 0;
   return Status::OK();
 }
 

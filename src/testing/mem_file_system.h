@@ -166,6 +166,7 @@ class MemFileSystem final : public FileSystem {
   void Touch(FileNode* node) {
     node->dos_time = clock_;
     ++node->version;
+    ++node->unsynced_changes;
   }
   FileIdentity IdentityOf(int id) const;
 

@@ -278,21 +278,50 @@ TEST_P(PowerLossTest, AddMessageIntoHistory) {
 TEST_P(PowerLossTest, AddMessageAppendsInPlace) {
   // A new last message of a history with no untimed event is added at the
   // end of the file itself: a cut leaves the old bytes, the new ones, or the
-  // old ones and part of the record in which no record begins. The text
-  // is longer than a disk block, so the record always spans two.
-  Disk disk(flavour());
-  const std::string acct = disk.Folder("acct");
-  disk.Put(acct + "5", History(5, kTargetOwner, 39000, "five", 7, false));
-  const std::string text(test::kDiskBlock, 'n');
-  const auto r = Sweep(disk,
-                       [&](FileSystem* fs) {
-                         return AddMessageRun(fs, acct + "5", 5, 39001, text);
-                       },
-                       {acct});
-  EXPECT_EQ("result 0", r.clean_outcome);
-  EXPECT_EQ(0, Count(r, ".tmp")) << "no working file";
-  EXPECT_EQ(2, Count(r, "sync " + acct + "5"));
-  ExpectNoFailureBut(r, {});
+  // old ones and bytes in which no record begins. A record within one disk
+  // block goes in one write and one sync (the disk writes a block whole);
+  // one that spans two, in two synced steps.
+  const struct {
+    const char* what;
+    size_t history_size;  // 0: as it comes
+    std::string text;
+    int syncs;
+  } kCases[] = {
+      {"a text longer than a block", 0, std::string(test::kDiskBlock, 'n'), 2},
+      {"a short record in a block of its own", 3 * test::kDiskBlock,
+       "a short one", 1},
+      {"a short record across two blocks", 3 * test::kDiskBlock - 10,
+       "a short one", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string history = History(5, kTargetOwner, 39000, "five", 7, false);
+    if (c.history_size != 0) {
+      // The last text grows until the history has the size asked for.
+      std::vector<test::Record> records;
+      for (int i = 0; i < 7; ++i) {
+        const size_t pad = i == 6 ? c.history_size - history.size() : 0;
+        records.push_back(
+            Msg(i % 2 ? kTargetOwner : 5, 39000 + i * 0.01,
+                "five " + std::to_string(i) + std::string(60 + pad, '.')));
+      }
+      history = test::HistoryBytes(records);
+      ASSERT_EQ(c.history_size, history.size());
+    }
+    Disk disk(flavour());
+    const std::string acct = disk.Folder("acct");
+    disk.Put(acct + "5", history);
+    const auto r =
+        Sweep(disk,
+              [&](FileSystem* fs) {
+                return AddMessageRun(fs, acct + "5", 5, 39001, c.text);
+              },
+              {acct});
+    EXPECT_EQ("result 0", r.clean_outcome);
+    EXPECT_EQ(0, Count(r, ".tmp")) << "no working file";
+    EXPECT_EQ(c.syncs, Count(r, "sync " + acct + "5"));
+    ExpectNoFailureBut(r, {});
+  }
 }
 
 TEST_P(PowerLossTest, AddMessageIntoDamagedHistory) {
