@@ -248,7 +248,17 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
     return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);
   }
   int32_t kind = 0;
-  const size_t got = history.Read(&kind, sizeof kind);
+  CleanHistory remembered;
+  size_t got = 0;
+  if (options.append_in_place && options.cache != nullptr &&
+      options.cache->Find(path, &remembered) && remembered.identity == read) {
+    // Still the file an earlier read found to be a clean history: its first
+    // bytes need not be read again (what is left to check is its end).
+    kind = kKindOrdinary;
+    got = sizeof kind;
+  } else {
+    got = history.Read(&kind, sizeof kind);
+  }
   // The disk refusing the read says nothing about what the file is.
   if (!history.status().ok()) {
     return history.status()

@@ -731,7 +731,7 @@ TEST(AddMessageTest, AnEarlierReadSparesTheNextReadOfTheWholeHistory) {
   EXPECT_TRUE(add(10));
   EXPECT_GT(fs.steps(Step::kRead), 4) << "the first call reads it all";
   EXPECT_TRUE(add(11));
-  EXPECT_EQ(2, fs.steps(Step::kRead)) << "the next one its kind and its end";
+  EXPECT_EQ(1, fs.steps(Step::kRead)) << "the next one only its end";
   // Not a last message: the copy, from a read of it all.
   EXPECT_FALSE(add(10.5));
   EXPECT_GT(fs.steps(Step::kRead), 4);
