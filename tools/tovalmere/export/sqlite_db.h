@@ -65,8 +65,8 @@ class SqliteDb {
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
 
-  // Opens path (read_only: never written, never created; else created
-  // when missing). shown names the database in messages.
+  // Opens path, in the file layer's form (read_only: never written, never
+  // created; else created when missing). shown names the database in messages.
   Status Open(const std::string& path, bool read_only,
               const std::string& shown);
   Status Close();
