@@ -2,9 +2,10 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// A thin layer over Debian's libsqlite3 for the export and for searching an
-// exported database: one connection, prepared statements, and every
-// failure as a Status (a full disk as NoSpace) that names the database.
+// A thin layer over SQLite (Debian's libsqlite3; on Windows a static build
+// of Debian's sources) for the export and for searching an exported
+// database: one connection, prepared statements, and every failure as a
+// Status (a full disk as NoSpace) that names the database.
 //
 // Not thread safe.
 
