@@ -4,13 +4,17 @@
 //
 // export, search and stats over a whole account folder, run as people run
 // the tool. The database an export makes is read back with Debian's sqlite3
-// program, as its users would. In the Windows build (under Wine) the tool
-// has no SQLite and no charset detector: the folder exports and the scan
-// are tested there, and what is missing must say so.
+// program, as its users would; under Wine, where that program cannot run,
+// through the SQLite the Windows tool is linked with. A build without SQLite
+// and the charset detector must say that they are missing.
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#if TOVALMERE_HAVE_SQLITE && defined(_WIN32)
+#include <sqlite3.h>
+#endif
 
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
@@ -250,13 +254,47 @@ TEST_F(AccountTest, StatsCountPerContactAndMonth) {
   EXPECT_EQ("2008-04", j["contacts"][1]["months"][0]["month"]);
 }
 
-// --- what only the native build has -----------------------------------------
+// --- SQLite and the charset detector ----------------------------------------
 
 #if TOVALMERE_HAVE_SQLITE
 
+#ifdef _WIN32
+// The statements of sql run one by one, their rows written as sqlite3
+// -batch writes them: columns joined by '|', NULL as nothing.
+ToolRun RunSql(const std::string& db, const std::string& sql) {
+  ToolRun run;
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(db.c_str(), &h,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const char* rest = sql.c_str();
+  while (rc == SQLITE_OK && *rest != '\0') {
+    sqlite3_stmt* q = nullptr;
+    rc = sqlite3_prepare_v2(h, rest, -1, &q, &rest);
+    if (rc != SQLITE_OK || q == nullptr) break;  // an error, or only spaces
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(q); ++i) {
+        if (i > 0) run.out += '|';
+        const unsigned char* text = sqlite3_column_text(q, i);
+        if (text != nullptr) run.out += reinterpret_cast<const char*>(text);
+      }
+      run.out += '\n';
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(q);
+  }
+  if (rc != SQLITE_OK) run.err = sqlite3_errmsg(h);
+  sqlite3_close(h);
+  run.status = rc == SQLITE_OK ? 0 : 1;
+  return run;
+}
+#else
+ToolRun RunSql(const std::string& db, const std::string& sql) {
+  return test::RunProgram(TOVALMERE_SQLITE3_PATH, {"-batch", db, sql});
+}
+#endif
+
 ToolRun Sql(const std::string& db, const std::string& sql) {
-  const ToolRun run =
-      test::RunProgram(TOVALMERE_SQLITE3_PATH, {"-batch", db, sql});
+  const ToolRun run = RunSql(db, sql);
   EXPECT_EQ(0, run.status) << sql << "\n" << run.err;
   return run;
 }
@@ -361,6 +399,44 @@ TEST_F(AccountTest, SqliteExportAgainBringsTheDatabaseUpToDate) {
   }
 }
 
+// Windows hands SQLite its names in UTF-8 and the file layer in the ANSI
+// code page (1252 here): a name outside ASCII must be the same file to
+// both, or the finished database would not be put in its place.
+TEST_F(AccountTest, SqliteExportTakesTheNamesPeopleType) {
+  dir_.SubDir("sub");
+  test::WriteFile(dir_.File("empty.db"), "");
+  const struct {
+    std::string out;
+    std::string file;  // the database's file, as the tests name files
+  } kCases[] = {
+      {dir_.File("Verläufe.db"), ""},
+      {dir_.path() + "sub/h.db", dir_.File("sub") + test::Sep() + "h.db"},
+      {dir_.File("empty.db"), dir_.File("empty.db")},  // replaced when done
+  };
+  for (const auto& c : kCases) {
+    Run({"export", account_, c.out, "--codepage", "1251"}, 0);
+    const ToolRun found = Run({"search", "--db", c.out, "ёлка"}, 0);
+    EXPECT_TRUE(Contains(found.out, "1 message found in 1 contact"))
+        << Describe({"search", "--db", c.out}, found);
+    if (!c.file.empty()) {
+      EXPECT_EQ("1\n", Sql(c.file,
+                           "SELECT count(*) FROM messages WHERE "
+                           "text LIKE 'Ёлка%'")
+                           .out);
+    }
+    const ToolRun again =
+        Run({"export", account_, c.out, "--codepage", "1251"}, 0);
+    EXPECT_TRUE(Contains(again.out, "2 contacts exported")) << again.out;
+  }
+  // Nothing left beside them: no .tmp, no .index.tmp.
+  EXPECT_EQ(4u, dir_.Names().size());
+  for (const std::string& name : dir_.Names()) {
+    EXPECT_FALSE(Contains(name, ".tmp")) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>({"h.db"}),
+            test::NamesIn(dir_.File("sub")));
+}
+
 TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {
   const std::string foreign = dir_.File("other.db");
   Sql(foreign, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
@@ -417,6 +493,8 @@ TEST_F(AccountTest, CodePageAutoTellsTheCodePageFromTheTexts) {
       << run.err;
 }
 
+#ifndef _WIN32
+// Windows has no locale variables: the ANSI code page is the system's.
 TEST_F(AccountTest, ALocaleWithoutALanguageIsSaidToBeAGuess) {
   const std::string h = account_ + "100";
   ToolRun run = Tool({"dump", h},
@@ -480,6 +558,7 @@ TEST_F(AccountTest, AFullDiskLeavesNothingHalfWritten) {
   EXPECT_TRUE(Contains(run.err, "the disk is full")) << run.err;
   EXPECT_EQ("left:json \n", run.out.substr(run.out.find("left:")));
 }
+#endif  // !_WIN32
 
 #else
 

@@ -9,7 +9,8 @@
 // are cut into parts, each part is judged alone, and the share of the parts
 // that agree with the whole is the measure.
 //
-// The Windows build has no libuchardet: Available() is false there.
+// A build without libuchardet (a Windows one made without the libraries of
+// scripts/build-windows-deps) has Available() false.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_CODEPAGE_GUESS_H_
 #define TOVALMERE_TOOLS_TOVALMERE_CODEPAGE_GUESS_H_

@@ -11,6 +11,7 @@
 
 #include "account_folder.h"
 #include "account_progress.h"
+#include "command_util.h"
 #include "commands/commands.h"
 #include "console.h"
 #include "history/scramble.h"
@@ -37,11 +38,12 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   }
   // SQLite's own words for these are of little help.
   const std::string native = NativePath(o.db);
-  std::vector<std::string> names;
-  if (!fs->Exists(native) || fs->List(native + fs->Separator(), &names).ok()) {
-    PrintError(
-        console, o.db,
-        fs->Exists(native) ? "is a folder, not a database" : "no such file");
+  // The folder first: Windows finds none by a name that ends with its
+  // separator.
+  const bool folder = !o.db.empty() && FolderExists(fs, o.db);
+  if (folder || !fs->Exists(native)) {
+    PrintError(console, o.db,
+               folder ? "is a folder, not a database" : "no such file");
     return kExitFailed;
   }
   HitWriter writer(o.format, o.colour, console->out);

@@ -2,9 +2,10 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// A thin layer over Debian's libsqlite3 for the export and for searching an
-// exported database: one connection, prepared statements, and every
-// failure as a Status (a full disk as NoSpace) that names the database.
+// A thin layer over SQLite (Debian's libsqlite3; on Windows a static build
+// of Debian's sources) for the export and for searching an exported
+// database: one connection, prepared statements, and every failure as a
+// Status (a full disk as NoSpace) that names the database.
 //
 // Not thread safe.
 
@@ -65,8 +66,8 @@ class SqliteDb {
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
 
-  // Opens path (read_only: never written, never created; else created
-  // when missing). shown names the database in messages.
+  // Opens path, in the file layer's form (read_only: never written, never
+  // created; else created when missing). shown names the database in messages.
   Status Open(const std::string& path, bool read_only,
               const std::string& shown);
   Status Close();

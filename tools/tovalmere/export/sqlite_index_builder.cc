@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "console.h"
 #include "export/export_schema.h"
 
 namespace tovalmere {
@@ -130,7 +131,7 @@ Status SqliteIndexBuilder::MoveInto(SqliteDb* db) {
   SqliteStatement attach;
   Status s = db->Prepare("ATTACH ?1 AS fts_build", &attach);
   if (s.ok()) {
-    attach.BindText(1, path_);
+    attach.BindText(1, SystemTextToUtf8(path_));  // SQLite's names are UTF-8
     s = attach.Step();
   }
   attach.Finalize();

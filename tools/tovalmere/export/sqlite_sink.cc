@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "command_util.h"
 #include "console.h"
 #include "export/export_schema.h"
 #include "export/sqlite_db.h"
@@ -322,6 +323,12 @@ bool SqliteExportAvailable() { return true; }
 
 Status OpenSqliteSink(const ExportTarget& target,
                       std::unique_ptr<ExportSink>* sink) {
+  // Asked first: Windows finds no folder by a name that ends with its
+  // separator, which would make the database a file named ".tmp" in it.
+  if (!target.out.empty() && FolderExists(target.fs, target.out)) {
+    return Status::Invalid(
+        target.out, "is a folder; name the database file to export into");
+  }
   const std::string native = NativePath(target.out);
   bool fresh = !target.fs->Exists(native);
   if (!fresh) {
@@ -330,11 +337,6 @@ Status OpenSqliteSink(const ExportTarget& target,
     Status s = target.fs->OpenExisting(native, Access::kRead, Share::kReadWrite,
                                        &file);
     if (!s.ok()) {
-      std::vector<std::string> names;
-      if (target.fs->List(native + target.fs->Separator(), &names).ok()) {
-        return Status::Invalid(
-            target.out, "is a folder; name the database file to export into");
-      }
       return Status::IOError(target.out, "cannot be opened: " + s.ToString());
     }
     s = file->Size(&size);

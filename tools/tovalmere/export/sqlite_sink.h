@@ -21,7 +21,8 @@
 
 namespace tovalmere {
 
-// False in a build without libsqlite3 (the Windows one).
+// False in a build without libsqlite3 (a Windows one made without the
+// libraries of scripts/build-windows-deps).
 bool SqliteExportAvailable();
 
 // Checks OUT and opens the sink on it; fails, saying why, when OUT is
