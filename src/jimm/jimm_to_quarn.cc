@@ -323,6 +323,9 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
                          const std::string& folder, int codepage,
                          JimmResult* result, JimmObserver* observer) {
   *result = JimmResult();
+  // Every text goes into the same page: where the system's is looked up at
+  // each conversion, it is looked up once here.
+  codepage = ResolveAnsiCodePage(codepage);
   std::vector<std::string> names;
   std::vector<std::string> jimm_files;
   // A folder that cannot be listed holds no Jimm files.
