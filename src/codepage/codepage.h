@@ -24,6 +24,14 @@ int SystemAnsiCodePage();
 // The ANSI code page Windows gives a locale name such as "ru_RU.UTF-8".
 int AnsiCodePageForLocale(const std::string& locale_name);
 
+// codepage, with kAnsiCodePage turned into the page it stands for where
+// finding that page costs something at every conversion (POSIX: reading the
+// locale variables); on Windows kAnsiCodePage stays, the system converting
+// into its own page directly. Converting into the result gives the same
+// bytes as converting into codepage, so a caller converting many texts
+// resolves it once.
+int ResolveAnsiCodePage(int codepage);
+
 // True when ConvertToCodePage can convert into codepage: one of the
 // single-byte ANSI pages (874, 1250-1258), or kAnsiCodePage.
 bool IsSupportedCodePage(int codepage);

@@ -23,6 +23,10 @@ int SystemAnsiCodePage() {
   return AnsiCodePageForLocale("C");
 }
 
+int ResolveAnsiCodePage(int codepage) {
+  return codepage == kAnsiCodePage ? SystemAnsiCodePage() : codepage;
+}
+
 bool IsSupportedCodePage(int codepage) {
   if (codepage == kAnsiCodePage) codepage = SystemAnsiCodePage();
   return CodePageTable(codepage) != nullptr;

@@ -140,6 +140,22 @@ TEST(CodePageTest, AnsiCodePageIsTheSystems) {
   EXPECT_EQ(Convert(SystemAnsiCodePage(), text), Convert(kAnsiCodePage, text));
 }
 
+TEST(CodePageTest, AResolvedCodePageConvertsAsTheOneItStandsFor) {
+  const std::u16string text = u"Привет \u0101\u20AC";
+  for (int codepage : {kAnsiCodePage, 1250, 1251, 1258, 932, 65001}) {
+    SCOPED_TRACE(codepage);
+    const int resolved = ResolveAnsiCodePage(codepage);
+    if (codepage != kAnsiCodePage) {
+      EXPECT_EQ(codepage, resolved);
+    }
+    EXPECT_EQ(IsSupportedCodePage(codepage), IsSupportedCodePage(resolved));
+    std::string want, got;
+    EXPECT_EQ(ConvertToCodePage(codepage, text.data(), text.size(), &want),
+              ConvertToCodePage(resolved, text.data(), text.size(), &got));
+    EXPECT_EQ(want, got);
+  }
+}
+
 #ifndef _WIN32
 // The system's code page follows the locale variables, which the fixture
 // sets for each case and puts back afterwards.
@@ -207,8 +223,10 @@ TEST_F(LocaleEnvironmentTest, AnsiCodePageFollowsTheLocale) {
   Set("LC_CTYPE", nullptr);
   Set("LANG", "ru_RU.UTF-8");
   EXPECT_EQ("\xCF\xF0\xE8\xE2\xE5\xF2", Convert(kAnsiCodePage, text));
+  EXPECT_EQ(1251, ResolveAnsiCodePage(kAnsiCodePage));
   Set("LANG", "C");
   EXPECT_EQ("??????", Convert(kAnsiCodePage, text));
+  EXPECT_EQ(1252, ResolveAnsiCodePage(kAnsiCodePage));
 }
 #endif  // !_WIN32
 

@@ -15,6 +15,8 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "WCHAR is a UTF-16 unit");
 
 int SystemAnsiCodePage() { return static_cast<int>(GetACP()); }
 
+int ResolveAnsiCodePage(int codepage) { return codepage; }
+
 bool IsSupportedCodePage(int codepage) {
   // The system's own code page is always taken as it is, also where it is a
   // multi-byte one: that is what the host's other programs read.

@@ -4,10 +4,13 @@
 
 #include "jimm/jimm_to_quarn.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "history/group_commit.h"
@@ -19,6 +22,7 @@
 #include "jimm/utf8.h"
 #include "platform/buffered_file.h"
 #include "util/text.h"
+#include "util/work_ahead.h"
 
 namespace tovalmere {
 
@@ -169,27 +173,49 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
   return s;
 }
 
-// Makes a history of the Jimm file at path in folder. With a batch, the
-// history's commit is left to it when the file gets that far (*held is set
-// then), and told(outcome) comes once the batch is committed. first_attempt
-// counts the attempts made before, for a file whose batched commit found
-// its target changed by another program.
+// The contact number text a Jimm file's name ends with; false when the name
+// has six characters or fewer, which leave none to look for or to name the
+// history by.
+bool ContactTextOf(const std::string& name, std::string* contact_text) {
+  if (name.size() <= kNamePrefixLength) return false;
+  *contact_text = name.substr(kNamePrefixLength);
+  return true;
+}
+
+// Reads the Jimm file at path and leaves its history in workspace->records;
+// false when there is none to write (see ConvertJimmFile).
+bool MakeHistory(FileSystem* fs, int32_t owner_uin, const std::string& path,
+                 int codepage, Workspace* workspace) {
+  std::string contact_text;
+  if (!ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text))
+    return false;
+  workspace->records.clear();
+  EventConverter converter(owner_uin, TextToInt(contact_text), codepage,
+                           workspace);
+  return ConvertJimmFile(fs, path, contact_text, &converter);
+}
+
 JimmFileOutcome ConvertOneFile(
     FileSystem* fs, int32_t owner_uin, const std::string& folder,
     const std::string& path, int codepage, Workspace* workspace,
     GroupCommit* batch, int first_attempt, bool* held,
-    const std::function<void(JimmFileOutcome*)>& told) {
+    const std::function<void(JimmFileOutcome*)>& told);
+
+// Writes the history of the Jimm file at path into folder, records made by
+// MakeHistory (made: what it returned). With a batch, the history's commit is
+// left to it when the file gets that far (*held is set then), and
+// told(outcome) comes once the batch is committed. first_attempt counts the
+// attempts made before, for a file whose batched commit found its target
+// changed by another program.
+JimmFileOutcome WriteHistory(
+    FileSystem* fs, int32_t owner_uin, const std::string& folder,
+    const std::string& path, int codepage, bool made,
+    const std::string& records, GroupCommit* batch, int first_attempt,
+    bool* held, const std::function<void(JimmFileOutcome*)>& told) {
   JimmFileOutcome out;
   out.name = LastPathPart(path, fs->Separator());
   out.kind = JimmFileOutcome::kWrongFormat;
-  // Six characters or fewer leave no contact number to look for or to name
-  // the history by.
-  if (out.name.size() <= kNamePrefixLength) return out;
-  out.contact_text = out.name.substr(kNamePrefixLength);
-  workspace->records.clear();
-  EventConverter converter(owner_uin, TextToInt(out.contact_text), codepage,
-                           workspace);
-  if (!ConvertJimmFile(fs, path, out.contact_text, &converter)) return out;
+  if (!ContactTextOf(out.name, &out.contact_text) || !made) return out;
   const std::string target = folder + out.contact_text;
   // An earlier file of the same contact goes in first: this one replaces it
   // as it would without the batch.
@@ -221,7 +247,7 @@ JimmFileOutcome ConvertOneFile(
       };
     }
     out.backups.clear();
-    s = WriteHistoryOnce(fs, target, workspace->records, &out.backups,
+    s = WriteHistoryOnce(fs, target, records, &out.backups,
                          done ? batch : nullptr, done);
     if (done && s.ok()) {
       out.kind = JimmFileOutcome::kConverted;
@@ -236,12 +262,70 @@ JimmFileOutcome ConvertOneFile(
   return out;
 }
 
+// Makes a history of the Jimm file at path in folder: MakeHistory, then
+// WriteHistory.
+JimmFileOutcome ConvertOneFile(
+    FileSystem* fs, int32_t owner_uin, const std::string& folder,
+    const std::string& path, int codepage, Workspace* workspace,
+    GroupCommit* batch, int first_attempt, bool* held,
+    const std::function<void(JimmFileOutcome*)>& told) {
+  const bool made = MakeHistory(fs, owner_uin, path, codepage, workspace);
+  return WriteHistory(fs, owner_uin, folder, path, codepage, made,
+                      workspace->records, batch, first_attempt, held, told);
+}
+
+// A name as a key that a name differing only in case also gives: ASCII
+// letters in lower case and every other byte from 0x80 up as one, so that
+// the names a case-blind file system takes for one never differ.
+std::string NameKey(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (static_cast<unsigned char>(c) >= 0x80) c = '\x80';
+  }
+  return name;
+}
+
+// Marks the files that must be read at their turn, not ahead: those whose
+// name is one that an earlier file's history may be written under (the
+// history, its working file, a backup: all begin with the contact number
+// text). Read ahead they could be read before that history is in place.
+std::vector<char> ReadAtTurn(FileSystem* fs,
+                             const std::vector<std::string>& paths) {
+  std::vector<char> at_turn(paths.size(), 0);
+  std::set<std::string> targets;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string name = NameKey(LastPathPart(paths[i], fs->Separator()));
+    for (size_t len = 1; len <= name.size() && !at_turn[i]; ++len) {
+      at_turn[i] = targets.count(name.substr(0, len)) != 0;
+    }
+    std::string contact_text;
+    if (ContactTextOf(name, &contact_text)) targets.insert(contact_text);
+  }
+  return at_turn;
+}
+
+// How far the files are read ahead of their writing.
+WorkAhead::Limits ReadAheadLimits(FileSystem* fs, size_t files) {
+  WorkAhead::Limits limits;
+  if (!fs->ThreadSafe() || files < 2) return limits;
+  // The writing stays on the calling thread; a few threads keep well ahead
+  // of it without taking a machine's every core.
+  const unsigned cores = std::thread::hardware_concurrency();
+  limits.threads = cores > 1 ? std::min<size_t>(cores - 1, 3) : 0;
+  limits.max_items = 4 * limits.threads;
+  limits.max_bytes = size_t{32} << 20;
+  return limits;
+}
+
 }  // namespace
 
 Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
                          const std::string& folder, int codepage,
                          JimmResult* result, JimmObserver* observer) {
   *result = JimmResult();
+  // Every text goes into the same page: where the system's is looked up at
+  // each conversion, it is looked up once here.
+  codepage = ResolveAnsiCodePage(codepage);
   std::vector<std::string> names;
   std::vector<std::string> jimm_files;
   // A folder that cannot be listed holds no Jimm files.
@@ -265,17 +349,34 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
       if (observer) observer->OnFile(result->files[told], told + 1, total);
     }
   };
+  // Reading and converting the files (the CPU's share) goes on on other
+  // threads, ahead of the writing here; every write, commit and outcome
+  // stays in the order it has without them.
+  WorkAhead ahead(
+      jimm_files.size(), ReadAtTurn(fs, jimm_files),
+      [&](size_t i, std::string* records) {
+        Workspace own;
+        const bool made =
+            MakeHistory(fs, owner_uin, jimm_files[i], codepage, &own);
+        records->swap(own.records);
+        return made;
+      },
+      ReadAheadLimits(fs, jimm_files.size()));
   for (size_t i = 0; i < jimm_files.size(); ++i) {
     // A history of the batch under this file's name is in place before the
     // file is read, as it would be without the batch.
     if (batch.Holds(jimm_files[i])) batch.Commit();
+    bool made = false;
+    if (!ahead.Take(i, &made, &workspace.records)) {
+      made = MakeHistory(fs, owner_uin, jimm_files[i], codepage, &workspace);
+    }
     bool held = false;
-    JimmFileOutcome out = ConvertOneFile(fs, owner_uin, folder, jimm_files[i],
-                                         codepage, &workspace, &batch, 0, &held,
-                                         [&, i](JimmFileOutcome* r) {
-                                           result->files[i] = std::move(*r);
-                                           ready[i] = 1;
-                                         });
+    JimmFileOutcome out = WriteHistory(
+        fs, owner_uin, folder, jimm_files[i], codepage, made, workspace.records,
+        &batch, 0, &held, [&, i](JimmFileOutcome* r) {
+          result->files[i] = std::move(*r);
+          ready[i] = 1;
+        });
     result->files.push_back(std::move(out));
     ready.push_back(held ? 0 : 1);
     if (batch.full()) batch.Commit();

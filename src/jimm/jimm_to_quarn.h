@@ -58,7 +58,10 @@ class JimmObserver {
 // system's); a code page ConvertToCodePage refuses gives empty texts.
 // result->files grows file by file, so that a caller still has the outcomes
 // so far should the conversion throw (it allocates; nothing else can
-// throw). The status is OK: a file's failure is its outcome.
+// throw). The status is OK: a file's failure is its outcome. When fs is
+// thread safe the next files are read and converted on up to three threads
+// of its own; every write, commit, outcome and observer call still comes
+// from the calling thread, in listing order.
 Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
                          const std::string& folder, int codepage,
                          JimmResult* result, JimmObserver* observer = nullptr);

@@ -318,6 +318,70 @@ TEST_F(JimmToQuarnTest, JimmFileThatCannotBeReadWritesNothing) {
   EXPECT_EQ(std::vector<std::string>{"jimm__123"}, dir_.Names());
 }
 
+// Every name in folder with its bytes (a folder's as "-").
+std::vector<std::string> Contents(const test::TempDir& dir) {
+  std::vector<std::string> out;
+  for (const std::string& name : dir.Names()) {
+    std::string bytes;
+    out.push_back(name + ": " +
+                  (test::ReadBytes(dir.File(name), &bytes) ? Hex(bytes) : "-"));
+  }
+  return out;
+}
+
+// Files read ahead on other threads (the platform's file system) must come
+// out as when they are read one at a time at their turn (a file system that
+// counts its steps): the same report, histories, backups and failures, on a
+// folder of every kind of file, among them ones named as an earlier file's
+// history will be.
+TEST(JimmReadAheadTest, SameAsOneFileAtATime) {
+  auto fill = [](const test::TempDir& dir) {
+    for (int f = 0; f < 40; ++f) {
+      const std::string contact = std::to_string(700 + f);
+      std::vector<JimmRecord> records;
+      for (int e = 0; e < 50 + 97 * (f % 5); ++e) {
+        records.push_back(
+            Rec(e % 2,
+                "\xD0\x9F\xD1\x80\xD0\xB8 " + std::string(e % 37, 'a' + f % 26),
+                "05.03.2008 14:" + std::to_string(10 + e % 50)));
+      }
+      // Wrong format: the contact number text is not in the file.
+      const std::string held = f % 9 == 4 ? "999" : contact;
+      test::WriteFile(dir.File("jimm__" + contact),
+                      test::JimmFileBytes(held, test::Numbered(records)));
+      if (f % 7 == 3) test::WriteFile(dir.File(contact), "old history");
+      if (f % 10 == 6) dir.SubDir(contact);  // cannot be written
+    }
+    // Two files of one contact: the later one wins.
+    test::WriteFile(dir.File("jimm_a710"),
+                    test::JimmFileBytes("710", {Rec(0, "early", "")}));
+    // "0000009990001" becomes the history "9990001", which is a Jimm file
+    // listed after it, and the history's backup once that is in place;
+    // "9990001.bak1x" begins like the backup's name too.
+    test::WriteFile(dir.File("0000009990001"),
+                    test::JimmFileBytes("9990001", {Rec(0, "first", "")}));
+    test::WriteFile(dir.File("9990001"),
+                    test::JimmFileBytes("1", {Rec(1, "second", "")}));
+    test::WriteFile(dir.File("9990001.bak1x"),
+                    test::JimmFileBytes("1x", {Rec(1, "third", "")}));
+  };
+  test::TempDir ahead_dir, serial_dir;
+  fill(ahead_dir);
+  fill(serial_dir);
+  ASSERT_TRUE(DefaultFileSystem()->ThreadSafe());
+  const std::string ahead =
+      test::HostJimm(DefaultFileSystem(), kOwner, ahead_dir.path(), 1251);
+  test::FaultFileSystem one_at_a_time(DefaultFileSystem());
+  ASSERT_FALSE(one_at_a_time.ThreadSafe());
+  const std::string serial =
+      test::HostJimm(&one_at_a_time, kOwner, serial_dir.path(), 1251);
+  EXPECT_EQ(serial, ahead);
+  EXPECT_NE(std::string::npos, serial.find("File jimm__704 have wrong format"));
+  EXPECT_NE(std::string::npos, serial.find("jimm__706 - cannot write 706"));
+  EXPECT_EQ(Contents(serial_dir), Contents(ahead_dir));
+  EXPECT_EQ("old history", test::ReadFile(ahead_dir.File("703.bak")));
+}
+
 // Every build must write these very bytes: the Windows suite runs this test
 // too, and the DLL's host check compares its own output with them.
 TEST_F(JimmToQuarnTest, GoldenFolder) {

@@ -436,6 +436,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool ReplacesOpenFiles() const override { return true; }
+  bool ThreadSafe() const override { return true; }
   bool SwapsFiles() const override { return true; }
 
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {

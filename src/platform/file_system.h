@@ -144,6 +144,11 @@ class FileSystem {
   // its history; Windows no).
   virtual bool ReplacesOpenFiles() const = 0;
 
+  // Whether its calls may come from several threads at once, each thread on
+  // files of its own. A file system that counts or records its steps says
+  // no, and an operation then takes its steps one at a time, in order.
+  virtual bool ThreadSafe() const { return false; }
+
   // True when an entry, file or folder, exists under path.
   virtual bool Exists(const std::string& path) = 0;
 

@@ -328,6 +328,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   bool ReplacesOpenFiles() const override { return false; }
+  bool ThreadSafe() const override { return true; }
   bool SwapsFiles() const override { return false; }
 
   // Windows has no swap for the lock to guard; the checks stand alone.
