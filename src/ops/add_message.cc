@@ -47,25 +47,33 @@ Status BeginHistory(FileSystem* fs, const std::string& path,
 // what the read found.
 bool EndsEarlierAndClean(BufferedReader* history, const FileIdentity& read,
                          const THistEvent& event, CleanHistory* clean) {
-  history->Seek(0);
-  LeftOutCounter left_out;
-  EventReader::Options options;
-  options.reporter = &left_out;
-  EventReader reader(history, options);
-  Event old;
   clean->identity = read;
   clean->latest = -std::numeric_limits<double>::infinity();
-  while (reader.Next(&old)) {
-    if (left_out.total() > 0 || MsgTypeOf(old.head) == kMsgUntimed ||
-        old.time >= event.Time) {
+  // A clean history is a run of records from its first byte to its last,
+  // each a fixed part the reader takes for a record start followed by its
+  // whole text: anything else the reader would leave out in part. Only the
+  // fixed parts are looked at; the texts are stepped over.
+  const int64_t size = history->Size();
+  int64_t pos = 0;
+  while (pos < size) {
+    history->Seek(pos);
+    const char* bytes = nullptr;
+    if (history->Peek(kEventHeadSize, &bytes) < kEventHeadSize) return false;
+    THistEvent head;
+    std::memcpy(&head, bytes, kEventHeadSize);
+    if (head.Marker != kMarker || !TextLenInRange(head.TextLen) ||
+        MsgTypeOf(head) == kMsgUntimed || head.Time >= event.Time) {
       return false;
     }
-    if (old.time > clean->latest) clean->latest = old.time;
-    clean->last_offset = old.offset;
-    clean->last_head = old.head;
+    const int64_t end =
+        pos + static_cast<int64_t>(kEventHeadSize) + head.TextLen;
+    if (end > size) return false;
+    if (head.Time > clean->latest) clean->latest = head.Time;
+    clean->last_offset = pos;
+    clean->last_head = head;
+    pos = end;
   }
-  return history->status().ok() && left_out.total() == 0 &&
-         reader.event_bytes() == history->Size();
+  return history->status().ok();
 }
 
 enum class Known { kUnknown, kLast, kNotLast };
