@@ -272,7 +272,7 @@ void AddManyContacts(const Layout& layout, const DataSizes& sizes,
   AddCopies(&c, PathsIn(layout.Many("source")), Output::kNew,
             layout.Work("copy-1b"));
   c.limit = 1.3;
-  c.repetitions = 3;  // 10,000 synced copies a run
+  c.repetitions = 5;  // 10,000 synced copies a run: the disk drifts by a third
   suite->comparisons.push_back(std::move(c));
 }
 
