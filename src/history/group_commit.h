@@ -24,6 +24,7 @@
 #ifndef TOVALMERE_HISTORY_GROUP_COMMIT_H_
 #define TOVALMERE_HISTORY_GROUP_COMMIT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,10 @@ namespace tovalmere {
 class GroupCommit {
  public:
   static constexpr int64_t kMaxBytes = int64_t{256} << 20;
-  static constexpr size_t kMaxFiles = 128;
+  // At most; fewer where the file system says so (FilesToHoldOpen). Each
+  // commit syncs the batch's folders, and in a folder of many thousands of
+  // histories that sync writes a block for nearly every file renamed.
+  static constexpr size_t kMaxFiles = 512;
 
   // Told, in the order of the files, how a file's commit went: the status
   // WorkingFile::Commit (or ReplaceFile) returned, and the backups made.
@@ -66,7 +70,8 @@ class GroupCommit {
   bool empty() const { return files_.empty(); }
   // True when the batch has reached one of its bounds.
   bool full() const {
-    return bytes_ >= kMaxBytes || files_.size() >= kMaxFiles;
+    return bytes_ >= kMaxBytes ||
+           files_.size() >= std::min(kMaxFiles, fs_->FilesToHoldOpen());
   }
   // Whether a file for target is held.
   bool Holds(const std::string& target) const;

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -437,6 +438,14 @@ class PosixFileSystem final : public FileSystem {
 
   bool ReplacesOpenFiles() const override { return true; }
   bool ThreadSafe() const override { return true; }
+  // A quarter of the process's descriptors: the host has its own.
+  size_t FilesToHoldOpen() const override {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 128;
+    const rlim_t quarter = limit.rlim_cur / 4;
+    return static_cast<size_t>(
+        std::max<rlim_t>(16, std::min<rlim_t>(quarter, 512)));
+  }
   bool SwapsFiles() const override { return true; }
 
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {

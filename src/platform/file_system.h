@@ -149,6 +149,10 @@ class FileSystem {
   // no, and an operation then takes its steps one at a time, in order.
   virtual bool ThreadSafe() const { return false; }
 
+  // How many files an operation may hold open at once, beyond a few of its
+  // own, without running the process out of descriptors.
+  virtual size_t FilesToHoldOpen() const { return 128; }
+
   // True when an entry, file or folder, exists under path.
   virtual bool Exists(const std::string& path) = 0;
 

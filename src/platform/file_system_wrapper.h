@@ -35,6 +35,7 @@ class FileSystemWrapper : public FileSystem {
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
+  size_t FilesToHoldOpen() const override { return base_->FilesToHoldOpen(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
     return base_->LockFolder(folder);
   }

@@ -329,6 +329,8 @@ class WindowsFileSystem final : public FileSystem {
 
   bool ReplacesOpenFiles() const override { return false; }
   bool ThreadSafe() const override { return true; }
+  // Handles are not the scarce kind of descriptor that POSIX has.
+  size_t FilesToHoldOpen() const override { return 512; }
   bool SwapsFiles() const override { return false; }
 
   // Windows has no swap for the lock to guard; the checks stand alone.
