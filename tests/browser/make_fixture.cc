@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "history/scramble.h"
-#include "history_text.h"
+#include "account/history_text.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {

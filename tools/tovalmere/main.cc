@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "command.h"
+#include "cli/command.h"
 #include "commands/commands.h"
-#include "console.h"
-#include "usage_error.h"
+#include "cli/console.h"
+#include "cli/usage_error.h"
 
 namespace tovalmere {
 namespace {

@@ -19,7 +19,7 @@
 #include "history/scramble.h"
 #include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
-#include "tool_runner.h"
+#include "testing/tool_runner.h"
 
 namespace tovalmere {
 namespace {

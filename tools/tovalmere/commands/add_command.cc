@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "codepage/codepage.h"
-#include "codepage_choice.h"
-#include "command_util.h"
+#include "text/codepage_choice.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
-#include "history_survey.h"
-#include "history_text.h"
-#include "ole_date.h"
+#include "account/history_survey.h"
+#include "account/history_text.h"
+#include "text/ole_date.h"
 #include "ops/add_message.h"
-#include "options.h"
-#include "utf8.h"
+#include "cli/options.h"
+#include "text/utf8.h"
 #include "util/text.h"
 
 namespace tovalmere {

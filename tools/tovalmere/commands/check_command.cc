@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "codepage/codepage.h"
-#include "codepage_choice.h"
-#include "command_util.h"
+#include "text/codepage_choice.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "history/hist_event.h"
-#include "history_survey.h"
-#include "options.h"
-#include "state_guess.h"
+#include "account/history_survey.h"
+#include "cli/options.h"
+#include "text/state_guess.h"
 
 namespace tovalmere {
 

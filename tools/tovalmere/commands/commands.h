@@ -9,7 +9,7 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_COMMANDS_COMMANDS_H_
 #define TOVALMERE_TOOLS_TOVALMERE_COMMANDS_COMMANDS_H_
 
-#include "command.h"
+#include "cli/command.h"
 
 namespace tovalmere {
 

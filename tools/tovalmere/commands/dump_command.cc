@@ -9,14 +9,14 @@
 #include <string>
 
 #include "codepage/codepage.h"
-#include "codepage_choice.h"
-#include "command_util.h"
+#include "text/codepage_choice.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
-#include "dump_writer.h"
-#include "options.h"
-#include "piece_reader.h"
-#include "state_guess.h"
+#include "cli/console.h"
+#include "account/dump_writer.h"
+#include "cli/options.h"
+#include "account/piece_reader.h"
+#include "text/state_guess.h"
 
 namespace tovalmere {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "account_folder.h"
-#include "account_progress.h"
-#include "command_util.h"
+#include "account/account_folder.h"
+#include "account/account_progress.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
-#include "history_walk.h"
-#include "options.h"
+#include "cli/console.h"
+#include "account/history_walk.h"
+#include "cli/options.h"
 
 namespace tovalmere {
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "codepage_choice.h"
-#include "command.h"
+#include "text/codepage_choice.h"
+#include "cli/command.h"
 #include "export/export_formats.h"
 #include "history/scramble.h"
 

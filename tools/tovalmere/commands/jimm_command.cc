@@ -11,13 +11,13 @@
 #include <string>
 
 #include "codepage/codepage.h"
-#include "command_util.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "exports/outcomes.h"
 #include "jimm/jimm_to_quarn.h"
-#include "options.h"
-#include "progress_line.h"
+#include "cli/options.h"
+#include "account/progress_line.h"
 
 namespace tovalmere {
 

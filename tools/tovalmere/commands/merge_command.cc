@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "command_util.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "exports/outcomes.h"
 #include "ops/splicing.h"
-#include "progress_line.h"
+#include "account/progress_line.h"
 
 namespace tovalmere {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "command_util.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "history/hist_event.h"
 #include "ops/renum.h"
-#include "piece_reader.h"
+#include "account/piece_reader.h"
 #include "util/status.h"
 
 namespace tovalmere {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "command_util.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "history/history_files.h"
 #include "history/probe.h"
 #include "history/replacement.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "account_folder.h"
-#include "account_progress.h"
-#include "command_util.h"
+#include "account/account_folder.h"
+#include "account/account_progress.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "history/scramble.h"
-#include "options.h"
+#include "cli/options.h"
 #include "search/search_db.h"
 #include "search/search_scan.h"
 

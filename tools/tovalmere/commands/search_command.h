@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "codepage_choice.h"
-#include "command.h"
+#include "text/codepage_choice.h"
+#include "cli/command.h"
 #include "search/search_hit.h"
 
 namespace tovalmere {

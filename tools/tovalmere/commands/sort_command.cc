@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "command_util.h"
+#include "cli/command_util.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "history/rewrite.h"
-#include "history_survey.h"
+#include "account/history_survey.h"
 
 namespace tovalmere {
 

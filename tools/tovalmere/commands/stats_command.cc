@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "account_folder.h"
-#include "account_progress.h"
+#include "account/account_folder.h"
+#include "account/account_progress.h"
 #include "commands/commands.h"
-#include "console.h"
+#include "cli/console.h"
 #include "export/output_folder.h"
-#include "history_walk.h"
-#include "ole_date.h"
-#include "options.h"
+#include "account/history_walk.h"
+#include "text/ole_date.h"
+#include "cli/options.h"
 #include "stats/activity.h"
 #include "stats/activity_svg.h"
 

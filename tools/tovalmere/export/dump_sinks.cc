@@ -5,7 +5,7 @@
 #include "export/dump_sinks.h"
 
 #include "export/output_folder.h"
-#include "ole_date.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 

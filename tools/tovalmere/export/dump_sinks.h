@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "dump_writer.h"
+#include "account/dump_writer.h"
 #include "export/export_sink.h"
 
 namespace tovalmere {

@@ -4,7 +4,7 @@
 //
 #include "export/export_formats.h"
 
-#include "command_util.h"
+#include "cli/command_util.h"
 #include "export/dump_sinks.h"
 #include "export/html/html_sink.h"
 #include "export/sqlite_sink.h"

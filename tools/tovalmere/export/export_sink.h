@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-#include "history_walk.h"
+#include "account/history_walk.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console.h"
+#include "cli/console.h"
 
 namespace tovalmere {
 

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "console.h"
+#include "cli/console.h"
 
 namespace tovalmere {
 

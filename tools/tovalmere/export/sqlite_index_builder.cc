@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "console.h"
+#include "cli/console.h"
 #include "export/export_schema.h"
 
 namespace tovalmere {

@@ -8,12 +8,12 @@
 
 #include <ctime>
 
-#include "command_util.h"
-#include "console.h"
+#include "cli/command_util.h"
+#include "cli/console.h"
 #include "export/export_schema.h"
 #include "export/sqlite_db.h"
 #include "export/sqlite_index_builder.h"
-#include "ole_date.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 

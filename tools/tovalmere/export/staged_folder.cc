@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "console.h"
+#include "cli/console.h"
 #include "export/output_folder.h"
 #include "export/sync_files.h"
 #include "platform/buffered_file.h"

@@ -9,7 +9,7 @@
 #include "export/export_schema.h"
 #include "export/sqlite_db.h"
 #include "search/case_fold.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace tovalmere {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "ole_date.h"
-#include "utf8.h"
+#include "text/ole_date.h"
+#include "text/utf8.h"
 
 namespace tovalmere {
 

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "codepage/codepage.h"
-#include "history_walk.h"
+#include "account/history_walk.h"
 #include "search/case_fold.h"
-#include "utf8_table.h"
+#include "text/utf8_table.h"
 
 namespace tovalmere {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "account_folder.h"
+#include "account/account_folder.h"
 #include "platform/file_system.h"
 #include "search/search_hit.h"
 #include "search/text_query.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "search/case_fold.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace tovalmere {
 

@@ -4,7 +4,7 @@
 
 #include "stats/activity.h"
 
-#include "ole_date.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 

@@ -9,7 +9,7 @@
 
 #include "export/html/html_text.h"
 #include "export/html/page_frame.h"
-#include "ole_date.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 

@@ -14,7 +14,7 @@
 #include "export/html/html_assets.h"
 #include "export/html/index_page.h"
 #include "export/html/search_index.h"
-#include "ole_date.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 

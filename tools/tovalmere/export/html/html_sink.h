@@ -38,7 +38,7 @@
 #include "export/html/contact_history.h"
 #include "export/staged_folder.h"
 #include "platform/file_system.h"
-#include "utf8_table.h"
+#include "text/utf8_table.h"
 
 namespace tovalmere {
 

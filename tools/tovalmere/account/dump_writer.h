@@ -1,0 +1,80 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// The three forms in which `tovalmere dump` shows a history: text for
+// people, JSON and CSV for other programs. Every form has one record per
+// piece of the file (event, damaged stretch, cut-short tail) in file order,
+// and the machine forms keep the same field names and order for every
+// record:
+//   type         "event", "damaged" or "cut_short"
+//   offset       where the piece begins in the file
+//   length       bytes of the file it covers
+//   time         "YYYY-MM-DD HH:MM:SS" as stored; null (empty) when the
+//                stored value is no date or there is no fixed part
+//   time_value   the stored OLE date as a number
+//   fitted_time  for an untimed event (message type 6): the time it counts
+//                with in the order
+//   direction    "in" when the sender is the contact the file is named by,
+//                else "out"; null when the file name is no number
+//   sender, class, msg_type, text_length   the fixed part's fields
+//   text         the text, unscrambled and in UTF-8 (for a cut-short
+//                record: as much as is there)
+
+#ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_DUMP_WRITER_H_
+#define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_DUMP_WRITER_H_
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "account/piece_reader.h"
+
+namespace tovalmere {
+
+enum class DumpFormat { kText, kJson, kCsv };
+
+struct DumpRecord {
+  HistoryPiece::Type type = HistoryPiece::Type::kEvent;
+  int64_t offset = 0;
+  int64_t length = 0;
+  // The fields of the fixed part: for events and cut-short records whose
+  // fixed part is whole.
+  bool has_event = false;
+  std::string time;  // empty when the stored time is no date
+  double time_value = 0;
+  std::string fitted_time;  // untimed events only
+  std::string direction;    // "in", "out", or empty when unknown
+  int32_t sender = 0;
+  int event_class = 0;
+  int msg_type = 0;
+  int32_t text_length = 0;
+  std::string text;  // UTF-8
+};
+
+// How the records of one file are made: the contact number its name gives
+// (has_contact false when the name is no number), and how texts are read.
+struct DumpContext {
+  bool has_contact = false;
+  int32_t contact = 0;
+  uint8_t state = 0;
+  int codepage = 0;
+};
+
+DumpRecord MakeDumpRecord(const HistoryPiece& piece,
+                          const DumpContext& context);
+
+class DumpWriter {
+ public:
+  virtual ~DumpWriter() = default;
+  virtual void Begin() {}
+  virtual void Write(const DumpRecord& record) = 0;
+  virtual void End() {}
+};
+
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out);
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_DUMP_WRITER_H_

@@ -1,0 +1,45 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "account/history_text.h"
+
+#include "codepage/codepage.h"
+#include "codepage/codepage_decode.h"
+#include "history/scramble.h"
+#include "text/utf8.h"
+
+namespace tovalmere {
+
+bool ReadableText(const std::string& stored, int32_t key, uint8_t state,
+                  int codepage, std::string* utf8) {
+  std::string bytes = stored;
+  if (!bytes.empty()) UnscrambleText(&bytes[0], bytes.size(), key, state);
+  std::u16string units;
+  if (!ConvertFromCodePage(codepage, bytes.data(), bytes.size(), &units))
+    return false;
+  *utf8 = Utf16ToUtf8(units);
+  return true;
+}
+
+bool TextToCodePage(const std::string& utf8, int codepage, std::string* bytes,
+                    size_t* lossy) {
+  std::u16string units;
+  if (!Utf8ToUtf16(utf8, &units)) return false;
+  if (!ConvertToCodePage(codepage, units.data(), units.size(), bytes))
+    return false;
+  // What reads back differently was not kept exactly.
+  std::u16string back;
+  *lossy = 0;
+  if (ConvertFromCodePage(codepage, bytes->data(), bytes->size(), &back) &&
+      back.size() == units.size()) {
+    for (size_t i = 0; i < units.size(); ++i) {
+      // A surrogate pair counts once: as one character.
+      if (back[i] != units[i] && !(units[i] >= 0xDC00 && units[i] <= 0xDFFF))
+        ++*lossy;
+    }
+  }
+  return true;
+}
+
+}  // namespace tovalmere

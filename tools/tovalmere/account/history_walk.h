@@ -1,0 +1,91 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// How export, search and stats read a history: every piece of the file in
+// file order (an event, a damaged stretch, a record cut short by the end of
+// the file), with the fixed part's fields decoded and the text unscrambled
+// and converted for people. This is the only place those commands touch the
+// core's reader, so that a change of reader stays here.
+//
+// Not thread safe; separate walks may run on separate threads.
+
+#ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_WALK_H_
+#define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_WALK_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "history/scramble.h"
+#include "platform/file_system.h"
+#include "util/status.h"
+
+namespace tovalmere {
+
+struct WalkPiece {
+  enum class Kind { kEvent, kDamaged, kCutShort };
+  Kind kind = Kind::kEvent;
+  int64_t offset = 0;  // where the piece begins in the file
+  int64_t length = 0;  // bytes of the file it covers
+  // Events, and cut-short records whose 37-byte fixed part is whole.
+  bool has_event = false;
+  double time = 0;       // the stored time
+  bool untimed = false;  // message type 6: the stored time is not trusted
+  double order_time =
+      0;  // events: the stored time, or the fitted one when untimed
+  bool direction_known = false;  // the file name is a contact number
+  bool incoming = false;
+  int32_t sender = 0;
+  uint8_t event_class = 0;
+  uint8_t msg_type = 0;
+  int32_t text_length = 0;   // as the fixed part gives it
+  int32_t stored_bytes = 0;  // text bytes present (fewer when cut short)
+  std::string text;          // in the form WalkOptions::text asks for
+};
+
+struct WalkOptions {
+  enum class Text {
+    kNone,      // leave texts out (stats)
+    kCodePage,  // unscrambled, still in the code page
+    kUtf8,      // unscrambled and converted to UTF-8
+  };
+  Text text = Text::kUtf8;
+  int codepage = 1252;  // a real code page, not kAnsiCodePage
+  uint8_t state = kScrambleInitialState;
+};
+
+enum class HistoryKind { kOrdinary, kProtected, kNotHistory };
+
+class HistoryWalk {
+ public:
+  ~HistoryWalk();
+  HistoryWalk(const HistoryWalk&) = delete;
+  HistoryWalk& operator=(const HistoryWalk&) = delete;
+
+  // Opens the history at native_path (the file layer's form) for reading.
+  // On OK *kind tells what the file is, and *walk is set for an ordinary
+  // history only; *why then says, for people, why another kind is not read.
+  // has_contact and contact come from the file's name and give directions.
+  static Status Open(FileSystem* fs, const std::string& native_path,
+                     bool has_contact, int32_t contact,
+                     const WalkOptions& options, HistoryKind* kind,
+                     std::string* why, std::unique_ptr<HistoryWalk>* walk);
+
+  // The next piece; false at the end and after a read failure (status()
+  // says which).
+  bool Next(WalkPiece* piece);
+
+  Status status() const;
+  int64_t position() const;  // bytes of the file read so far
+  int64_t size() const;
+
+ private:
+  struct Rep;
+  explicit HistoryWalk(std::unique_ptr<Rep> rep);
+  std::unique_ptr<Rep> rep_;
+};
+
+}  // namespace tovalmere
+
+#endif  // TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_WALK_H_

@@ -1,0 +1,582 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+//
+// export, search and stats over a whole account folder, run as people run
+// the tool. The database an export makes is read back with Debian's sqlite3
+// program, as its users would; under Wine, where that program cannot run,
+// through the SQLite the Windows tool is linked with. A build without SQLite
+// and the charset detector must say that they are missing.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#if TOVALMERE_HAVE_SQLITE && defined(_WIN32)
+#include <sqlite3.h>
+#endif
+
+#include "gtest/gtest.h"
+#include "testing/test_util.h"
+#include "testing/tool_runner.h"
+
+namespace tovalmere {
+namespace {
+
+using test::Contains;
+using test::Describe;
+using test::History;
+using test::Message;
+using test::TempDir;
+using test::Tool;
+using test::ToolRun;
+
+constexpr double kDay = 39512.5;  // 2008-03-05 12:00
+constexpr double kMinute = 1.0 / 1440;
+constexpr int32_t kOwner = 987654;
+
+class AccountTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    account_ = dir_.SubDir("account");
+    test::WriteFile(
+        account_ + "100",
+        History({{100, kDay, u"Привет! Как дела?", 1251},
+                 {kOwner, kDay + kMinute, u"Всё хорошо. ПРИВЕТ всем!", 1251},
+                 {100, kDay + 2 * kMinute, u"Ёлка стоит, don't worry", 1251}}));
+    // Damage between two events and a record cut short at the end.
+    const std::string tail = test::RecordBytes(
+        test::MakeRecord({200, kDay + 40, u"Unfinished business", 1251}));
+    test::WriteFile(
+        account_ + "200",
+        History({{200, kDay + 31, u"Meet me at the Station", 1251}}) +
+            "\x01\x02\x03" +
+            History({{kOwner, kDay + 32, u"station? which station", 1251}}) +
+            tail.substr(0, 37 + 4));
+    test::WriteFile(account_ + "300", test::Le32(-3) + "secret");
+    test::WriteFile(account_ + "readme.txt", "not a history");
+    dir_.SubDir("account" + std::string(1, test::Sep()) + "400");
+  }
+
+  ToolRun Run(const std::vector<std::string>& args, int want_status) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(want_status, run.status) << Describe(args, run);
+    return run;
+  }
+
+  TempDir dir_;
+  std::string account_;
+};
+
+// --- export into folders ---------------------------------------------------
+
+TEST_F(AccountTest, JsonAndCsvExportsHoldWhatDumpWrites) {
+  for (const char* format : {"json", "csv"}) {
+    const std::string out = dir_.path() + format;
+    const ToolRun run = Run(
+        {"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
+    EXPECT_TRUE(Contains(run.out, "300: skipped, protected history"))
+        << run.out;
+    EXPECT_TRUE(
+        Contains(run.out,
+                 "200: exported with 3 damaged bytes in 1 stretch marked and "
+                 "its cut-short last record marked"))
+        << run.out;
+    EXPECT_TRUE(
+        Contains(run.out,
+                 ": 2 contacts exported (5 messages, 1 with damage marked), "
+                 "1 skipped, 0 failed\n"))
+        << run.out;
+    EXPECT_EQ(std::vector<std::string>({".tovalmere-export",
+                                        std::string("100.") + format,
+                                        std::string("200.") + format}),
+              test::NamesIn(out + test::Sep()));
+    for (const char* contact : {"100", "200"}) {
+      const ToolRun dump = Run({"dump", account_ + contact, "--format", format,
+                                "--codepage", "1251"},
+                               0);
+      EXPECT_EQ(dump.out,
+                test::ReadFile(out + test::Sep() + contact + "." + format))
+          << format << " " << contact;
+    }
+    // Again into the same folder: brought up to date, nothing else there.
+    Run({"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
+    EXPECT_EQ(3u, test::NamesIn(out + test::Sep()).size());
+  }
+}
+
+TEST_F(AccountTest, ExportRefusesAnOutputThatIsNotOurs) {
+  const std::string foreign = dir_.SubDir("photos");
+  test::WriteFile(foreign + "cat.jpg", "meow");
+  const std::string json = dir_.path() + "json";
+  Run({"export", account_, json, "--format", "json", "--codepage", "1251"}, 0);
+  const std::string file = dir_.File("notes.db");
+  test::WriteFile(file, "plain text, no database");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{"export", account_, foreign, "--format", "json"},
+       "is neither empty nor a folder of a tovalmere export"},
+      {{"export", account_, json, "--format", "csv"},
+       "holds an export of another format (json)"},
+      {{"export", account_, file, "--format", "csv"},
+       "is a file, not a folder"},
+      {{"export", dir_.path() + "nowhere", json, "--format", "json"},
+       "no such folder"},
+      {{"export", account_, json, "--format", "json", "--contact", "555"},
+       "no history of contact 555"},
+      {{"export", account_, foreign, "--format", "html"},
+       "exists and is no export of this tool"},
+      {{"export", account_, json, "--format", "html"},
+       "holds an export of another format (json)"},
+      {{"export", account_, file, "--format", "html"},
+       "exists and is no export of this tool"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Run(c.args, 1);
+    EXPECT_TRUE(Contains(run.err, c.err)) << Describe(c.args, run);
+  }
+  EXPECT_EQ(std::vector<std::string>({"cat.jpg"}), test::NamesIn(foreign));
+  EXPECT_EQ("plain text, no database", test::ReadFile(file));
+  EXPECT_EQ(
+      std::vector<std::string>({".tovalmere-export", "100.json", "200.json"}),
+      test::NamesIn(json + test::Sep()));
+  EXPECT_FALSE(test::FileExists(json + ".tmp"));
+}
+
+TEST_F(AccountTest, ExportOfOneContactLeavesTheOthers) {
+  const std::string out = dir_.path() + "csv";
+  Run({"export", account_, out, "--format", "csv", "--codepage", "1251",
+       "--contact", "200"},
+      0);
+  EXPECT_EQ(std::vector<std::string>({".tovalmere-export", "200.csv"}),
+            test::NamesIn(out + test::Sep()));
+}
+
+// --- search ----------------------------------------------------------------
+
+TEST_F(AccountTest, SearchFindsWordsPhrasesAndExpressions) {
+  const struct {
+    std::vector<std::string> query;
+    std::string out;
+  } kCases[] = {
+      // Case folded, Cyrillic and Latin; whole words only.
+      {{"привет"},
+       "100 2008-03-05 12:00:00 in  [[Привет]]! Как дела?\n"
+       "100 2008-03-05 12:01:00 out Всё хорошо. [[ПРИВЕТ]] всем!\n"
+       "2 messages found in 1 contact\n"},
+      {{"ПРИВЕТ", "всем"},
+       "100 2008-03-05 12:01:00 out Всё хорошо. [[ПРИВЕТ]] [[всем]]!\n"
+       "1 message found in 1 contact\n"},
+      {{"при"}, "0 messages found in 0 contacts\n"},
+      {{"\"как дела\""},
+       "100 2008-03-05 12:00:00 in  Привет! [[Как дела]]?\n"
+       "1 message found in 1 contact\n"},
+      {{"\"дела как\""}, "0 messages found in 0 contacts\n"},
+      {{"ЁЛКА"},
+       "100 2008-03-05 12:02:00 in  [[Ёлка]] стоит, don't worry\n"
+       "1 message found in 1 contact\n"},
+      {{"елка"}, "0 messages found in 0 contacts\n"},
+      {{"don't"},
+       "100 2008-03-05 12:02:00 in  Ёлка стоит, [[don't]] worry\n"
+       "1 message found in 1 contact\n"},
+      {{"STAT*"},
+       "200 2008-04-05 12:00:00 in  Meet me at the [[Station]]\n"
+       "200 2008-04-06 12:00:00 out [[station]]? which [[station]]\n"
+       "2 messages found in 1 contact\n"},
+      {{"--regex", "wh[a-z]+|ст[а-я]{3}"},
+       "100 2008-03-05 12:02:00 in  Ёлка [[стоит]], don't worry\n"
+       "200 2008-04-06 12:00:00 out station? [[which]] station\n"
+       "2 messages found in 2 contacts\n"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"search", account_, "--codepage", "1251"};
+    args.insert(args.end(), c.query.begin(), c.query.end());
+    const ToolRun run = Run(args, 0);
+    EXPECT_EQ(c.out, run.out) << Describe(args, run);
+  }
+}
+
+TEST_F(AccountTest, SearchJsonGivesMatchesInCodePoints) {
+  const std::vector<std::string> args = {
+      "search", account_, "всем", "--codepage", "1251", "--format", "json"};
+  const ToolRun run = Run(args, 0);
+  const nlohmann::json hits = nlohmann::json::parse(run.out);
+  ASSERT_EQ(1u, hits.size()) << run.out;
+  EXPECT_EQ(100, hits[0]["contact"]);
+  EXPECT_EQ("out", hits[0]["direction"]);
+  EXPECT_EQ("Всё хорошо. ПРИВЕТ всем!", hits[0]["text"]);
+  EXPECT_EQ(nlohmann::json::parse("[[19, 4]]"), hits[0]["matches"]);
+}
+
+// --- stats -----------------------------------------------------------------
+
+TEST_F(AccountTest, StatsCountPerContactAndMonth) {
+  const ToolRun run = Run({"stats", account_}, 0);
+  EXPECT_EQ(
+      "contact      month         in      out       bytes  first               "
+      " last\n"
+      "100          2008-03        2        1          64  2008-03-05 12:00:00 "
+      " 2008-03-05 12:02:00\n"
+      "100          all            2        1          64  2008-03-05 12:00:00 "
+      " 2008-03-05 12:02:00\n"
+      "200          2008-04        1        1          44  2008-04-05 12:00:00 "
+      " 2008-04-06 12:00:00\n"
+      "200          all            1        1          44  2008-04-05 12:00:00 "
+      " 2008-04-06 12:00:00\n"
+      "all          all            3        2         108  2008-03-05 12:00:00 "
+      " 2008-04-06 12:00:00\n",
+      run.out);
+
+  const std::string svg = dir_.File("chart.svg");
+  const ToolRun csv =
+      Run({"stats", account_, "--format", "csv", "--svg", svg}, 0);
+  EXPECT_EQ(
+      "contact,month,in,out,bytes,first,last\n"
+      "100,2008-03,2,1,64,2008-03-05 12:00:00,2008-03-05 12:02:00\n"
+      "200,2008-04,1,1,44,2008-04-05 12:00:00,2008-04-06 12:00:00\n",
+      csv.out);
+  const std::string chart = test::ReadFile(svg);
+  EXPECT_EQ(0u, chart.find("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+  EXPECT_TRUE(Contains(chart, "<title>2008-03: 2 in, 1 out</title>")) << chart;
+  EXPECT_TRUE(Contains(chart, "<title>2008-04: 1 in, 1 out</title>")) << chart;
+  // Self-contained: nothing it would fetch or run.
+  for (const char* outside : {"href", "<script", "<image", "url(", "@import"}) {
+    EXPECT_FALSE(Contains(chart, outside)) << outside;
+  }
+
+  const nlohmann::json j = nlohmann::json::parse(
+      Run({"stats", account_, "--format", "json"}, 0).out);
+  EXPECT_EQ(2u, j["contacts"].size());
+  EXPECT_EQ(3, j["total"]["in"]);
+  EXPECT_EQ("2008-04", j["contacts"][1]["months"][0]["month"]);
+}
+
+// --- SQLite and the charset detector ----------------------------------------
+
+#if TOVALMERE_HAVE_SQLITE
+
+#ifdef _WIN32
+// The statements of sql run one by one, their rows written as sqlite3
+// -batch writes them: columns joined by '|', NULL as nothing.
+ToolRun RunSql(const std::string& db, const std::string& sql) {
+  ToolRun run;
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(db.c_str(), &h,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const char* rest = sql.c_str();
+  while (rc == SQLITE_OK && *rest != '\0') {
+    sqlite3_stmt* q = nullptr;
+    rc = sqlite3_prepare_v2(h, rest, -1, &q, &rest);
+    if (rc != SQLITE_OK || q == nullptr) break;  // an error, or only spaces
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(q); ++i) {
+        if (i > 0) run.out += '|';
+        const unsigned char* text = sqlite3_column_text(q, i);
+        if (text != nullptr) run.out += reinterpret_cast<const char*>(text);
+      }
+      run.out += '\n';
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(q);
+  }
+  if (rc != SQLITE_OK) run.err = sqlite3_errmsg(h);
+  sqlite3_close(h);
+  run.status = rc == SQLITE_OK ? 0 : 1;
+  return run;
+}
+#else
+ToolRun RunSql(const std::string& db, const std::string& sql) {
+  return test::RunProgram(TOVALMERE_SQLITE3_PATH, {"-batch", db, sql});
+}
+#endif
+
+ToolRun Sql(const std::string& db, const std::string& sql) {
+  const ToolRun run = RunSql(db, sql);
+  EXPECT_EQ(0, run.status) << sql << "\n" << run.err;
+  return run;
+}
+
+constexpr char kFound[] =
+    "SELECT m.contact, m.offset FROM messages_fts JOIN messages m ON m.id = "
+    "messages_fts.rowid "
+    "WHERE messages_fts MATCH ";
+
+TEST_F(AccountTest, SqliteExportReadsBackInSqlite3) {
+  const std::string db = dir_.File("history.db");
+  Run({"export", account_, db, "--codepage", "1251"}, 0);
+  EXPECT_EQ(std::vector<std::string>({"account", "history.db"}), dir_.Names());
+  EXPECT_EQ("contacts\nmessages\nmessages_fts\ntovalmere_meta\n",
+            Sql(db,
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                "NOT LIKE "
+                "'messages_fts_%' ORDER BY name")
+                .out);
+  EXPECT_EQ(
+      "tovalmere export|1\n",
+      Sql(db,
+          "SELECT a.value, b.value FROM tovalmere_meta a, tovalmere_meta b "
+          "WHERE a.key = 'format' AND b.key = 'schema'")
+          .out);
+  EXPECT_EQ(
+      "100|event|2008-03-05 12:00:00|39512.5||in|100|4|Привет! Как "
+      "дела?|100|0|54\n"
+      "100|event|2008-03-05 12:01:00|39512.5006944444||out|987654|4|Всё "
+      "хорошо. ПРИВЕТ всем!|100|54|61\n"
+      "100|event|2008-03-05 12:02:00|39512.5013888889||in|100|4|Ёлка стоит, "
+      "don't worry|100|115|60\n"
+      "200|event|2008-04-05 12:00:00|39543.5||in|200|4|Meet me at the "
+      "Station|200|0|59\n"
+      "200|damaged||||||||200|59|3\n"
+      "200|event|2008-04-06 12:00:00|39544.5||out|987654|4|station? which "
+      "station|200|62|59\n"
+      "200|cut_short|2008-04-14 12:00:00|39552.5||in|200|4|Unfi|200|121|41\n",
+      Sql(db,
+          "SELECT contact, type, time, round(time_value, 10), fitted_time, "
+          "direction, "
+          "sender, msg_type, text, file, offset, length FROM messages ORDER BY "
+          "id")
+          .out);
+  EXPECT_EQ("100|100|2|1|0|0|987654\n200|200|1|1|3|1|987654\n",
+            Sql(db,
+                "SELECT file, contact, incoming, outgoing, damaged_bytes, "
+                "cut_short, owner "
+                "FROM contacts ORDER BY file")
+                .out);
+  // The index folds Cyrillic case and finds whole words only.
+  EXPECT_EQ("100|0\n100|54\n",
+            Sql(db, std::string(kFound) + "'ПРИВЕТ' ORDER BY m.id").out);
+  EXPECT_EQ("100|115\n",
+            Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.id").out);
+  EXPECT_EQ("", Sql(db, std::string(kFound) + "'при' ORDER BY m.id").out);
+}
+
+TEST_F(AccountTest, SqliteExportAgainBringsTheDatabaseUpToDate) {
+  const std::string db = dir_.File("history.db");
+  Run({"export", account_, db, "--codepage", "1251"}, 0);
+  Run({"add", account_ + "100", "--from", "100", "--time", "2008-03-06 09:00",
+       "--text", "Новогодняя ёлка", "--codepage", "1251"},
+      0);
+  for (int round = 0; round < 2; ++round) {
+    Run({"export", account_, db, "--codepage", "1251"}, 0);
+    EXPECT_EQ(
+        "8|0\n",
+        Sql(db,
+            "SELECT count(*), count(*) - count(DISTINCT file || ':' || offset) "
+            "FROM messages")
+            .out);
+    EXPECT_EQ("100|4\n200|2\n",
+              Sql(db, "SELECT file, messages FROM contacts ORDER BY file").out);
+    EXPECT_EQ("100|115\n100|175\n",
+              Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.offset").out);
+    // The index holds the new rows and has forgotten the old ones.
+    Sql(db,
+        "INSERT INTO messages_fts(messages_fts, rank) "
+        "VALUES('integrity-check', 1)");
+    EXPECT_EQ(
+        "4\n",
+        Sql(db,
+            std::string("SELECT count(*) FROM messages_fts WHERE messages_fts "
+                        "MATCH 'привет OR ёлка'"))
+            .out);
+  }
+  // Search through the index finds what the scan finds.
+  for (const std::vector<std::string>& q :
+       {std::vector<std::string>{"ёлка"},
+        {"ПРИВЕТ", "всем"},
+        {"\"как дела\""},
+        {"stat*"},
+        {"--regex", "wh[a-z]+|ст[а-я]{3}"}}) {
+    std::vector<std::string> scan = {"search", account_, "--codepage", "1251"};
+    std::vector<std::string> indexed = {"search", "--db", db};
+    scan.insert(scan.end(), q.begin(), q.end());
+    indexed.insert(indexed.end(), q.begin(), q.end());
+    const ToolRun a = Run(scan, 0), b = Run(indexed, 0);
+    EXPECT_EQ(a.out, b.out) << Describe(indexed, b);
+    EXPECT_NE(0u, a.out.find("0 messages")) << Describe(scan, a);
+  }
+}
+
+// Windows hands SQLite its names in UTF-8 and the file layer in the ANSI
+// code page (1252 here): a name outside ASCII must be the same file to
+// both, or the finished database would not be put in its place.
+TEST_F(AccountTest, SqliteExportTakesTheNamesPeopleType) {
+  dir_.SubDir("sub");
+  test::WriteFile(dir_.File("empty.db"), "");
+  const struct {
+    std::string out;
+    std::string file;  // the database's file, as the tests name files
+  } kCases[] = {
+      {dir_.File("Verläufe.db"), ""},
+      {dir_.path() + "sub/h.db", dir_.File("sub") + test::Sep() + "h.db"},
+      {dir_.File("empty.db"), dir_.File("empty.db")},  // replaced when done
+  };
+  for (const auto& c : kCases) {
+    Run({"export", account_, c.out, "--codepage", "1251"}, 0);
+    const ToolRun found = Run({"search", "--db", c.out, "ёлка"}, 0);
+    EXPECT_TRUE(Contains(found.out, "1 message found in 1 contact"))
+        << Describe({"search", "--db", c.out}, found);
+    if (!c.file.empty()) {
+      EXPECT_EQ("1\n", Sql(c.file,
+                           "SELECT count(*) FROM messages WHERE "
+                           "text LIKE 'Ёлка%'")
+                           .out);
+    }
+    const ToolRun again =
+        Run({"export", account_, c.out, "--codepage", "1251"}, 0);
+    EXPECT_TRUE(Contains(again.out, "2 contacts exported")) << again.out;
+  }
+  // Nothing left beside them: no .tmp, no .index.tmp.
+  EXPECT_EQ(4u, dir_.Names().size());
+  for (const std::string& name : dir_.Names()) {
+    EXPECT_FALSE(Contains(name, ".tmp")) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>({"h.db"}),
+            test::NamesIn(dir_.File("sub")));
+}
+
+TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {
+  const std::string foreign = dir_.File("other.db");
+  Sql(foreign, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+  const std::string newer = dir_.File("newer.db");
+  Run({"export", account_, newer, "--codepage", "1251"}, 0);
+  Sql(newer, "UPDATE tovalmere_meta SET value = '99' WHERE key = 'schema'");
+  const std::string text = dir_.File("notes.txt");
+  test::WriteFile(text, "some notes");
+  const struct {
+    std::string out;
+    std::string err;
+  } kCases[] = {
+      {foreign, "is not a database of a tovalmere export"},
+      {newer, "is a tovalmere export of schema 99"},
+      {text, "is not a database of a tovalmere export"},
+      {account_, "is a folder"},
+  };
+  for (const auto& c : kCases) {
+    const std::string before = c.out == account_ ? "" : test::ReadFile(c.out);
+    const std::vector<std::string> args = {"export", account_, c.out,
+                                           "--codepage", "1251"};
+    const ToolRun run = Run(args, 1);
+    EXPECT_TRUE(Contains(run.err, c.err)) << Describe(args, run);
+    if (c.out != account_) {
+      EXPECT_EQ(before, test::ReadFile(c.out)) << c.out;
+    }
+    EXPECT_FALSE(test::FileExists(c.out + ".tmp"));
+    const ToolRun search = Run({"search", "--db", c.out, "x"}, 1);
+    EXPECT_TRUE(Contains(search.err, c.err)) << search.err;
+  }
+}
+
+TEST_F(AccountTest, CodePageAutoTellsTheCodePageFromTheTexts) {
+  const std::string polish = dir_.File("500");
+  test::WriteFile(
+      polish, History({{500, kDay, u"Dzień dobry, jak się masz?", 1250},
+                       {kOwner, kDay + kMinute,
+                        u"Wszystko w porządku, dziękuję.", 1250},
+                       {500, kDay + 2 * kMinute, u"Zażółć gęślą jaźń", 1250}}));
+  ToolRun run = Run({"dump", polish, "--codepage", "auto"}, 0);
+  EXPECT_TRUE(Contains(
+      run.err,
+      ": code page 1250 (the detector says WINDOWS-1250; 3 of 3 parts"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.out, "Zażółć gęślą jaźń")) << run.out;
+  run = Run({"search", account_, "привет", "--codepage", "auto"}, 0);
+  EXPECT_TRUE(Contains(run.err, "code page 1251")) << run.err;
+  EXPECT_TRUE(Contains(run.out, "2 messages found")) << run.out;
+  const std::string ascii = dir_.File("600");
+  test::WriteFile(ascii, History({{600, kDay, u"plain words"}}));
+  run = Run({"dump", ascii, "--codepage", "auto"}, 0);
+  EXPECT_TRUE(
+      Contains(run.err, "plain ASCII, which every code page reads alike"))
+      << run.err;
+}
+
+#ifndef _WIN32
+// Windows has no locale variables: the ANSI code page is the system's.
+TEST_F(AccountTest, ALocaleWithoutALanguageIsSaidToBeAGuess) {
+  const std::string h = account_ + "100";
+  ToolRun run = Tool({"dump", h},
+                     {{"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", ""}, {"LANG", ""}});
+  EXPECT_EQ(0, run.status);
+  EXPECT_TRUE(
+      Contains(run.err,
+               "the locale (C.UTF-8) names no language: texts are read as code "
+               "page 1252, a guess"))
+      << run.err;
+  run = Tool({"dump", h}, {{"LC_ALL", "ru_RU.UTF-8"}});
+  EXPECT_EQ("", run.err);
+  EXPECT_TRUE(Contains(run.out, "Привет! Как дела?")) << run.out;
+  run = Tool({"dump", h, "--codepage", "1251"}, {{"LC_ALL", "C"}});
+  EXPECT_EQ("", run.err);
+}
+
+// A disk that fills up: the output goes to a file system of 96 KiB of its
+// own (a tmpfs mounted in a mount namespace of the test's own, where the
+// machine lets it), and what is left there is listed before it goes away.
+ToolRun OnSmallDisk(const std::string& folder,
+                    const std::vector<std::string>& tool_args) {
+  std::vector<std::string> args = {
+      "-m",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
+      "mount -t tmpfs -o size=96k tovalmere \"$1\" || exit 99; d=$1; shift; "
+      "\"$@\"; rc=$?; "
+      "echo \"left:$(ls -A \"$d\" | tr '\\n' ' ')\"; exit $rc",
+      "sh",
+      folder,
+      TOVALMERE_TOOL_PATH};
+  args.insert(args.end(), tool_args.begin(), tool_args.end());
+  return test::RunProgram("/usr/bin/unshare", args,
+                          {{"LC_ALL", "en_US.UTF-8"}});
+}
+
+TEST_F(AccountTest, AFullDiskLeavesNothingHalfWritten) {
+  std::vector<Message> many;
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back({i % 2 ? kOwner : 700, kDay + i * kMinute,
+                    u"Сообщение, и ещё слова", 1251});
+  }
+  test::WriteFile(account_ + "700", History(many));
+  const std::string small = dir_.SubDir("small");
+  ToolRun run = OnSmallDisk(
+      small, {"export", account_, small + "full.db", "--codepage", "1251"});
+  if (run.status == 99 || (run.status == 1 && Contains(run.err, "unshare"))) {
+    GTEST_SKIP() << "no mount namespace here: " << run.err;
+  }
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Contains(run.err, "the disk is full")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "nothing half-written is left")) << run.err;
+  EXPECT_EQ("left:\n", run.out.substr(run.out.find("left:")));
+
+  run = OnSmallDisk(small, {"export", account_, small + "json", "--format",
+                            "json", "--codepage", "1251"});
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Contains(run.err, "the disk is full")) << run.err;
+  EXPECT_EQ("left:json \n", run.out.substr(run.out.find("left:")));
+}
+#endif  // !_WIN32
+
+#else
+
+TEST_F(AccountTest, WhatThisBuildLacksSaysSo) {
+  ToolRun run = Run({"export", account_, dir_.File("h.db")}, 1);
+  EXPECT_TRUE(
+      Contains(run.err, "export to SQLite is not available in this build"))
+      << run.err;
+  run = Run({"search", "--db", dir_.File("h.db"), "x"}, 1);
+  EXPECT_TRUE(Contains(run.err, "not available in this build")) << run.err;
+  run = Run({"dump", account_ + "100", "--codepage", "auto"}, 2);
+  EXPECT_TRUE(
+      Contains(run.err, "--codepage auto is not available in this build"))
+      << run.err;
+  EXPECT_FALSE(test::FileExists(dir_.File("h.db")));
+}
+
+#endif  // TOVALMERE_HAVE_SQLITE
+
+}  // namespace
+}  // namespace tovalmere

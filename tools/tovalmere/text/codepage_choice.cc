@@ -1,0 +1,128 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "text/codepage_choice.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "codepage/codepage.h"
+#include "text/codepage_guess.h"
+#include "cli/command.h"
+#include "account/history_walk.h"
+
+namespace tovalmere {
+
+bool ParseCodePageChoice(const std::string& text, CodePageChoice* choice,
+                         std::string* why) {
+  if (text == "auto") {
+    if (!CodePageGuesser::Available()) {
+      *why =
+          "--codepage auto is not available in this build (it has no charset "
+          "detector); "
+          "name the code page";
+      return false;
+    }
+    choice->mode = CodePageChoice::Mode::kAuto;
+    return true;
+  }
+  const int cp = std::atoi(text.c_str());
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos ||
+      cp == kAnsiCodePage || !IsSupportedCodePage(cp)) {
+    *why =
+        "code page " + text + " is not supported (874, 1250 to 1258, or auto)";
+    return false;
+  }
+  choice->mode = CodePageChoice::Mode::kNamed;
+  choice->codepage = cp;
+  return true;
+}
+
+std::string LanguagelessLocale() {
+#ifdef _WIN32
+  return std::string();
+#else
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') {
+      name = value;
+      break;
+    }
+  }
+  const std::string language = name.substr(0, name.find_first_of("_.@"));
+  if (!language.empty() && language != "C" && language != "POSIX")
+    return std::string();
+  return name.empty() ? "none set" : name;
+#endif
+}
+
+namespace {
+
+CodePageGuess GuessFromFiles(FileSystem* fs,
+                             const std::vector<std::string>& paths,
+                             uint8_t state) {
+  CodePageGuesser guesser;
+  WalkOptions options;
+  options.text = WalkOptions::Text::kCodePage;
+  options.state = state;
+  // A share of the sample from every history, so that one long history
+  // does not speak for all.
+  const size_t share =
+      paths.empty() ? 0 : CodePageGuesser::kMaxSampleBytes / paths.size() + 1;
+  for (const std::string& path : paths) {
+    if (guesser.full()) break;
+    HistoryKind kind;
+    std::string why;
+    std::unique_ptr<HistoryWalk> walk;
+    if (!HistoryWalk::Open(fs, path, false, 0, options, &kind, &why, &walk)
+             .ok() ||
+        !walk) {
+      continue;
+    }
+    WalkPiece piece;
+    size_t taken = 0;
+    while (taken < share && !guesser.full() && walk->Next(&piece)) {
+      if (piece.kind != WalkPiece::Kind::kEvent) continue;
+      guesser.AddText(piece.text);
+      taken += piece.text.size();
+    }
+  }
+  return guesser.Guess();
+}
+
+}  // namespace
+
+int ResolveCodePage(FileSystem* fs, const CodePageChoice& choice,
+                    const std::vector<std::string>& native_paths, uint8_t state,
+                    const std::string& what, Console* console) {
+  if (choice.mode == CodePageChoice::Mode::kNamed) return choice.codepage;
+  const int system = SystemAnsiCodePage();
+  if (choice.mode == CodePageChoice::Mode::kAuto) {
+    const CodePageGuess guess = GuessFromFiles(fs, native_paths, state);
+    if (guess.found) {
+      *console->err << "tovalmere: " << what << ": "
+                    << DescribeCodePageGuess(guess) << '\n';
+      return guess.codepage;
+    }
+    *console->err << "tovalmere: " << what << ": "
+                  << DescribeCodePageGuess(guess)
+                  << "; reading them as the system's code page " << system
+                  << '\n';
+    return system;
+  }
+  const std::string locale = LanguagelessLocale();
+  if (!locale.empty()) {
+    *console->err << "tovalmere: the locale (" << locale
+                  << ") names no language: texts are "
+                  << "read as code page " << system
+                  << ", a guess; name one with --codepage N, or tell it from "
+                     "the texts with "
+                     "--codepage auto\n";
+  }
+  return system;
+}
+
+}  // namespace tovalmere
