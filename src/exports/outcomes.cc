@@ -125,6 +125,8 @@ std::string JimmLine(const JimmFileOutcome& file) {
     case JimmFileOutcome::kCannotWrite:
       return file.name + " - cannot write " + file.contact_text;
     case JimmFileOutcome::kWrongFormat:
+    case JimmFileOutcome::kLossy:
+    case JimmFileOutcome::kBadDate:
       break;
   }
   return "File " + file.name + " have wrong format";

@@ -7,6 +7,7 @@
 
 #include "jimm/jimm_reader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -63,6 +64,45 @@ bool ReadRecordBody(BufferedReader* file, TJimmEvent* event) {
          ReadCountedText(file, &event->DateText);
 }
 
+// A date text as Jimm writes them: digits, '.', ':', ' ', at most 19.
+bool LooksLikeDate(const std::string& text) {
+  if (text.empty() || text.size() > 19) return false;
+  for (const char c : text) {
+    if ((c < '0' || c > '9') && c != '.' && c != ':' && c != ' ') return false;
+  }
+  return true;
+}
+
+// The largest number of missing records looked past at once; more than
+// that is taken for stray bytes.
+constexpr uint32_t kMaxGap = 1u << 20;
+
+// Moves to just behind the first record at or after the position that is
+// numbered number, or higher with a body that reads as a record; *found is
+// its number. The body is read again by the caller.
+bool FindNextRecord(BufferedReader* file, int32_t number, int32_t* found) {
+  TJimmEvent probe;
+  for (int64_t at = file->Position();; ++at) {
+    unsigned char got[4];
+    file->Seek(at);
+    if (!ReadExactly(file, got, 4)) return false;
+    const uint32_t value = got[0] | got[1] << 8 | got[2] << 16 |
+                           static_cast<uint32_t>(got[3]) << 24;
+    const uint32_t want = static_cast<uint32_t>(number);
+    if (value == want) {
+      *found = number;
+      return true;
+    }
+    if (value > want && value - want <= kMaxGap &&
+        value <= static_cast<uint32_t>(INT32_MAX) &&
+        ReadRecordBody(file, &probe) && LooksLikeDate(probe.DateText)) {
+      file->Seek(at + 4);
+      *found = static_cast<int32_t>(value);
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
 uint16_t BigEndianWord(const unsigned char* bytes) {
@@ -105,6 +145,30 @@ void ReadJimmEvents(BufferedReader* file,
     if (file->Position() < file->Size() - kGap)
       file->Seek(file->Position() + kGap);
     on_event(event);
+  }
+}
+
+void ReadJimmEvents(BufferedReader* file, bool past_gaps, JimmGaps* gaps,
+                    const std::function<void(const TJimmEvent&)>& on_event) {
+  if (!past_gaps) {
+    ReadJimmEvents(file, on_event);
+    return;
+  }
+  TJimmEvent event;
+  file->Seek(kJimmEventsOffset);
+  for (int32_t number = 1; file->Position() < file->Size(); ++number) {
+    int32_t found = number;
+    if (!FindNextRecord(file, number, &found)) break;
+    if (!ReadRecordBody(file, &event)) break;
+    if (found != number) {
+      gaps->missing += static_cast<size_t>(found - number);
+      number = found;
+    }
+    if (gaps->missing > 0) ++gaps->past_gap;
+    if (file->Position() < file->Size() - kGap)
+      file->Seek(file->Position() + kGap);
+    on_event(event);
+    if (number == INT32_MAX) break;
   }
 }
 

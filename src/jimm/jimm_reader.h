@@ -65,6 +65,20 @@ std::vector<TJimmEvent> ReadJimmEvents(BufferedReader* file);
 void ReadJimmEvents(BufferedReader* file,
                     const std::function<void(const TJimmEvent&)>& on_event);
 
+// What reading past missing record numbers found.
+struct JimmGaps {
+  size_t missing = 0;   // record numbers passed over
+  size_t past_gap = 0;  // events read behind the first of them
+};
+
+// As above; with past_gaps, a record number that is not found does not end
+// the reading: it goes on with the first record found behind the position
+// that has a higher number, a body that lies wholly inside the file and a
+// date text made of digits and separators only (so that stray bytes are not
+// taken for a record). What it passed over is counted in *gaps.
+void ReadJimmEvents(BufferedReader* file, bool past_gaps, JimmGaps* gaps,
+                    const std::function<void(const TJimmEvent&)>& on_event);
+
 }  // namespace tovalmere
 
 #endif  // TOVALMERE_JIMM_JIMM_READER_H_

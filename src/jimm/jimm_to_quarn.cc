@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,9 @@
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
+#include "codepage/codepage_held.h"
+#include "jimm/jimm_date.h"
+#include "jimm/jimm_merge.h"
 #include "jimm/encode_day_number.h"
 #include "jimm/jimm_reader.h"
 #include "jimm/utf8.h"
@@ -73,6 +77,85 @@ struct Workspace {
   std::string text;             // the same in the code page
 };
 
+// What the options ask to be counted in one Jimm file (the fields of
+// JimmFileOutcome of the same names).
+struct FileCounts {
+  size_t events = 0;
+  JimmGaps gaps;
+  size_t lossy_texts = 0;
+  size_t lossy_characters = 0;
+  uint32_t holding = kAllHistoryCodePages;
+  size_t bad_dates = 0;
+  std::string first_bad_date;
+
+  void CopyTo(JimmFileOutcome* out) const {
+    out->events = events;
+    out->missing_numbers = gaps.missing;
+    out->past_gap = gaps.past_gap;
+    out->lossy_texts = lossy_texts;
+    out->lossy_characters = lossy_characters;
+    out->holding = holding;
+    out->bad_dates = bad_dates;
+    out->first_bad_date = first_bad_date;
+  }
+};
+
+// Looks at each event before it is converted, for what the options ask: a
+// date text in another layout is put into the layout read at fixed places,
+// and the texts the code page does not hold are counted.
+class EventCheck {
+ public:
+  EventCheck(const JimmOptions& options, FileCounts* counts)
+      : options_(options), counts_(counts) {}
+
+  bool needed() const {
+    return options_.read_all_dates || counts_lossy();
+  }
+
+  // The event to convert: in itself, or a copy with its date rewritten.
+  const TJimmEvent& Check(const TJimmEvent& in) {
+    if (counts_lossy()) CountLossy(in);
+    if (!options_.read_all_dates) return in;
+    JimmDate date;
+    if (!ReadJimmDate(in.DateText, &date)) {
+      if (counts_->bad_dates++ == 0) counts_->first_bad_date = in.DateText;
+      return in;
+    }
+    if (IsFixedLayout(in.DateText)) return in;
+    copy_.Direction = in.Direction;
+    copy_.MessageText = in.MessageText;
+    copy_.DateText = FixedLayoutText(date);
+    return copy_;
+  }
+
+ private:
+  bool counts_lossy() const {
+    return options_.count_lossy || options_.refuse_lossy ||
+           options_.codepage_auto;
+  }
+
+  void CountLossy(const TJimmEvent& in) {
+    if (units_.size() < in.MessageText.size())
+      units_.resize(in.MessageText.size());
+    const size_t n =
+        DecodeUtf8(in.MessageText.data(), in.MessageText.size(), units_.data());
+    if (counts_->holding != 0) counts_->holding &= CodePagesHolding(units_.data(), n);
+    if (!ConvertToCodePage(options_.codepage, units_.data(), n, &bytes_))
+      return;
+    const size_t lost =
+        CharactersNotHeld(options_.codepage, units_.data(), n, bytes_);
+    if (lost == 0) return;
+    ++counts_->lossy_texts;
+    counts_->lossy_characters += lost;
+  }
+
+  const JimmOptions& options_;
+  FileCounts* const counts_;
+  TJimmEvent copy_;
+  std::vector<char16_t> units_;
+  std::string bytes_;
+};
+
 // Appends one history record per Jimm event to workspace->records.
 class EventConverter {
  public:
@@ -125,13 +208,18 @@ class EventConverter {
 // cannot be opened or read, or does not hold contact_text.
 bool ConvertJimmFile(FileSystem* fs, const std::string& path,
                      const std::string& contact_text,
-                     EventConverter* converter) {
+                     const JimmOptions& options, EventConverter* converter,
+                     FileCounts* counts) {
   BufferedReader file;
   if (!BufferedReader::OpenExisting(fs, path, &file).ok()) return false;
   if (!HasContactNumber(&file, contact_text) || !file.status().ok())
     return false;
-  ReadJimmEvents(&file,
-                 [converter](const TJimmEvent& e) { converter->Add(e); });
+  EventCheck check(options, counts);
+  ReadJimmEvents(&file, options.read_past_gaps, &counts->gaps,
+                 [&](const TJimmEvent& e) {
+                   ++counts->events;
+                   converter->Add(check.needed() ? check.Check(e) : e);
+                 });
   // A failed read ends the events like the end of the file: converting what
   // came before it would pass a part of the history off as all of it.
   return file.status().ok();
@@ -140,8 +228,24 @@ bool ConvertJimmFile(FileSystem* fs, const std::string& path,
 // Writes records as the history target. With a batch, the working file is
 // handed to it and done is told how its commit went; without one it is
 // committed here. Either way a failure before the commit is returned.
+// True when the file at path holds exactly bytes.
+bool HoldsExactly(FileSystem* fs, const std::string& path,
+                  const std::string& bytes) {
+  BufferedReader file;
+  if (!BufferedReader::OpenExisting(fs, path, &file).ok() ||
+      file.Size() != static_cast<int64_t>(bytes.size())) {
+    return false;
+  }
+  std::string got(bytes.size(), '\0');
+  return (got.empty() || file.Read(&got[0], got.size()) == got.size()) &&
+         got == bytes;
+}
+
+// carried: what the target should hold already and records carries whole
+// (an earlier file's history merged into), or null.
 Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
                         const std::string& records,
+                        const std::string* carried,
                         std::vector<Backup>* backups, GroupCommit* batch,
                         GroupCommit::Done done) {
   // Creating a file over a read-only one fails on Windows; the replacement
@@ -155,9 +259,12 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
     if (!s.ok()) return s;
     existing->Close();
     // Whatever was there, a history of the contact too, stays as a backup:
-    // the conversion does not carry it over.
-    replace.keep_backup = true;
-    replace.why.reason = Backup::kOverwritten;
+    // the conversion does not carry it over. A history this call made and
+    // records carries whole needs none.
+    if (carried == nullptr || !HoldsExactly(fs, target, *carried)) {
+      replace.keep_backup = true;
+      replace.why.reason = Backup::kOverwritten;
+    }
   } else {
     replace.expect_absent = true;
   }
@@ -185,19 +292,21 @@ bool ContactTextOf(const std::string& name, std::string* contact_text) {
 // Reads the Jimm file at path and leaves its history in workspace->records;
 // false when there is none to write (see ConvertJimmFile).
 bool MakeHistory(FileSystem* fs, int32_t owner_uin, const std::string& path,
-                 int codepage, Workspace* workspace) {
+                 const JimmOptions& options, Workspace* workspace,
+                 FileCounts* counts) {
   std::string contact_text;
   if (!ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text))
     return false;
   workspace->records.clear();
-  EventConverter converter(owner_uin, TextToInt(contact_text), codepage,
-                           workspace);
-  return ConvertJimmFile(fs, path, contact_text, &converter);
+  EventConverter converter(owner_uin, TextToInt(contact_text),
+                           options.codepage, workspace);
+  *counts = FileCounts();
+  return ConvertJimmFile(fs, path, contact_text, options, &converter, counts);
 }
 
 JimmFileOutcome ConvertOneFile(
     FileSystem* fs, int32_t owner_uin, const std::string& folder,
-    const std::string& path, int codepage, Workspace* workspace,
+    const std::string& path, const JimmOptions& options, Workspace* workspace,
     GroupCommit* batch, int first_attempt, bool* held,
     const std::function<void(JimmFileOutcome*)>& told);
 
@@ -209,13 +318,23 @@ JimmFileOutcome ConvertOneFile(
 // changed by another program.
 JimmFileOutcome WriteHistory(
     FileSystem* fs, int32_t owner_uin, const std::string& folder,
-    const std::string& path, int codepage, bool made,
-    const std::string& records, GroupCommit* batch, int first_attempt,
+    const std::string& path, const JimmOptions& options, bool made,
+    const FileCounts& counts, const std::string& records,
+    const std::string* carried, GroupCommit* batch, int first_attempt,
     bool* held, const std::function<void(JimmFileOutcome*)>& told) {
   JimmFileOutcome out;
   out.name = LastPathPart(path, fs->Separator());
   out.kind = JimmFileOutcome::kWrongFormat;
   if (!ContactTextOf(out.name, &out.contact_text) || !made) return out;
+  counts.CopyTo(&out);
+  if (options.refuse_lossy && counts.lossy_texts > 0) {
+    out.kind = JimmFileOutcome::kLossy;
+    return out;
+  }
+  if (options.read_all_dates && counts.bad_dates > 0) {
+    out.kind = JimmFileOutcome::kBadDate;
+    return out;
+  }
   const std::string target = folder + out.contact_text;
   // An earlier file of the same contact goes in first: this one replaces it
   // as it would without the batch.
@@ -233,13 +352,14 @@ JimmFileOutcome WriteHistory(
         if (st.IsChanged() && attempt < kMaxRestarts) {
           Workspace own;
           bool again_held = false;
-          r = ConvertOneFile(fs, owner_uin, folder, path, codepage, &own,
+          r = ConvertOneFile(fs, owner_uin, folder, path, options, &own,
                              nullptr, attempt + 1, &again_held, nullptr);
         } else {
           r.name = LastPathPart(path, fs->Separator());
           r.contact_text = r.name.substr(kNamePrefixLength);
           r.status = st;
           r.backups = made;
+          counts.CopyTo(&r);
           r.kind = st.ok() ? JimmFileOutcome::kConverted
                            : JimmFileOutcome::kCannotWrite;
         }
@@ -247,7 +367,7 @@ JimmFileOutcome WriteHistory(
       };
     }
     out.backups.clear();
-    s = WriteHistoryOnce(fs, target, records, &out.backups,
+    s = WriteHistoryOnce(fs, target, records, carried, &out.backups,
                          done ? batch : nullptr, done);
     if (done && s.ok()) {
       out.kind = JimmFileOutcome::kConverted;
@@ -266,12 +386,15 @@ JimmFileOutcome WriteHistory(
 // WriteHistory.
 JimmFileOutcome ConvertOneFile(
     FileSystem* fs, int32_t owner_uin, const std::string& folder,
-    const std::string& path, int codepage, Workspace* workspace,
+    const std::string& path, const JimmOptions& options, Workspace* workspace,
     GroupCommit* batch, int first_attempt, bool* held,
     const std::function<void(JimmFileOutcome*)>& told) {
-  const bool made = MakeHistory(fs, owner_uin, path, codepage, workspace);
-  return WriteHistory(fs, owner_uin, folder, path, codepage, made,
-                      workspace->records, batch, first_attempt, held, told);
+  FileCounts counts;
+  const bool made =
+      MakeHistory(fs, owner_uin, path, options, workspace, &counts);
+  return WriteHistory(fs, owner_uin, folder, path, options, made, counts,
+                      workspace->records, nullptr, batch, first_attempt, held,
+                      told);
 }
 
 // A name as a key that a name differing only in case also gives: ASCII
@@ -317,15 +440,68 @@ WorkAhead::Limits ReadAheadLimits(FileSystem* fs, size_t files) {
   return limits;
 }
 
+// The code pages, as bits, that hold every text of the Jimm file at path.
+uint32_t HoldingOfFile(FileSystem* fs, const std::string& path,
+                       const JimmOptions& options) {
+  std::string contact_text;
+  BufferedReader file;
+  if (!ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text) ||
+      !BufferedReader::OpenExisting(fs, path, &file).ok() ||
+      !HasContactNumber(&file, contact_text)) {
+    return kAllHistoryCodePages;
+  }
+  uint32_t holding = kAllHistoryCodePages;
+  std::vector<char16_t> units;
+  JimmGaps gaps;
+  ReadJimmEvents(&file, options.read_past_gaps, &gaps,
+                 [&](const TJimmEvent& e) {
+                   if (holding == 0) return;
+                   if (units.size() < e.MessageText.size())
+                     units.resize(e.MessageText.size());
+                   const size_t n = DecodeUtf8(
+                       e.MessageText.data(), e.MessageText.size(), units.data());
+                   holding &= CodePagesHolding(units.data(), n);
+                 });
+  return holding;
+}
+
+// The code page codepage_auto chooses for texts that the code pages of
+// holding hold: the system's if it is one of them, else the first.
+int ChooseCodePage(uint32_t holding) {
+  const int system = SystemAnsiCodePage();
+  if ((holding & CodePageBit(system)) != 0) return system;
+  for (size_t i = 0; i < kHistoryCodePageCount; ++i) {
+    if ((holding & (1u << i)) != 0) return kHistoryCodePages[i];
+  }
+  return system;
+}
+
+// An earlier file's history of a contact, kept for a later file of the same
+// contact to merge into.
+struct EarlierHistory {
+  size_t index = 0;     // the file's place in the list
+  std::string records;  // the history as written (or as it was to be)
+};
+
 }  // namespace
 
 Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
                          const std::string& folder, int codepage,
                          JimmResult* result, JimmObserver* observer) {
+  JimmOptions options;
+  options.codepage = codepage;
+  return ConvertJimmFolder(fs, owner_uin, folder, options, result, observer);
+}
+
+Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
+                         const std::string& folder,
+                         const JimmOptions& asked, JimmResult* result,
+                         JimmObserver* observer) {
   *result = JimmResult();
+  JimmOptions options = asked;
   // Every text goes into the same page: where the system's is looked up at
   // each conversion, it is looked up once here.
-  codepage = ResolveAnsiCodePage(codepage);
+  options.codepage = ResolveAnsiCodePage(options.codepage);
   std::vector<std::string> names;
   std::vector<std::string> jimm_files;
   // A folder that cannot be listed holds no Jimm files.
@@ -336,8 +512,27 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
       if (IsJimmFile(fs, path)) jimm_files.push_back(path);
     }
   }
+  if (options.codepage_auto) {
+    result->holding = kAllHistoryCodePages;
+    for (const std::string& path : jimm_files)
+      result->holding &= HoldingOfFile(fs, path, options);
+    options.codepage = ChooseCodePage(result->holding);
+  }
+  result->codepage = options.codepage;
   result->found = jimm_files.size();
   const size_t total = jimm_files.size();
+  // The contacts that more than one file is of: their histories are kept
+  // for the merge.
+  std::map<std::string, size_t> files_of;
+  std::map<std::string, EarlierHistory> earlier;
+  if (options.merge_same_contact) {
+    for (const std::string& path : jimm_files) {
+      std::string contact_text;
+      if (ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text))
+        ++files_of[NameKey(contact_text)];
+    }
+  }
+  std::vector<FileCounts> counts(jimm_files.size());
   Workspace workspace;
   // The histories are committed in batches; a file's outcome is final, and
   // the observer told of it, once its batch is committed.
@@ -356,8 +551,8 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
       jimm_files.size(), ReadAtTurn(fs, jimm_files),
       [&](size_t i, std::string* records) {
         Workspace own;
-        const bool made =
-            MakeHistory(fs, owner_uin, jimm_files[i], codepage, &own);
+        const bool made = MakeHistory(fs, owner_uin, jimm_files[i], options,
+                                      &own, &counts[i]);
         records->swap(own.records);
         return made;
       },
@@ -368,15 +563,52 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
     if (batch.Holds(jimm_files[i])) batch.Commit();
     bool made = false;
     if (!ahead.Take(i, &made, &workspace.records)) {
-      made = MakeHistory(fs, owner_uin, jimm_files[i], codepage, &workspace);
+      made = MakeHistory(fs, owner_uin, jimm_files[i], options, &workspace,
+                         &counts[i]);
+    }
+    // A later file of a contact: merged into the earlier's history, written
+    // at once (outside the batch, whose restarts would make it anew).
+    std::string contact_text, key;
+    const bool refused =
+        (options.refuse_lossy && counts[i].lossy_texts > 0) ||
+        (options.read_all_dates && counts[i].bad_dates > 0);
+    const bool keep =
+        made && !refused &&
+        ContactTextOf(LastPathPart(jimm_files[i], fs->Separator()),
+                      &contact_text) &&
+        files_of[key = NameKey(contact_text)] > 1;
+    auto it = keep ? earlier.find(key) : earlier.end();
+    const std::string* carried = nullptr;
+    JimmFileOutcome merge_info;
+    if (it != earlier.end()) {
+      if (batch.Holds(folder + contact_text)) batch.Commit();
+      std::string merged;
+      MergeConvertedRecords(it->second.records, workspace.records, &merged,
+                            &merge_info.merged_added,
+                            &merge_info.merged_duplicates);
+      merge_info.merged_into = result->files[it->second.index].name;
+      if (result->files[it->second.index].kind == JimmFileOutcome::kConverted)
+        carried = &it->second.records;
+      workspace.records.swap(merged);
     }
     bool held = false;
     JimmFileOutcome out = WriteHistory(
-        fs, owner_uin, folder, jimm_files[i], codepage, made, workspace.records,
-        &batch, 0, &held, [&, i](JimmFileOutcome* r) {
+        fs, owner_uin, folder, jimm_files[i], options, made, counts[i],
+        workspace.records, carried, it != earlier.end() ? nullptr : &batch,
+        0, &held, [&, i](JimmFileOutcome* r) {
           result->files[i] = std::move(*r);
           ready[i] = 1;
         });
+    if (it != earlier.end()) {
+      out.merged_into = merge_info.merged_into;
+      out.merged_added = merge_info.merged_added;
+      out.merged_duplicates = merge_info.merged_duplicates;
+    }
+    if (keep) {
+      EarlierHistory& e = earlier[key];
+      e.index = i;
+      e.records = workspace.records;
+    }
     result->files.push_back(std::move(out));
     ready.push_back(held ? 0 : 1);
     if (batch.full()) batch.Commit();

@@ -20,6 +20,29 @@
 
 namespace tovalmere {
 
+// What a caller may ask beyond the export's conversion; the defaults
+// convert as the export does.
+struct JimmOptions {
+  int codepage = kAnsiCodePage;  // kAnsiCodePage: the system's
+  // The code page is chosen from the texts of every file: the system's
+  // when it holds them all, else the first of kHistoryCodePages that does,
+  // else the system's all the same. codepage is not used then.
+  bool codepage_auto = false;
+  // A missing record number does not end the reading: the next record
+  // found is read on (ReadJimmEvents with past_gaps).
+  bool read_past_gaps = false;
+  // A file with a text the code page does not hold is not written.
+  bool refuse_lossy = false;
+  // Such texts are counted (refuse_lossy and codepage_auto count them too).
+  bool count_lossy = false;
+  // Dates in the other layouts Jimm wrote are read too (ReadJimmDate); a
+  // file with a date text that is not understood is not written.
+  bool read_all_dates = false;
+  // A later file of a contact whose history an earlier one of the same
+  // call made is merged into that history instead of replacing it.
+  bool merge_same_contact = false;
+};
+
 // What became of one Jimm file.
 struct JimmFileOutcome {
   enum Kind {
@@ -27,6 +50,9 @@ struct JimmFileOutcome {
     kCannotWrite,  // it could not be; a file of that name is as it was
     kWrongFormat,  // no contact number text in the file (or a name of six
                    // characters or fewer), or it cannot be read
+    // Only with the options that ask for them; nothing is written.
+    kLossy,    // a text the code page does not hold (refuse_lossy)
+    kBadDate,  // a date text that is not understood (read_all_dates)
   };
   std::string name;          // the Jimm file's name
   std::string contact_text;  // the contact number text its name ends with
@@ -34,6 +60,24 @@ struct JimmFileOutcome {
   Status status;  // kCannotWrite: what failed
   // kConverted over an existing file: where its old content is kept.
   std::vector<Backup> backups;
+  // Counted only where the options ask for them:
+  size_t events = 0;          // events read
+  size_t missing_numbers = 0;  // record numbers passed over (read_past_gaps)
+  size_t past_gap = 0;        // events read behind the first of them
+  // Texts and characters the code page does not hold (count_lossy,
+  // refuse_lossy or codepage_auto), and the code pages that would hold every text (bits
+  // of kHistoryCodePages).
+  size_t lossy_texts = 0;
+  size_t lossy_characters = 0;
+  uint32_t holding = 0;
+  size_t bad_dates = 0;       // date texts not understood (read_all_dates)
+  std::string first_bad_date;
+  // merge_same_contact: merged into the history an earlier file of the
+  // contact made (its name), adding merged_added of its events; the
+  // others were there already (the same time, sender and text).
+  std::string merged_into;
+  size_t merged_added = 0;
+  size_t merged_duplicates = 0;
 };
 
 struct JimmResult {
@@ -41,6 +85,9 @@ struct JimmResult {
   // listed).
   size_t found = 0;
   std::vector<JimmFileOutcome> files;  // in listing order, as converted
+  int codepage = 0;  // the code page the texts were written in
+  // codepage_auto: the code pages that hold every text of every file.
+  uint32_t holding = 0;
 };
 
 // Told after each Jimm file is done (for a tool's progress display).
@@ -64,6 +111,11 @@ class JimmObserver {
 // from the calling thread, in listing order.
 Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
                          const std::string& folder, int codepage,
+                         JimmResult* result, JimmObserver* observer = nullptr);
+
+// The same with options.
+Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
+                         const std::string& folder, const JimmOptions& options,
                          JimmResult* result, JimmObserver* observer = nullptr);
 
 }  // namespace tovalmere

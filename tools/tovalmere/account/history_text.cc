@@ -6,6 +6,7 @@
 
 #include "codepage/codepage.h"
 #include "codepage/codepage_decode.h"
+#include "codepage/codepage_held.h"
 #include "history/scramble.h"
 #include "text/utf8.h"
 
@@ -28,17 +29,7 @@ bool TextToCodePage(const std::string& utf8, int codepage, std::string* bytes,
   if (!Utf8ToUtf16(utf8, &units)) return false;
   if (!ConvertToCodePage(codepage, units.data(), units.size(), bytes))
     return false;
-  // What reads back differently was not kept exactly.
-  std::u16string back;
-  *lossy = 0;
-  if (ConvertFromCodePage(codepage, bytes->data(), bytes->size(), &back) &&
-      back.size() == units.size()) {
-    for (size_t i = 0; i < units.size(); ++i) {
-      // A surrogate pair counts once: as one character.
-      if (back[i] != units[i] && !(units[i] >= 0xDC00 && units[i] <= 0xDFFF))
-        ++*lossy;
-    }
-  }
+  *lossy = CharactersNotHeld(codepage, units.data(), units.size(), *bytes);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "codepage/codepage_held.h"
 #include "text/codepage_choice.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
@@ -75,23 +76,14 @@ bool StoredText(FileSystem* fs, const AddOptions& o, Console* console,
         " of the text " + (lossy == 1 ? "is" : "are") + " not in code page " +
         std::to_string(codepage);
     if (!o.lossy) {
-      std::string holders;
-      for (int cp :
-           {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
-        std::string held;
-        size_t missing = 0;
-        if (TextToCodePage(o.text, cp, &held, &missing) && missing == 0) {
-          holders += (holders.empty() ? "" : ", ") + std::to_string(cp);
-        }
-      }
-      PrintError(
-          console, o.path,
-          what +
-              " and would be stored as '?' or a look-alike; nothing added. " +
-              (holders.empty()
-                   ? std::string("No code page holds the whole text")
-                   : "Code page " + holders + " holds the whole text") +
-              "; --lossy stores it as it comes out");
+      PrintError(console, o.path,
+                 what +
+                     " and would be stored as '?' or a look-alike; nothing "
+                     "added. " +
+                     HoldingSentence(
+                         CodePagesHolding(units.data(), units.size()),
+                         "the whole text") +
+                     "; --lossy stores it as it comes out");
       *status = kExitFailed;
       return false;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codepage/codepage.h"
+#include "codepage/codepage_held.h"
 #include "text/codepage_guess.h"
 #include "cli/command.h"
 #include "account/history_walk.h"
@@ -123,6 +124,17 @@ int ResolveCodePage(FileSystem* fs, const CodePageChoice& choice,
                      "--codepage auto\n";
   }
   return system;
+}
+
+std::string HoldingSentence(uint32_t holding, const std::string& what) {
+  std::string holders;
+  for (size_t i = 0; i < kHistoryCodePageCount; ++i) {
+    if ((holding & (1u << i)) == 0) continue;
+    holders += (holders.empty() ? "" : ", ") +
+               std::to_string(kHistoryCodePages[i]);
+  }
+  return holders.empty() ? "No code page holds " + what
+                         : "Code page " + holders + " holds " + what;
 }
 
 }  // namespace tovalmere

@@ -44,6 +44,11 @@ int ResolveCodePage(FileSystem* fs, const CodePageChoice& choice,
                     const std::vector<std::string>& native_paths, uint8_t state,
                     const std::string& what, Console* console);
 
+// "Code page 1251 holds the whole text" for holding (bits of
+// kHistoryCodePages), what naming the text; "No code page holds ..." when
+// none does.
+std::string HoldingSentence(uint32_t holding, const std::string& what);
+
 }  // namespace tovalmere
 
 #endif  // TOVALMERE_TOOLS_TOVALMERE_TEXT_CODEPAGE_CHOICE_H_
