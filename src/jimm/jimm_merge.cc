@@ -39,10 +39,17 @@ std::vector<Record> Split(const std::string& records) {
 using MessageKey = std::tuple<uint64_t, int32_t, uint8_t, std::string_view>;
 
 MessageKey KeyOf(const Record& r) {
+  // Copies: the fixed part's fields are not aligned.
   uint64_t time;
   std::memcpy(&time, &r.head.Time, sizeof(time));
-  return MessageKey(time, r.head.SenderUin, r.head.EventClass,
-                    r.bytes.substr(kEventHeadSize));
+  const int32_t sender = r.head.SenderUin;
+  const uint8_t event_class = r.head.EventClass;
+  return MessageKey(time, sender, event_class, r.bytes.substr(kEventHeadSize));
+}
+
+double TimeOf(const Record& r) {
+  const double time = r.head.Time;
+  return time;
 }
 
 }  // namespace
@@ -72,7 +79,7 @@ void MergeConvertedRecords(const std::string& earlier,
   while (i < a.size() || j < new_ones.size()) {
     const bool take_a =
         j == new_ones.size() ||
-        (i < a.size() && !(new_ones[j]->head.Time < a[i].head.Time));
+        (i < a.size() && !(TimeOf(*new_ones[j]) < TimeOf(a[i])));
     const Record& r = take_a ? a[i++] : *new_ones[j++];
     merged->append(r.bytes.data(), r.bytes.size());
   }

@@ -177,6 +177,67 @@ TEST_F(JimmReaderTest, RecordNumbersAreSearchedFor) {
   }
 }
 
+// Reading past gaps: the next record found goes on, and stray bytes that
+// hold a higher number are not taken for one.
+TEST_F(JimmReaderTest, PastGapsTheNextRecordFoundIsRead) {
+  const auto rec = [](int32_t number, const std::string& message,
+                      const std::string& date = "05.03.2008 14:30") {
+    JimmRecord r;
+    r.number = number;
+    r.message = message;
+    r.date = date;
+    return test::JimmRecordBytes(r);
+  };
+  const std::string head = test::JimmHead("123");
+  const std::string gap(8, '\0');
+  const struct {
+    const char* what;
+    std::string bytes;
+    Texts messages;
+    size_t missing, past_gap;
+  } kCases[] = {
+      {"no gap", head + rec(1, "a") + gap + rec(2, "b") + gap, {"a", "b"}, 0,
+       0},
+      {"records 1, 2, 4, 5, 6",
+       head + rec(1, "a") + gap + rec(2, "b") + gap + rec(4, "d") + gap +
+           rec(5, "e") + gap + rec(6, "f") + gap,
+       {"a", "b", "d", "e", "f"},
+       1,
+       3},
+      {"no record 1", head + rec(3, "c") + gap + rec(4, "d") + gap,
+       {"c", "d"}, 2, 2},
+      {"two gaps", head + rec(1, "a") + gap + rec(3, "c") + gap +
+                       rec(9, "i") + gap,
+       {"a", "c", "i"}, 6, 2},
+      // The bytes 05 00 00 00 before record 3 begin no record: what follows
+      // them is no date text.
+      {"a higher number in stray bytes",
+       head + rec(1, "a") + gap + std::string("\x05\0\0\0\x01junk", 9) +
+           rec(3, "c") + gap,
+       {"a", "c"}, 1, 1},
+      {"a record whose date is no date text is not taken",
+       head + rec(1, "a") + gap + rec(3, "c", "soon") + gap, {"a"}, 0, 0},
+      {"a record cut short behind a gap is dropped",
+       head + rec(1, "a") + gap + rec(3, "c").substr(0, 12), {"a"}, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    BufferedReader file;
+    ASSERT_TRUE(
+        BufferedReader::OpenExisting(DefaultFileSystem(), Put(c.bytes), &file)
+            .ok());
+    Texts messages;
+    JimmGaps gaps;
+    ReadJimmEvents(&file, true, &gaps, [&](const TJimmEvent& e) {
+      messages.push_back(e.MessageText);
+    });
+    EXPECT_TRUE(file.status().ok());
+    EXPECT_EQ(c.messages, messages);
+    EXPECT_EQ(c.missing, gaps.missing);
+    EXPECT_EQ(c.past_gap, gaps.past_gap);
+  }
+}
+
 TEST_F(JimmReaderTest, ShortTailAfterTheLastRecordIsNotSkipped) {
   JimmRecord r1, r2;
   r1.message = "one";

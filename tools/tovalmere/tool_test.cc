@@ -779,6 +779,216 @@ TEST_F(ToolTest, JimmConvertsAFolder) {
   }
 }
 
+// What the export passes over in silence the tool reads or refuses, and
+// says so: a gap in the record numbers, a second file of one contact, texts
+// the code page cannot hold, dates in other layouts.
+TEST_F(ToolTest, JimmSaysWhatTheExportPassesOver) {
+  using test::JimmRecord;
+  auto rec = [](int32_t number, uint8_t direction, const std::string& text,
+                const std::string& date) {
+    JimmRecord r;
+    r.number = number;
+    r.direction = direction;
+    r.message = text;
+    r.date = date;
+    return r;
+  };
+  const std::string kPrivet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  // An emoji as Jimm writes it: its two surrogates as three-byte sequences.
+  const std::string kJavaEmoji = "ok \xED\xA0\xBD\xED\xB8\x80";
+  const std::string kMinute = "05.03.2008 14:30";
+  struct File {
+    std::string name;
+    std::vector<JimmRecord> records;
+  };
+  const struct {
+    const char* what;
+    std::vector<File> files;
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+    std::string err;  // a line standard error must hold
+    std::string dump_codepage;
+    // The history "222" afterwards, as time and text; none: not written.
+    std::vector<std::pair<std::string, std::string>> history;
+  } kCases[] = {
+      {"records after a gap are read on",
+       {{"gapxx_222",
+         {rec(1, 1, "one", "05.03.2008 14:30"),
+          rec(2, 0, "two", "05.03.2008 14:31"),
+          rec(4, 1, "four", "05.03.2008 14:32"),
+          rec(5, 0, "five", "05.03.2008 14:33"),
+          rec(6, 0, "six", "05.03.2008 14:34")}}},
+       {"--codepage", "1252"},
+       0,
+       "Find files: 1\ngapxx_222 - convert in 222\n"
+       "  3 events read past a gap in the record numbers (1 number missing)\n",
+       "",
+       "1252",
+       {{"2008-03-05 14:30:00", "one"},
+        {"2008-03-05 14:31:00", "two"},
+        {"2008-03-05 14:32:00", "four"},
+        {"2008-03-05 14:33:00", "five"},
+        {"2008-03-05 14:34:00", "six"}}},
+      {"two gaps, one of three numbers",
+       {{"gapxx_222",
+         {rec(1, 1, "one", "05.03.2008 14:30"),
+          rec(3, 0, "three", "05.03.2008 14:31"),
+          rec(7, 1, "seven", "05.03.2008 14:32")}}},
+       {"--codepage", "1252"},
+       0,
+       "Find files: 1\ngapxx_222 - convert in 222\n"
+       "  2 events read past a gap in the record numbers (4 numbers "
+       "missing)\n",
+       "",
+       "1252",
+       {{"2008-03-05 14:30:00", "one"},
+        {"2008-03-05 14:31:00", "three"},
+        {"2008-03-05 14:32:00", "seven"}}},
+      {"a second file of the contact is merged, each message once",
+       {{"aaaaaa222",
+         {rec(1, 1, "first", "05.03.2008 14:30"),
+          rec(2, 0, "later", "05.03.2008 14:40")}},
+        {"bbbbbb222",
+         {rec(1, 1, "first", "05.03.2008 14:30"),
+          rec(2, 0, "between", "05.03.2008 14:35"),
+          rec(3, 1, "last", "05.03.2008 14:50")}}},
+       {"--codepage", "1252"},
+       0,
+       "Find files: 2\naaaaaa222 - convert in 222\nbbbbbb222 - convert in "
+       "222\n  merged into the history of aaaaaa222: 2 messages added, 1 "
+       "already there\n",
+       "",
+       "1252",
+       {{"2008-03-05 14:30:00", "first"},
+        {"2008-03-05 14:35:00", "between"},
+        {"2008-03-05 14:40:00", "later"},
+        {"2008-03-05 14:50:00", "last"}}},
+      {"the same message from the contact at one time in both is kept once, "
+       "another text at that time is added after it",
+       {{"aaaaaa222", {rec(1, 0, "ok", kMinute)}},
+        {"bbbbbb222", {rec(1, 0, "ok", kMinute), rec(2, 1, "fine", kMinute)}},
+        {"cccccc222", {rec(1, 0, "ok", kMinute)}}},
+       {"--codepage", "1252"},
+       0,
+       "Find files: 3\naaaaaa222 - convert in 222\nbbbbbb222 - convert in "
+       "222\n  merged into the history of aaaaaa222: 1 message added, 1 "
+       "already there\ncccccc222 - convert in 222\n  merged into the history "
+       "of bbbbbb222: 0 messages added, 1 already there\n",
+       "",
+       "1252",
+       {{"2008-03-05 14:30:00", "ok"}, {"2008-03-05 14:30:05", "fine"}}},
+      {"a text the code page cannot hold refuses the file",
+       {{"ruxxxx222", {rec(1, 0, kPrivet, kMinute)}}},
+       {"--codepage", "1252"},
+       1,
+       "Find files: 1\nruxxxx222 - not converted: 6 characters in 1 text are "
+       "not in code page 1252 and would be stored as '?' or a look-alike. "
+       "Code page 1251 holds every text of the file; --lossy stores them as "
+       "they come out\n",
+       "",
+       "",
+       {}},
+      {"--lossy stores it as it comes out",
+       {{"ruxxxx222", {rec(1, 0, kPrivet, kMinute)}}},
+       {"--codepage", "1252", "--lossy"},
+       0,
+       "Find files: 1\nruxxxx222 - convert in 222\n  6 characters in 1 text "
+       "not in code page 1252: stored as the nearest or '?'\n",
+       "",
+       "1252",
+       {{"2008-03-05 14:30:00", "??????"}}},
+      {"a named code page that holds it",
+       {{"ruxxxx222", {rec(1, 0, kPrivet, kMinute)}}},
+       {"--codepage", "1251"},
+       0,
+       "Find files: 1\nruxxxx222 - convert in 222\n",
+       "",
+       "1251",
+       {{"2008-03-05 14:30:00", kPrivet}}},
+      {"auto picks the code page that holds every text",
+       {{"ruxxxx222", {rec(1, 0, kPrivet, kMinute)}},
+        {"plain_333", {rec(1, 0, "hi", kMinute)}}},
+       {"--codepage", "auto"},
+       0,
+       "Find files: 2\nplain_333 - convert in 333\nruxxxx222 - convert in "
+       "222\n",
+       "code page 1251 holds every Jimm text; written in it",
+       "1251",
+       {{"2008-03-05 14:30:00", kPrivet}}},
+      {"an emoji no code page holds: auto says so and refuses the file",
+       {{"emoji_222", {rec(1, 0, kJavaEmoji, kMinute)}}},
+       {"--codepage", "auto"},
+       1,
+       "Find files: 1\nemoji_222 - not converted: 1 character in 1 text is "
+       "not in code page ",
+       "no code page holds every Jimm text; written in the system's code page",
+       "",
+       {}},
+      {"dates without leading zeros or with two digits of the year",
+       {{"dates_222",
+         {rec(1, 0, "a", "05.03.08 14:30"), rec(2, 0, "b", "5.3.2008 9:05"),
+          rec(3, 0, "c", "6.03.08 9:05:07"),
+          rec(4, 0, "d", "06.03.2008 10:00:00")}}},
+       {"--codepage", "1252"},
+       0,
+       "Find files: 1\ndates_222 - convert in 222\n",
+       "",
+       "1252",
+       {{"2008-03-05 14:30:00", "a"},
+        {"2008-03-05 09:05:00", "b"},
+        {"2008-03-06 09:05:07", "c"},
+        {"2008-03-06 10:00:00", "d"}}},
+      {"a date not understood: the file is named, nothing written",
+       {{"dates_222",
+         {rec(1, 0, "a", "05.03.08 14:30"), rec(2, 0, "b", "yesterday"),
+          rec(3, 0, "c", "31.02.2008 10:00")}}},
+       {"--codepage", "1252"},
+       1,
+       "Find files: 1\ndates_222 - not converted: 2 of 3 dates not "
+       "understood (the first: \"yesterday\"); no history written\n",
+       "",
+       "",
+       {}},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_.SubDir("jimm" + std::to_string(++n));
+    for (const File& f : c.files) {
+      test::WriteFile(folder + f.name,
+                      test::JimmFileBytes(f.name.substr(6), f.records));
+    }
+    std::vector<std::string> args = {"jimm", folder, "--owner", "42"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolRun run = Tool(args);
+    EXPECT_EQ(c.status, run.status) << Describe(args, run);
+    // Whole, but for a line that names the system's code page.
+    if (c.out.back() == '\n') {
+      EXPECT_EQ(c.out, run.out) << Describe(args, run);
+    } else {
+      EXPECT_EQ(0u, run.out.find(c.out)) << Describe(args, run);
+    }
+    EXPECT_TRUE(Contains(run.err, c.err)) << Describe(args, run);
+    // A merged history carries the earlier one whole: no backup of it.
+    EXPECT_FALSE(test::FileExists(folder + "222.bak")) << Describe(args, run);
+    if (c.history.empty()) {
+      EXPECT_FALSE(test::FileExists(folder + "222")) << Describe(args, run);
+      continue;
+    }
+    args = {"dump", "--codepage", c.dump_codepage, "--format", "json",
+            folder + "222"};
+    run = Tool(args);
+    ASSERT_EQ(0, run.status) << Describe(args, run);
+    const nlohmann::json records = nlohmann::json::parse(run.out);
+    ASSERT_EQ(c.history.size(), records.size()) << run.out;
+    for (size_t i = 0; i < c.history.size(); ++i) {
+      EXPECT_EQ(c.history[i].first, records[i]["time"]) << i;
+      EXPECT_EQ(c.history[i].second, records[i]["text"]) << i;
+    }
+  }
+}
+
 // Histories written with other initial scrambling states, Latin and
 // Cyrillic: --state auto finds the state and reads the texts.
 TEST_F(ToolTest, StateAutoFindsTheScramblingState) {

@@ -79,7 +79,7 @@ void PrintFile(const JimmFileOutcome& file, int codepage, Console* console) {
   switch (file.kind) {
     case JimmFileOutcome::kLossy:
       out << SystemTextToUtf8(file.name) << " - not converted: "
-          << LossyWhat(file) << (file.lossy_texts == 1 ? " is" : " are")
+          << LossyWhat(file) << (file.lossy_characters == 1 ? " is" : " are")
           << " not in code page " << codepage
           << " and would be stored as '?' or a look-alike. "
           << HoldingSentence(file.holding, "every text of the file")
