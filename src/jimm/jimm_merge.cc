@@ -54,9 +54,9 @@ double TimeOf(const Record& r) {
 
 }  // namespace
 
-void MergeConvertedRecords(const std::string& earlier,
-                           const std::string& later, std::string* merged,
-                           size_t* added, size_t* duplicates) {
+void MergeConvertedRecords(const std::string& earlier, const std::string& later,
+                           std::string* merged, size_t* added,
+                           size_t* duplicates) {
   const std::vector<Record> a = Split(earlier);
   const std::vector<Record> b = Split(later);
   std::map<MessageKey, size_t> unmatched;

@@ -20,9 +20,9 @@ namespace tovalmere {
 // are added, each after the events of earlier with a Time not later than
 // its own. Each file's events keep their order. *added and *duplicates
 // count the events of later.
-void MergeConvertedRecords(const std::string& earlier,
-                           const std::string& later, std::string* merged,
-                           size_t* added, size_t* duplicates);
+void MergeConvertedRecords(const std::string& earlier, const std::string& later,
+                           std::string* merged, size_t* added,
+                           size_t* duplicates);
 
 }  // namespace tovalmere
 

@@ -196,7 +196,10 @@ TEST_F(JimmReaderTest, PastGapsTheNextRecordFoundIsRead) {
     Texts messages;
     size_t missing, past_gap;
   } kCases[] = {
-      {"no gap", head + rec(1, "a") + gap + rec(2, "b") + gap, {"a", "b"}, 0,
+      {"no gap",
+       head + rec(1, "a") + gap + rec(2, "b") + gap,
+       {"a", "b"},
+       0,
        0},
       {"records 1, 2, 4, 5, 6",
        head + rec(1, "a") + gap + rec(2, "b") + gap + rec(4, "d") + gap +
@@ -204,21 +207,34 @@ TEST_F(JimmReaderTest, PastGapsTheNextRecordFoundIsRead) {
        {"a", "b", "d", "e", "f"},
        1,
        3},
-      {"no record 1", head + rec(3, "c") + gap + rec(4, "d") + gap,
-       {"c", "d"}, 2, 2},
-      {"two gaps", head + rec(1, "a") + gap + rec(3, "c") + gap +
-                       rec(9, "i") + gap,
-       {"a", "c", "i"}, 6, 2},
+      {"no record 1",
+       head + rec(3, "c") + gap + rec(4, "d") + gap,
+       {"c", "d"},
+       2,
+       2},
+      {"two gaps",
+       head + rec(1, "a") + gap + rec(3, "c") + gap + rec(9, "i") + gap,
+       {"a", "c", "i"},
+       6,
+       2},
       // The bytes 05 00 00 00 before record 3 begin no record: what follows
       // them is no date text.
       {"a higher number in stray bytes",
        head + rec(1, "a") + gap + std::string("\x05\0\0\0\x01junk", 9) +
            rec(3, "c") + gap,
-       {"a", "c"}, 1, 1},
+       {"a", "c"},
+       1,
+       1},
       {"a record whose date is no date text is not taken",
-       head + rec(1, "a") + gap + rec(3, "c", "soon") + gap, {"a"}, 0, 0},
+       head + rec(1, "a") + gap + rec(3, "c", "soon") + gap,
+       {"a"},
+       0,
+       0},
       {"a record cut short behind a gap is dropped",
-       head + rec(1, "a") + gap + rec(3, "c").substr(0, 12), {"a"}, 0, 0},
+       head + rec(1, "a") + gap + rec(3, "c").substr(0, 12),
+       {"a"},
+       0,
+       0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

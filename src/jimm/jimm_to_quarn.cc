@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "codepage/codepage_held.h"
 #include "history/group_commit.h"
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "history/working_file.h"
-#include "codepage/codepage_held.h"
+#include "jimm/encode_day_number.h"
 #include "jimm/jimm_date.h"
 #include "jimm/jimm_merge.h"
-#include "jimm/encode_day_number.h"
 #include "jimm/jimm_reader.h"
 #include "jimm/utf8.h"
 #include "platform/buffered_file.h"
@@ -108,9 +108,7 @@ class EventCheck {
   EventCheck(const JimmOptions& options, FileCounts* counts)
       : options_(options), counts_(counts) {}
 
-  bool needed() const {
-    return options_.read_all_dates || counts_lossy();
-  }
+  bool needed() const { return options_.read_all_dates || counts_lossy(); }
 
   // The event to convert: in itself, or a copy with its date rewritten.
   const TJimmEvent& Check(const TJimmEvent& in) {
@@ -139,7 +137,6 @@ class EventCheck {
       units_.resize(in.MessageText.size());
     const size_t n =
         DecodeUtf8(in.MessageText.data(), in.MessageText.size(), units_.data());
-    if (counts_->holding != 0) counts_->holding &= CodePagesHolding(units_.data(), n);
     if (!ConvertToCodePage(options_.codepage, units_.data(), n, &bytes_))
       return;
     const size_t lost =
@@ -244,8 +241,7 @@ bool HoldsExactly(FileSystem* fs, const std::string& path,
 // carried: what the target should hold already and records carries whole
 // (an earlier file's history merged into), or null.
 Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
-                        const std::string& records,
-                        const std::string* carried,
+                        const std::string& records, const std::string* carried,
                         std::vector<Backup>* backups, GroupCommit* batch,
                         GroupCommit::Done done) {
   // Creating a file over a read-only one fails on Windows; the replacement
@@ -289,6 +285,31 @@ bool ContactTextOf(const std::string& name, std::string* contact_text) {
   return true;
 }
 
+// The code pages, as bits, that hold every text of the Jimm file at path.
+uint32_t HoldingOfFile(FileSystem* fs, const std::string& path,
+                       const JimmOptions& options) {
+  std::string contact_text;
+  BufferedReader file;
+  if (!ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text) ||
+      !BufferedReader::OpenExisting(fs, path, &file).ok() ||
+      !HasContactNumber(&file, contact_text)) {
+    return kAllHistoryCodePages;
+  }
+  uint32_t holding = kAllHistoryCodePages;
+  std::vector<char16_t> units;
+  JimmGaps gaps;
+  ReadJimmEvents(
+      &file, options.read_past_gaps, &gaps, [&](const TJimmEvent& e) {
+        if (holding == 0) return;
+        if (units.size() < e.MessageText.size())
+          units.resize(e.MessageText.size());
+        const size_t n = DecodeUtf8(e.MessageText.data(), e.MessageText.size(),
+                                    units.data());
+        holding &= CodePagesHolding(units.data(), n);
+      });
+  return holding;
+}
+
 // Reads the Jimm file at path and leaves its history in workspace->records;
 // false when there is none to write (see ConvertJimmFile).
 bool MakeHistory(FileSystem* fs, int32_t owner_uin, const std::string& path,
@@ -298,10 +319,16 @@ bool MakeHistory(FileSystem* fs, int32_t owner_uin, const std::string& path,
   if (!ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text))
     return false;
   workspace->records.clear();
-  EventConverter converter(owner_uin, TextToInt(contact_text),
-                           options.codepage, workspace);
+  EventConverter converter(owner_uin, TextToInt(contact_text), options.codepage,
+                           workspace);
   *counts = FileCounts();
-  return ConvertJimmFile(fs, path, contact_text, options, &converter, counts);
+  const bool made =
+      ConvertJimmFile(fs, path, contact_text, options, &converter, counts);
+  // Which code pages would hold the file matters only where this one does
+  // not; it takes a second reading.
+  if (made && counts->lossy_texts > 0)
+    counts->holding = HoldingOfFile(fs, path, options);
+  return made;
 }
 
 JimmFileOutcome ConvertOneFile(
@@ -440,31 +467,6 @@ WorkAhead::Limits ReadAheadLimits(FileSystem* fs, size_t files) {
   return limits;
 }
 
-// The code pages, as bits, that hold every text of the Jimm file at path.
-uint32_t HoldingOfFile(FileSystem* fs, const std::string& path,
-                       const JimmOptions& options) {
-  std::string contact_text;
-  BufferedReader file;
-  if (!ContactTextOf(LastPathPart(path, fs->Separator()), &contact_text) ||
-      !BufferedReader::OpenExisting(fs, path, &file).ok() ||
-      !HasContactNumber(&file, contact_text)) {
-    return kAllHistoryCodePages;
-  }
-  uint32_t holding = kAllHistoryCodePages;
-  std::vector<char16_t> units;
-  JimmGaps gaps;
-  ReadJimmEvents(&file, options.read_past_gaps, &gaps,
-                 [&](const TJimmEvent& e) {
-                   if (holding == 0) return;
-                   if (units.size() < e.MessageText.size())
-                     units.resize(e.MessageText.size());
-                   const size_t n = DecodeUtf8(
-                       e.MessageText.data(), e.MessageText.size(), units.data());
-                   holding &= CodePagesHolding(units.data(), n);
-                 });
-  return holding;
-}
-
 // The code page codepage_auto chooses for texts that the code pages of
 // holding hold: the system's if it is one of them, else the first.
 int ChooseCodePage(uint32_t holding) {
@@ -494,9 +496,8 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
 }
 
 Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
-                         const std::string& folder,
-                         const JimmOptions& asked, JimmResult* result,
-                         JimmObserver* observer) {
+                         const std::string& folder, const JimmOptions& asked,
+                         JimmResult* result, JimmObserver* observer) {
   *result = JimmResult();
   JimmOptions options = asked;
   // Every text goes into the same page: where the system's is looked up at
@@ -569,9 +570,8 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
     // A later file of a contact: merged into the earlier's history, written
     // at once (outside the batch, whose restarts would make it anew).
     std::string contact_text, key;
-    const bool refused =
-        (options.refuse_lossy && counts[i].lossy_texts > 0) ||
-        (options.read_all_dates && counts[i].bad_dates > 0);
+    const bool refused = (options.refuse_lossy && counts[i].lossy_texts > 0) ||
+                         (options.read_all_dates && counts[i].bad_dates > 0);
     const bool keep =
         made && !refused &&
         ContactTextOf(LastPathPart(jimm_files[i], fs->Separator()),
@@ -594,8 +594,8 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
     bool held = false;
     JimmFileOutcome out = WriteHistory(
         fs, owner_uin, folder, jimm_files[i], options, made, counts[i],
-        workspace.records, carried, it != earlier.end() ? nullptr : &batch,
-        0, &held, [&, i](JimmFileOutcome* r) {
+        workspace.records, carried, it != earlier.end() ? nullptr : &batch, 0,
+        &held, [&, i](JimmFileOutcome* r) {
           result->files[i] = std::move(*r);
           ready[i] = 1;
         });

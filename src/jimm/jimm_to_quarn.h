@@ -60,17 +60,18 @@ struct JimmFileOutcome {
   Status status;  // kCannotWrite: what failed
   // kConverted over an existing file: where its old content is kept.
   std::vector<Backup> backups;
+  size_t events = 0;  // events read
   // Counted only where the options ask for them:
-  size_t events = 0;          // events read
   size_t missing_numbers = 0;  // record numbers passed over (read_past_gaps)
-  size_t past_gap = 0;        // events read behind the first of them
+  size_t past_gap = 0;         // events read behind the first of them
   // Texts and characters the code page does not hold (count_lossy,
-  // refuse_lossy or codepage_auto), and the code pages that would hold every text (bits
-  // of kHistoryCodePages).
+  // refuse_lossy or codepage_auto), and for a file with such a text the
+  // code pages that would hold every text of it (bits of
+  // kHistoryCodePages).
   size_t lossy_texts = 0;
   size_t lossy_characters = 0;
   uint32_t holding = 0;
-  size_t bad_dates = 0;       // date texts not understood (read_all_dates)
+  size_t bad_dates = 0;  // date texts not understood (read_all_dates)
   std::string first_bad_date;
   // merge_same_contact: merged into the history an earlier file of the
   // contact made (its name), adding merged_added of its events; the
