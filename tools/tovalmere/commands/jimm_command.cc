@@ -67,6 +67,15 @@ std::string Count(size_t n, const char* one, const char* many) {
   return Plural(static_cast<int64_t>(n), one, many);
 }
 
+// A date text as it is stored, any byte but printable ASCII shown as '?'.
+std::string Printable(const std::string& bytes) {
+  std::string out = bytes;
+  for (char& c : out) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return out;
+}
+
 // "3 characters in 2 texts".
 std::string LossyWhat(const JimmFileOutcome& file) {
   return Count(file.lossy_characters, "character", "characters") + " in " +
@@ -89,7 +98,7 @@ void PrintFile(const JimmFileOutcome& file, int codepage, Console* console) {
       out << SystemTextToUtf8(file.name) << " - not converted: "
           << file.bad_dates << " of " << Count(file.events, "date", "dates")
           << " not understood (the first: \""
-          << SystemTextToUtf8(file.first_bad_date)
+          << Printable(file.first_bad_date)
           << "\"); no history written\n";
       return;
     default:
