@@ -573,7 +573,7 @@ Status ConvertJimmFolder(FileSystem* fs, int32_t owner_uin,
     const bool refused = (options.refuse_lossy && counts[i].lossy_texts > 0) ||
                          (options.read_all_dates && counts[i].bad_dates > 0);
     const bool keep =
-        made && !refused &&
+        options.merge_same_contact && made && !refused &&
         ContactTextOf(LastPathPart(jimm_files[i], fs->Separator()),
                       &contact_text) &&
         files_of[key = NameKey(contact_text)] > 1;
