@@ -165,13 +165,19 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
         }
         if (*result != MergeOk) break;
         src.need_read = false;
+        // Held events before this one are all matched: a copy of the source
+        // matches in order, each in one step.
+        size_t first_open = 0;
         while (dst.has_more && dst.event.time == time) {
           write_target();
-          for (HeldEvent& h : held) {
-            if (!h.matched && h.SameMessage(dst.event)) {
-              h.matched = true;
+          for (size_t i = first_open; i < held.size(); ++i) {
+            if (!held[i].matched && held[i].SameMessage(dst.event)) {
+              held[i].matched = true;
               break;
             }
+          }
+          while (first_open < held.size() && held[first_open].matched) {
+            ++first_open;
           }
           if (!Advance(&dst)) {
             *result = TargetOutOfOrder;
