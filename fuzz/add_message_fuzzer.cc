@@ -9,7 +9,7 @@
 // Whatever the file held: a file that is no ordinary history is left as it
 // was; an ordinary one ends up holding exactly the events a reader took
 // from it, in their order, and the new message once, before the first of
-// them that is not earlier. Times change only for untimed events. No
+// them that is later (after those of its own time). Times change only for untimed events. No
 // working file is left.
 
 #include <cstdint>
@@ -90,9 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScrambleText(&stored[0], stored.size(), sender);
   const fuzz::Event added{event_class, sender, time, kMsgOrdinary, stored, ""};
   // The one place the new message may stand: after every event compared
-  // earlier, before the first that is not.
-  size_t at = 0;
-  while (at < old_events.size() && !(events[at].time >= time)) ++at;
+  // earlier or equal, just before the first that is later.
+  size_t later = 0;
+  while (later < events.size() && !(events[later].time > time)) ++later;
+  FUZZ_CHECK(later > 0);
+  const size_t at = later - 1;
   FUZZ_CHECK(fuzz::Identity(events[at]) == fuzz::Identity(added));
   FUZZ_CHECK(SameBits(events[at].time, time) &&
              events[at].msg_type == kMsgOrdinary);

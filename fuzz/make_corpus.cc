@@ -92,6 +92,8 @@ std::vector<Seed> Histories() {
                      Rec(kOwner, 39000.7, "u2", 6), Rec(kContact, 39000.6, "b"),
                      Rec(kOwner, 39003.0, "u3", 6)})},
       {"equal-times", HistoryBytes(AtTimes({5, 5, 5, 6, 6}))},
+      {"equal-times-wrong-clock",
+       HistoryBytes(AtTimes({14, 20, 20, 20, 5, 20, 20, 20}))},
       {"order-20-10", HistoryBytes(AtTimes({20, 10}))},
       {"order-10-20-15-30", HistoryBytes(AtTimes({10, 20, 15, 30}))},
       {"order-10-20-5-30", HistoryBytes(AtTimes({10, 20, 5, 30}))},
@@ -146,7 +148,19 @@ std::vector<Seed> MergeSeeds() {
   std::string out_of_order = HistoryBytes(AtTimes({10, 20, 5, 15}));
   std::string damaged =
       Ordered() + "\x07\x07" + test::RecordBytes(Rec(kContact, 39010, "t"));
+  // Runs of one time in both: repeats, the same messages in another order,
+  // a message of the owner and others only one side holds.
+  std::string runs_a = HistoryBytes(
+      {Rec(kContact, 39001.0, "ok"), Rec(kContact, 39001.0, "ok"),
+       Rec(kOwner, 39001.0, "see you"), Rec(kContact, 39002.0, "x"),
+       Rec(kContact, 39003.0, "a"), Rec(kContact, 39003.0, "b")});
+  std::string runs_b = HistoryBytes(
+      {Rec(kOwner, 39001.0, "see you"), Rec(kContact, 39001.0, "ok"),
+       Rec(kContact, 39001.0, "other"), Rec(kContact, 39003.0, "b"),
+       Rec(kContact, 39003.0, "a"), Rec(kContact, 39003.0, "c")});
   return {
+      {"equal-time-runs", Pair(runs_a, runs_b, 0)},
+      {"equal-time-runs-renumber", Pair(runs_a, runs_b, 1)},
       {"overlap", Pair(later, ordered, 0)},
       {"overlap-renumber", Pair(later, ordered, 1)},
       {"same-events", Pair(ordered, ordered, 0)},

@@ -12,8 +12,10 @@
 // (rewritten in order at most); a merged target is records back to back
 // holding every event of the old target and as many source events as were
 // counted added, while added and filtered together are all the source's
-// events, and every source event whose time equals none of the target's
-// among them; without NaN times the merged events are in time order.
+// events; every source message (class, sender after the owner change, plain
+// text) is in it at least as often as in the source, since a source event is
+// dropped only where a target event of its time is the same message; without
+// NaN times the merged events are in time order.
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,7 @@
 #include "fuzz/fuzz_env.h"
 #include "history/hist_event.h"
 #include "history/probe.h"
+#include "history/scramble.h"
 #include "ops/merge_until_ordered.h"
 #include "ops/renum.h"
 #include "testing/host_calls.h"
@@ -49,6 +52,22 @@ bool Contains(const std::map<std::string, int>& whole,
     if (it == whole.end() || it->second < n) return false;
   }
   return true;
+}
+
+// The messages of events, counted: class, sender (sent_by becoming
+// sent_as) and the plain text.
+std::map<std::string, int> Messages(const std::vector<fuzz::Event>& events,
+                                    bool change, int32_t sent_by,
+                                    int32_t sent_as) {
+  std::map<std::string, int> m;
+  for (const fuzz::Event& e : events) {
+    std::string plain = e.text;
+    UnscrambleText(&plain[0], plain.size(), e.sender);
+    const int32_t sender = change && e.sender == sent_by ? sent_as : e.sender;
+    ++m[std::to_string(e.event_class) + "/" + std::to_string(sender) + "/" +
+        plain];
+  }
+  return m;
 }
 
 int32_t Kind(const std::string& bytes) {
@@ -177,6 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(static_cast<size_t>(info.AddedCount + info.FilteredCount) ==
                source_events.size());
   }
+  // ReNum gives the source's contact the target's number; the folder merge
+  // gives the source's owner the target's.
+  const std::map<std::string, int> merged_messages =
+      Messages(events, false, 0, 0);
+  const std::map<std::string, int> source_messages =
+      renum ? Messages(source_events, true, 555, 123)
+            : Messages(source_events, info.OwnersDiffer != 0, info.OwnerUinA,
+                       info.OwnerUinB);
+  FUZZ_CHECK(Contains(merged_messages, source_messages));
   for (const fuzz::Event& e : events) FUZZ_CHECK(e.msg_type != kMsgUntimed);
   // A time that is no number counts as out of order: the rewrite gives it
   // one before the merge, so the merged history holds numbers only, and in

@@ -8,7 +8,8 @@
 // complete events a reader took from the old file, each once, with every
 // byte but its Time unchanged; when the old times were ordered the file is
 // those events byte for byte, and when they were ordinary numbers the new
-// times are ordered. No working file is left.
+// times are ordered; where no time changed the events are sorted by time with
+// equal times in the old file's order. No working file is left.
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const fuzz::Event& e : events) --records[fuzz::Bytes(e)];
   bool same_records = true;
   for (const auto& r : records) same_records = same_records && r.second == 0;
+  if (same_records) {
+    std::vector<fuzz::Event> sorted = old_events;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const fuzz::Event& a, const fuzz::Event& b) {
+                       return a.time < b.time;
+                     });
+    FUZZ_CHECK(fuzz::Joined(sorted) == new_bytes);
+  }
   const bool left_out = fuzz::Joined(old_events).size() < old_bytes.size();
   FUZZ_CHECK(
       fuzz::BackupKept(folder, "123", old_bytes, left_out || !same_records));

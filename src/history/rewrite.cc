@@ -140,59 +140,14 @@ bool RepairLocally(std::vector<TEventRef>* refs, std::vector<bool>* changed) {
 
 }  // namespace
 
-// Sorts the index as SortEventRefs does. Where all times are distinct
-// numbers every sort gives that one order, so a faster one is used; where
-// two are equal (or one is no number) the order the heap's steps leave them
-// in counts, and the index, which is in increasing Pos as the first pass
-// left it, is put back and heap-sorted.
 void SortByTime(std::vector<TEventRef>* refs) {
-  auto& r = *refs;
-  const bool numbers = std::none_of(r.begin(), r.end(), [](const TEventRef& e) {
-    return std::isnan(e.Time);
-  });
-  if (numbers) {
-    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) {
-      return a.Time < b.Time;
-    });
-    bool distinct = true;
-    for (size_t i = 1; i < r.size() && distinct; ++i)
-      distinct = r[i - 1].Time < r[i].Time;
-    if (distinct) return;
-    std::sort(r.begin(), r.end(), [](const TEventRef& a, const TEventRef& b) {
-      return a.Pos < b.Pos;
-    });
-  }
-  SortEventRefs(r.data(), static_cast<int32_t>(r.size()));
+  SortEventRefs(refs->data(), static_cast<int32_t>(refs->size()));
 }
 
 void SortEventRefs(TEventRef* refs, int32_t count) {
-  // Entries are numbered 1 to count, so that the children of k are 2k and
-  // 2k + 1; entry k is refs[k - 1].
-  auto time = [refs](int32_t k) { return refs[k - 1].Time; };
-  auto swap = [refs](int32_t j, int32_t k) {
-    std::swap(refs[j - 1], refs[k - 1]);
-  };
-  for (int32_t m = 2; m <= count; ++m) {
-    int32_t c = m;
-    while (c != 1) {
-      int32_t p = c / 2;
-      if (!(time(p) < time(c))) break;
-      swap(p, c);
-      c = p;
-    }
-  }
-  for (int32_t m = count - 1; m >= 1; --m) {
-    swap(1, m + 1);
-    int32_t c = 1;
-    for (;;) {
-      int32_t k = 2 * c;
-      if (k > m) break;
-      if (k < m && time(k + 1) > time(k)) ++k;
-      if (!(time(c) < time(k))) break;
-      swap(c, k);
-      c = k;
-    }
-  }
+  std::stable_sort(
+      refs, refs + count,
+      [](const TEventRef& a, const TEventRef& b) { return a.Time < b.Time; });
 }
 
 namespace {

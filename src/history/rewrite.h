@@ -30,12 +30,12 @@ struct TEventRef {
   int32_t Len = 0;  // bytes of the event, fixed part and text (in the padding)
 };
 
-// Sorts the first count entries ascending by Time with a heap sort (largest
-// Time at the root), moving Time and Pos together. Not stable: entries of
-// equal Time come out in the order the heap's steps leave them.
+// Sorts the first count entries ascending by Time, moving Time and Pos
+// together. Stable: entries of equal Time keep their order, so an index in
+// file order keeps a conversation kept to the second or the minute as it was
+// written. Times must be numbers (the rewrite gives the others one first).
 void SortEventRefs(TEventRef* refs, int32_t count);
-// The same order as SortEventRefs on the whole index (which must be in file
-// order), faster where all times are distinct numbers.
+// SortEventRefs on the whole index.
 void SortByTime(std::vector<TEventRef>* refs);
 
 struct RewriteResult {

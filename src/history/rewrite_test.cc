@@ -47,20 +47,33 @@ std::string ToHexRecords(const std::string& bytes) {
   return out;
 }
 
-TEST(SortEventRefsTest, AscendingWithEqualTimesAsTheHeapLeavesThem) {
-  TEventRef refs[] = {{2, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 4}};
-  SortEventRefs(refs, 5);
-  const int32_t want_pos[] = {4, 2, 3, 1, 0};
-  const double want_time[] = {0, 1, 1, 1, 2};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(want_pos[i], refs[i].Pos) << "entry " << i;
-    EXPECT_EQ(want_time[i], refs[i].Time) << "entry " << i;
+TEST(SortEventRefsTest, AscendingWithEqualTimesInTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<TEventRef> refs;
+    std::vector<int32_t> want_pos;
+  } cases[] = {
+      {"a run between two others",
+       {{2, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 4}},
+       {4, 1, 2, 3, 0}},
+      {"two equal", {{1, 0}, {1, 1}}, {0, 1}},
+      {"runs of two times interleaved",
+       {{5, 0}, {3, 1}, {5, 2}, {3, 3}, {5, 4}, {3, 5}},
+       {1, 3, 5, 0, 2, 4}},
+      {"one event", {{7, 0}}, {0}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SortEventRefs(c.refs.data(), static_cast<int32_t>(c.refs.size()));
+    std::vector<int32_t> pos;
+    for (size_t i = 0; i < c.refs.size(); ++i) {
+      pos.push_back(c.refs[i].Pos);
+      if (i > 0) {
+        EXPECT_LE(c.refs[i - 1].Time, c.refs[i].Time);
+      }
+    }
+    EXPECT_EQ(c.want_pos, pos);
   }
-
-  TEventRef two[] = {{1, 0}, {1, 1}};
-  SortEventRefs(two, 2);
-  EXPECT_EQ(1, two[0].Pos);  // the root goes last even when equal
-  EXPECT_EQ(0, two[1].Pos);
 }
 
 TEST(RewriteHistoryInOrderTest, Cases) {
@@ -103,7 +116,17 @@ TEST(RewriteHistoryInOrderTest, Cases) {
       {"10, 20, 5, 15: sorted", HistoryBytes({a, b, c, e}),
        HistoryBytes({c, a, e, b}), false},
       {"equal times in a sort", HistoryBytes({a, b, c, At(Ev('f', 0), 5), e}),
-       HistoryBytes({At(Ev('f', 0), 5), c, a, e, b}), false},
+       HistoryBytes({c, At(Ev('f', 0), 5), a, e, b}), false},
+      // Six messages of one minute and one from a wrong clock among them:
+      // the sort keeps the six as they were written.
+      {"a run of equal times around a wrong clock",
+       HistoryBytes({a, At(Ev('1', 0), 20), At(Ev('2', 0), 20),
+                     At(Ev('3', 0), 20), c, At(Ev('4', 0), 20),
+                     At(Ev('5', 0), 20), At(Ev('6', 0), 20)}),
+       HistoryBytes({c, a, At(Ev('1', 0), 20), At(Ev('2', 0), 20),
+                     At(Ev('3', 0), 20), At(Ev('4', 0), 20), At(Ev('5', 0), 20),
+                     At(Ev('6', 0), 20)}),
+       false},
       {"untimed events are repaired, not fitted",
        HistoryBytes({a, b, At(untimed, 5), d}),
        HistoryBytes({a, b, At(untimed, 25), d}), true},
@@ -320,7 +343,7 @@ std::string ReferenceRewrite(const std::string& bytes) {
 
 TEST(RewriteLargeTest, GivesTheBytesOfAOneSeekPerEventRewrite) {
   // Files larger than the copy's window, with times all distinct, with many
-  // equal times (the heap sort's order of equal times counts), and almost in
+  // equal times (kept in file order), and almost in
   // order (the local repair).
   test::TempDir dir;
   const std::string path = dir.File("42");

@@ -170,6 +170,11 @@ class EventConverter {
     if (any_ && WholeSeconds(last_time_) == WholeSeconds(time)) {
       time = last_time_ + kSameSecondShift;
     }
+    // A minute of several messages reads T, T + 5 s, T + 5 s, ...: one date
+    // text never goes back in time, so the history stays in order.
+    if (any_ && in.DateText == last_date_ && time < last_time_) {
+      time = last_time_;
+    }
     ConvertText(in.MessageText);
     const THistEvent head = NewEvent(kJimmEventClass, sender, time,
                                      static_cast<int32_t>(w_->text.size()));
@@ -178,6 +183,7 @@ class EventConverter {
     w_->records.append(w_->text);
     ScrambleText(&w_->records[at], w_->text.size(), sender);
     last_time_ = time;
+    last_date_ = in.DateText;
     any_ = true;
   }
 
@@ -199,6 +205,7 @@ class EventConverter {
   Workspace* const w_;
   bool any_ = false;
   double last_time_ = 0;
+  std::string last_date_;  // the date text of the event before
 };
 
 // Converts the Jimm file at path into workspace->records; false when it

@@ -149,7 +149,7 @@ TEST_F(JimmToQuarnTest, EventsBecomeRecords) {
           {
               Rec(1, "mine", date),
               Rec(0, "yours", date),  // same second: moved on
-              Rec(2, "third", date),  // not the second's second
+              Rec(2, "third", date),  // one date text never goes back
               Rec(0, "16", "05.03.2008 14:31"),
               Rec(1, "18", "05.03.2008 14:32:4"),      // too short for a second
               Rec(0, "19", "05.03.2008 14:33:45 +1"),  // only 18 and 19 count
@@ -165,7 +165,7 @@ TEST_F(JimmToQuarnTest, EventsBecomeRecords) {
   const std::string want = test::HistoryBytes({
       Event(kOwner, t, "mine"),
       Event(777, t + kShift, "yours"),
-      Event(777, t, "third"),
+      Event(777, t + kShift, "third"),
       Event(777, EncodeDayNumber(2008, 3, 5, 14, 31, 0), "16"),
       Event(kOwner, EncodeDayNumber(2008, 3, 5, 14, 32, 0), "18"),
       Event(777, EncodeDayNumber(2008, 3, 5, 14, 33, 45), "19"),

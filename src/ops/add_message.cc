@@ -41,8 +41,8 @@ Status BeginHistory(FileSystem* fs, const std::string& path,
 
 // Whether the copy would write exactly the history's bytes followed by the
 // new record: every byte of it belongs to a complete event, none is untimed
-// (the copy would write its fitted time) and every one is earlier than the
-// new event. Reads only as far as it takes to tell; false also when the
+// (the copy would write its fitted time) and none is later than the new
+// event. Reads only as far as it takes to tell; false also when the
 // read fails (the copy then meets the failure itself). On true, *clean says
 // what the read found.
 bool EndsEarlierAndClean(BufferedReader* history, const FileIdentity& read,
@@ -62,7 +62,7 @@ bool EndsEarlierAndClean(BufferedReader* history, const FileIdentity& read,
     THistEvent head;
     std::memcpy(&head, bytes, kEventHeadSize);
     if (head.Marker != kMarker || !TextLenInRange(head.TextLen) ||
-        MsgTypeOf(head) == kMsgUntimed || head.Time >= event.Time) {
+        MsgTypeOf(head) == kMsgUntimed || head.Time > event.Time) {
       return false;
     }
     const int64_t end =
@@ -97,7 +97,7 @@ Known FromEarlierRead(CleanHistoryCache* cache, const std::string& path,
     cache->Forget(path);
     return Known::kUnknown;
   }
-  return clean->latest >= event.Time ? Known::kNotLast : Known::kLast;
+  return clean->latest > event.Time ? Known::kNotLast : Known::kLast;
 }
 
 // The record with its Marker 0, as the first of an append's two steps
@@ -214,7 +214,7 @@ Status InsertEvent(FileSystem* fs, const std::string& path,
   while (reader.Next(&old)) {
     // Written back with the fitted time; it stays untimed.
     old.head.Time = old.time;
-    if (!placed && old.time >= event.Time) {
+    if (!placed && old.time > event.Time) {
       WriteEvent(out, event, text);
       placed = true;
     }

@@ -47,7 +47,7 @@ struct AddMessageResult {
 };
 
 struct AddMessageOptions {
-  // Where the new message is later than every event of a history that holds
+  // Where the new message is not earlier than any event of a history that holds
   // nothing but whole timed events, the copy would write the old bytes and
   // the record after them: the record is then added at the end in place,
   // which gives the same bytes. Off: always by the copy.
@@ -61,7 +61,8 @@ struct AddMessageOptions {
 // with the sender's number.
 //
 // In an ordinary history the message goes before the first event whose time
-// is equal to or later than its own; an untimed event is compared, and
+// is later than its own, so that among events of its time it comes last, as
+// it came last; an untimed event is compared, and
 // written back, with its fitted time. The copy ends at the first record that
 // cannot be read whole. The new content is written beside the history (its
 // name plus ".tmp") and replaces it in one step, also when the history is

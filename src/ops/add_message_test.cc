@@ -179,10 +179,18 @@ TEST(AddMessageTest, InsertsAtItsPlaceInTimeOrder) {
        test::HistoryBytes({a, b}),
        8,
        {New(8), a, b}},
-      {"equal to a stored time: before it",
+      {"equal to a stored time: after it",
        test::HistoryBytes({a, b, c}),
        10,
-       {a, New(10), b, c}},
+       {a, b, New(10), c}},
+      {"equal to the last time: last",
+       test::HistoryBytes({a, b, c}),
+       11,
+       {a, b, c, New(11)}},
+      {"equal to every stored time: last",
+       test::HistoryBytes({Msg(kContact, At(10), "1"), b}),
+       10,
+       {Msg(kContact, At(10), "1"), b, New(10)}},
       {"just before the last event",
        test::HistoryBytes({a, b, c}),
        10.5,
@@ -537,6 +545,58 @@ AddRun RunAdds(const std::string& history,
   return run;
 }
 
+TEST(AddMessageTest, MessagesOfOneTimeStayInTheOrderAdded) {
+  // Three messages of one minute added to a history, by the copy and at the
+  // end in place: they read first, second, third, after any message of that
+  // minute already there.
+  const Record early = Msg(kContact, At(9), "early");
+  const Record late = Msg(kContact, At(15), "late");
+  const Record same = Msg(kContact, At(14.5), "same");
+  std::vector<NewMessage> three;
+  for (const char* text : {"first", "second", "third"}) {
+    NewMessage m;
+    m.sender_uin = kOwner;
+    m.time = At(14.5);
+    m.text = text;
+    three.push_back(m);
+  }
+  auto added = [&](const std::vector<Record>& before) {
+    std::vector<Record> r = before;
+    for (const NewMessage& m : three) {
+      r.push_back(Msg(m.sender_uin, m.time, m.text));
+    }
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Record> before, after;
+    int appended;  // in place, of the three
+  } cases[] = {
+      {"after an earlier one", {early}, added({early}), 3},
+      {"after one of the same time", {early, same}, added({early, same}), 3},
+      {"before a later one",
+       {early, late},
+       [&] {
+         std::vector<Record> r = added({early});
+         r.push_back(late);
+         return r;
+       }(),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = test::HistoryBytes(c.before);
+    const std::string want = test::HistoryBytes(c.after);
+    for (Way way : {Way::kCopy, Way::kInPlace, Way::kInPlaceRemembered}) {
+      SCOPED_TRACE(static_cast<int>(way));
+      const AddRun run = RunAdds(before, three, way);
+      ASSERT_EQ(1u, run.files.size());
+      EXPECT_EQ(ToHex(want), ToHex(run.files.begin()->second));
+      EXPECT_EQ(way == Way::kCopy ? 0 : c.appended, run.appended);
+    }
+  }
+}
+
 TEST(AddMessageTest, AddingAtTheEndInPlaceGivesTheCopysBytes) {
   // Random histories, clean and not (damage, a tail cut short, untimed
   // events, equal times, times that are no numbers) and new messages before,
@@ -828,8 +888,9 @@ TEST(AddMessageTest, GoldenRunGivesTheSameBytesOnEveryPlatform) {
   const std::string cyrillic = "\xCF\xF0\xE8\xE2\xE5\xF2";
   ExpectRecords({Msg(kOwner, At(6), "", 2), Msg(kContact, At(9), "Hi"),
                  Msg(kContact, At(11.25), cyrillic),
-                 Untimed(kOwner, At(11.5), "late"), Msg(kOwner, At(12), "Ok"),
-                 Msg(kContact, At(12), "Noon"), Msg(kContact, At(13.5), "Bye")},
+                 Untimed(kOwner, At(11.5), "late"),
+                 Msg(kContact, At(12), "Noon"), Msg(kOwner, At(12), "Ok"),
+                 Msg(kContact, At(13.5), "Bye")},
                 FromHex(kGoldenFinalHex));
 }
 

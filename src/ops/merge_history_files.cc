@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "history/event_io.h"
 #include "history/event_reader.h"
@@ -59,6 +61,34 @@ bool Advance(MergeInput* in) {
          std::isfinite(in->event.time);
 }
 
+// A source event kept while the target's events of its Time are read: the
+// reader's text buffer holds only the latest event.
+struct HeldEvent {
+  explicit HeldEvent(const Event& e)
+      : head(e.head),
+        text(e.text->Bytes, TextLenInRange(e.head.TextLen)
+                                ? static_cast<size_t>(e.head.TextLen)
+                                : 0) {}
+
+  // The same message: sender, class and text (compared as stored, which
+  // for one sender is comparing the plain texts).
+  bool SameMessage(const Event& e) const {
+    return head.SenderUin == e.head.SenderUin &&
+           head.EventClass == e.head.EventClass &&
+           head.TextLen == e.head.TextLen &&
+           text.compare(0, text.size(), e.text->Bytes, text.size()) == 0;
+  }
+
+  void WriteTo(BufferedWriter* file) const {
+    file->Append(&head, kEventHeadSize);
+    if (!text.empty()) file->Append(text.data(), text.size());
+  }
+
+  THistEvent head;
+  std::string text;
+  bool matched = false;
+};
+
 }  // namespace
 
 Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
@@ -93,14 +123,17 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
   s = out.Create();
   if (!s.ok()) return s;
 
-  auto write_source = [&] {
-    // A source event sent by the old owner gets the new owner's number.
+  // A source event sent by the old owner gets the new owner's number, so
+  // that it is compared and written as sent by the new owner.
+  auto change_owner = [&] {
     if (info->OwnersDiffer && src.event.head.SenderUin == info->OwnerUinA) {
       ChangeSender(&src.event.head, src.event.text, info->OwnerUinB);
     }
-    WriteEvent(out.file(), src.event.head, *src.event.text);
-    ++info->AddedCount;
   };
+  auto write_target = [&] {
+    WriteEvent(out.file(), dst.event.head, *dst.event.text);
+  };
+  std::vector<HeldEvent> held;  // the source's events of one Time
   while (src.has_more || dst.has_more) {
     if (src.need_read && src.has_more && !Advance(&src)) {
       *result = SourceOutOfOrder;
@@ -112,27 +145,70 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
     }
     if (src.has_more && dst.has_more) {
       if (src.event.time > dst.event.time) {
-        WriteEvent(out.file(), dst.event.head, *dst.event.text);
+        write_target();
         dst.need_read = true;
         src.need_read = false;
       } else if (src.event.time == dst.event.time) {
-        // Same time: the target has it already. The target's event waits
-        // for the next comparison.
-        ++info->FilteredCount;
-        src.need_read = true;
+        // Both files hold events of this Time. The source's are read first
+        // and held; the target's are written as read, each standing for one
+        // held event that is the same message; the held events left over
+        // are new and follow the target's.
+        const double time = src.event.time;
+        held.clear();
+        while (src.has_more && src.event.time == time) {
+          change_owner();
+          held.emplace_back(src.event);
+          if (!Advance(&src)) {
+            *result = SourceOutOfOrder;
+            break;
+          }
+        }
+        if (*result != MergeOk) break;
+        src.need_read = false;
+        // Held events before this one are all matched: a copy of the source
+        // matches in order, each in one step.
+        size_t first_open = 0;
+        while (dst.has_more && dst.event.time == time) {
+          write_target();
+          for (size_t i = first_open; i < held.size(); ++i) {
+            if (!held[i].matched && held[i].SameMessage(dst.event)) {
+              held[i].matched = true;
+              break;
+            }
+          }
+          while (first_open < held.size() && held[first_open].matched) {
+            ++first_open;
+          }
+          if (!Advance(&dst)) {
+            *result = TargetOutOfOrder;
+            break;
+          }
+        }
+        if (*result != MergeOk) break;
         dst.need_read = false;
+        for (const HeldEvent& h : held) {
+          if (h.matched) {
+            ++info->FilteredCount;
+          } else {
+            h.WriteTo(out.file());
+            ++info->AddedCount;
+          }
+        }
       } else {
-        // Earlier, or a time that is no number (NaN, from a damaged
-        // record): equal to nothing, so no duplicate, and written.
-        write_source();
+        // Earlier: the target has nothing at this Time.
+        change_owner();
+        WriteEvent(out.file(), src.event.head, *src.event.text);
+        ++info->AddedCount;
         src.need_read = true;
         dst.need_read = false;
       }
     } else if (src.has_more) {
-      write_source();
+      change_owner();
+      WriteEvent(out.file(), src.event.head, *src.event.text);
+      ++info->AddedCount;
       src.need_read = true;
     } else if (dst.has_more) {
-      WriteEvent(out.file(), dst.event.head, *dst.event.text);
+      write_target();
       dst.need_read = true;
     }
   }

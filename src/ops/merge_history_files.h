@@ -5,8 +5,9 @@
 // Merging one contact's history (the source) into another history file (the
 // target) in one streaming pass: both files are read front to back at once,
 // one event of each held at a time, and every event is written to
-// target + ".tmp" as soon as its place is known. Memory does not grow with
-// the files.
+// target + ".tmp" as soon as its place is known. Where both files hold events
+// of one Time, the source's events of that Time are held until the target's
+// have been read: memory grows with the longest such run, not with the files.
 
 #ifndef TOVALMERE_OPS_MERGE_HISTORY_FILES_H_
 #define TOVALMERE_OPS_MERGE_HISTORY_FILES_H_
@@ -29,13 +30,18 @@ enum MergeResult : uint8_t {
   TargetOutOfOrder = 2,  // a target event is earlier than the one before it
 };
 
-// Merges source into target by Time. A source event whose Time equals that
-// of a target event is a duplicate: it is dropped and counted in
-// info->FilteredCount; every other source event is written and counted in
-// info->AddedCount (both counts are zeroed first). Untimed (MsgType 6)
-// events of both files are fitted between their neighbours and written as
-// MsgType 4. When info->OwnersDiffer, source events sent by OwnerUinA are
-// written as sent by OwnerUinB, their text scrambled again for that key.
+// Merges source into target by Time. A source event is a duplicate when the
+// target holds the same message at the same Time: the same sender (after the
+// owner change below), the same EventClass and the same text bytes, each
+// target event standing for one source event at most. A duplicate is dropped
+// and counted in info->FilteredCount; every other source event is written
+// and counted in info->AddedCount (both counts are zeroed first). Among
+// events of one Time the target's come first, in their order, then the
+// source's that were added, in theirs. Untimed (MsgType 6) events of both
+// files are fitted between their neighbours, compared by the fitted time and
+// written as MsgType 4. When info->OwnersDiffer, source events sent by
+// OwnerUinA are compared and written as sent by OwnerUinB, their text
+// scrambled again for that key.
 //
 // On MergeOk the target has been replaced by the merged file. When a file
 // turns out not to be in time order, *result names it, nothing is replaced,

@@ -45,6 +45,11 @@ Record Fitted(Record r, double time) {
   r.msg_type = 4;
   return r;
 }
+// The same event with another EventClass.
+Record OfClass(Record r, uint8_t event_class) {
+  r.event_class = event_class;
+  return r;
+}
 double HoursEarlier(double t, int hours) {
   for (int i = 0; i < hours; ++i) t -= kOneHour;
   return t;
@@ -83,6 +88,13 @@ TEST_F(MergeTest, Cases) {
   cut.pop_back();
   const Record untimed_t = Rec(kContact, Hour(14.5), "late", 6);
   const Record untimed_s = Rec(kContact, Hour(15.5), "first", 6);
+  // Where an untimed event stored at 14:30 between 10:00 and 12:00 lands.
+  const double fitted_1130 = HoursEarlier(Hour(14.5), 3);
+  const Record untimed_late = Rec(kContact, Hour(14.5), "late", 6);
+  const Record untimed_s2 = Rec(kContact, Hour(14.5), "s", 6);
+  const std::string itself = HistoryBytes(
+      {Rec(kContact, 1, "ok"), Rec(kContact, 1, "ok"), Rec(kNewOwner, 1, "ok"),
+       Rec(kContact, 2, "a"), Rec(kContact, 3, "b"), Rec(kContact, 3, "b")});
 
   struct Case {
     const char* name;
@@ -95,7 +107,7 @@ TEST_F(MergeTest, Cases) {
     bool backup = false;
   } cases[] = {
       {"same events", HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2, "x")}),
-       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2, "x")}), false,
+       HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2, "x")}), true,
        HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2, "x")}), 0, 2},
       {"source later: appended",
        HistoryBytes({Rec(kContact, 5), Rec(kContact, 6)}),
@@ -109,10 +121,89 @@ TEST_F(MergeTest, Cases) {
        HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2), Rec(kContact, 3),
                      Rec(kNewOwner, 4), Rec(kContact, 5)}),
        3, 0},
-      {"equal time, other text: a duplicate",
+      {"equal time, other text: added after the target's",
        HistoryBytes({Rec(kContact, 2, "other")}),
        HistoryBytes({Rec(kContact, 1), Rec(kContact, 2, "mine")}), false,
-       HistoryBytes({Rec(kContact, 1), Rec(kContact, 2, "mine")}), 0, 1},
+       HistoryBytes({Rec(kContact, 1), Rec(kContact, 2, "mine"),
+                     Rec(kContact, 2, "other")}),
+       1, 0},
+      {"equal time and text, other sender",
+       HistoryBytes({Rec(kContact, 2, "ok"), Rec(kOldOwner, 4, "x")}),
+       HistoryBytes({Rec(kNewOwner, 2, "ok"), Rec(kNewOwner, 4, "x")}), false,
+       HistoryBytes({Rec(kNewOwner, 2, "ok"), Rec(kContact, 2, "ok"),
+                     Rec(kNewOwner, 4, "x"), Rec(kOldOwner, 4, "x")}),
+       2, 0},
+      {"equal time and text, other class",
+       HistoryBytes({OfClass(Rec(kContact, 2, "ok"), 2)}),
+       HistoryBytes({Rec(kContact, 2, "ok")}), false,
+       HistoryBytes(
+           {Rec(kContact, 2, "ok"), OfClass(Rec(kContact, 2, "ok"), 2)}),
+       1, 0},
+      {"equal time, a text that only begins the same",
+       HistoryBytes({Rec(kContact, 2, "ok"), Rec(kContact, 3, "okay")}),
+       HistoryBytes({Rec(kContact, 2, "okay"), Rec(kContact, 3, "ok")}), false,
+       HistoryBytes({Rec(kContact, 2, "okay"), Rec(kContact, 2, "ok"),
+                     Rec(kContact, 3, "ok"), Rec(kContact, 3, "okay")}),
+       2, 0},
+      {"the same messages in another order within their time",
+       HistoryBytes({Rec(kContact, 3, "a"), Rec(kOldOwner, 3, "b"),
+                     Rec(kContact, 3, "c")}),
+       HistoryBytes({Rec(kContact, 3, "c"), Rec(kNewOwner, 3, "b"),
+                     Rec(kContact, 3, "a")}),
+       true,
+       HistoryBytes({Rec(kContact, 3, "c"), Rec(kNewOwner, 3, "b"),
+                     Rec(kContact, 3, "a")}),
+       0, 3},
+      {"a repeat in the source, once in the target",
+       HistoryBytes({Rec(kContact, 3, "ok"), Rec(kContact, 3, "ok")}),
+       HistoryBytes({Rec(kContact, 3, "ok")}), false,
+       HistoryBytes({Rec(kContact, 3, "ok"), Rec(kContact, 3, "ok")}), 1, 1},
+      {"a repeat in the target, once in the source",
+       HistoryBytes({Rec(kContact, 3, "ok")}),
+       HistoryBytes({Rec(kContact, 3, "ok"), Rec(kContact, 3, "ok")}), false,
+       HistoryBytes({Rec(kContact, 3, "ok"), Rec(kContact, 3, "ok")}), 0, 1},
+      {"owner change within a time",
+       HistoryBytes({Rec(kOldOwner, 3, "hi"), Rec(kOldOwner, 3, "new"),
+                     Rec(kContact, 3, "hi")}),
+       HistoryBytes({Rec(kNewOwner, 3, "hi")}), true,
+       HistoryBytes({Rec(kNewOwner, 3, "hi"), Resent(kNewOwner, 3, "new"),
+                     Rec(kContact, 3, "hi")}),
+       2, 1},
+      {"no owner change: the old owner's message is another sender's",
+       HistoryBytes({Rec(kOldOwner, 3, "hi")}),
+       HistoryBytes({Rec(kNewOwner, 3, "hi")}), false,
+       HistoryBytes({Rec(kNewOwner, 3, "hi"), Rec(kOldOwner, 3, "hi")}), 1, 0},
+      {"runs of one time at the start, middle and end of both",
+       HistoryBytes({Rec(kContact, 1, "s1"), Rec(kContact, 1, "same"),
+                     Rec(kContact, 2, "x"), Rec(kContact, 3, "m"),
+                     Rec(kContact, 3, "s3"), Rec(kContact, 5, "e"),
+                     Rec(kContact, 5, "s5")}),
+       HistoryBytes({Rec(kContact, 1, "same"), Rec(kContact, 1, "t1"),
+                     Rec(kContact, 3, "t3"), Rec(kContact, 3, "m"),
+                     Rec(kContact, 4, "y"), Rec(kContact, 5, "t5"),
+                     Rec(kContact, 5, "e")}),
+       false,
+       HistoryBytes({Rec(kContact, 1, "same"), Rec(kContact, 1, "t1"),
+                     Rec(kContact, 1, "s1"), Rec(kContact, 2, "x"),
+                     Rec(kContact, 3, "t3"), Rec(kContact, 3, "m"),
+                     Rec(kContact, 3, "s3"), Rec(kContact, 4, "y"),
+                     Rec(kContact, 5, "t5"), Rec(kContact, 5, "e"),
+                     Rec(kContact, 5, "s5")}),
+       4, 3},
+      // Both untimed events are fitted to 11:30: the target's stands for the
+      // source's ordinary event of that time and text, the source's own is
+      // added after it.
+      {"untimed events fitted to a time both hold",
+       HistoryBytes({Rec(kContact, Hour(10)),
+                     Rec(kContact, fitted_1130, "late"), untimed_s2,
+                     Rec(kContact, Hour(12))}),
+       HistoryBytes(
+           {Rec(kContact, Hour(10)), untimed_late, Rec(kContact, Hour(12))}),
+       false,
+       HistoryBytes({Rec(kContact, Hour(10)), Fitted(untimed_late, fitted_1130),
+                     Fitted(untimed_s2, fitted_1130), Rec(kContact, Hour(12))}),
+       1, 3},
+      {"a history into a copy of itself", itself, itself, false, itself, 0, 6},
       {"two source events at one time",
        HistoryBytes({Rec(kContact, 3, "p"), Rec(kOldOwner, 3, "q")}),
        HistoryBytes({Rec(kContact, 1), Rec(kContact, 5)}), false,
@@ -122,7 +213,9 @@ TEST_F(MergeTest, Cases) {
       {"two target events at the source's time",
        HistoryBytes({Rec(kContact, 3, "s")}),
        HistoryBytes({Rec(kContact, 3, "t1"), Rec(kNewOwner, 3, "t2")}), false,
-       HistoryBytes({Rec(kContact, 3, "t1"), Rec(kNewOwner, 3, "t2")}), 0, 1},
+       HistoryBytes({Rec(kContact, 3, "t1"), Rec(kNewOwner, 3, "t2"),
+                     Rec(kContact, 3, "s")}),
+       1, 0},
       {"empty source", "", HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}),
        false, HistoryBytes({Rec(kContact, 1), Rec(kNewOwner, 2)}), 0, 0},
       {"empty target", HistoryBytes({Rec(kContact, 1), Rec(kOldOwner, 2)}), "",
@@ -206,6 +299,15 @@ TEST_F(MergeTest, FileOutOfOrderIsNamedAndNothingReplaced) {
       {"source out of order at its third event", third_early, ordered,
        SourceOutOfOrder},
       {"target out of order", ordered, third_early, TargetOutOfOrder},
+      {"source out of order after its run at a time the target holds",
+       HistoryBytes(
+           {Rec(kContact, 3, "a"), Rec(kContact, 3, "b"), Rec(kContact, 2)}),
+       HistoryBytes({Rec(kContact, 3, "a")}), SourceOutOfOrder},
+      {"target out of order after its run at a time the source holds",
+       HistoryBytes({Rec(kContact, 3, "a")}),
+       HistoryBytes(
+           {Rec(kContact, 3, "a"), Rec(kContact, 3, "b"), Rec(kContact, 2)}),
+       TargetOutOfOrder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,15 +370,16 @@ TEST_F(MergeTest, WorkingFileThatCannotBeCreatedLeavesTheTargetAlone) {
 }
 
 TEST_F(MergeTest, EveryFailingStepLeavesBothFilesAsTheyWere) {
-  const std::string source =
-      HistoryBytes({Rec(kOldOwner, Hour(1), "a"), Rec(kContact, Hour(3)),
-                    Rec(kContact, Hour(9), "u", 6)});
+  const std::string source = HistoryBytes(
+      {Rec(kOldOwner, Hour(1), "a"), Rec(kContact, Hour(3)),
+       Rec(kContact, Hour(3), "dup"), Rec(kContact, Hour(9), "u", 6)});
   const std::string target =
       HistoryBytes({Rec(kContact, Hour(2)), Rec(kContact, Hour(3), "dup"),
                     Rec(kNewOwner, Hour(8))});
   const std::string merged =
       HistoryBytes({Resent(kNewOwner, Hour(1), "a"), Rec(kContact, Hour(2)),
-                    Rec(kContact, Hour(3), "dup"), Rec(kNewOwner, Hour(8)),
+                    Rec(kContact, Hour(3), "dup"), Rec(kContact, Hour(3)),
+                    Rec(kNewOwner, Hour(8)),
                     Fitted(Rec(kContact, Hour(9), "u", 6), Hour(9))});
   test::FaultFileSystem fs(DefaultFileSystem());
   for (int n = 1;; ++n) {

@@ -38,14 +38,18 @@ class RenumTest : public ::testing::Test {
 TEST_F(RenumTest, ContactEventsTakeTheTargetsNumber) {
   const std::string a =
       HistoryBytes({Rec(123, 1, "hello"), Rec(777, 2, "owner's own"),
-                    Rec(123, 3, "same time as one of b")});
+                    Rec(123, 3, "same time as one of b"), Rec(123, 3, "b3")});
   const std::string b = HistoryBytes({Rec(456, 3, "b3"), Rec(777, 4, "b4")});
   test::WriteFile(a_, a);
   test::WriteFile(b_, b);
   EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
-  EXPECT_EQ(HistoryBytes({Rec(456, 1, "hello"), Rec(777, 2, "owner's own"),
-                          Rec(456, 3, "b3"), Rec(777, 4, "b4")}),
-            test::ReadFile(b_));
+  // "b3" under b's number is b's own message: only the other one of that
+  // time is added, after b's.
+  EXPECT_EQ(
+      HistoryBytes({Rec(456, 1, "hello"), Rec(777, 2, "owner's own"),
+                    Rec(456, 3, "b3"), Rec(456, 3, "same time as one of b"),
+                    Rec(777, 4, "b4")}),
+      test::ReadFile(b_));
   EXPECT_EQ(a, test::ReadFile(a_));
   EXPECT_EQ((std::vector<std::string>{"123", "456"}), dir_.Names());
 }

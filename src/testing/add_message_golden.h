@@ -15,7 +15,7 @@
  *     event from the owner stored at 16:30, and 12:00 from the contact;
  *  3. four calls, each with result 0: 11:15 from the contact, six Cyrillic
  *     letters in code page 1251, which goes before the untimed event because
- *     that one is fitted to 11:30; 12:00 from the owner, before the stored
+ *     that one is fitted to 11:30; 12:00 from the owner, after the stored
  *     12:00; 06:00 of class 2 with an empty text, first; 13:30, last.
  * The file is then kGoldenFinalHex. Every time given is an exact binary
  * fraction, so each literal means the same bits to every compiler; only the
@@ -83,14 +83,14 @@ static const char kGoldenFinalHex[] =
     "FFFFFFFF 01 B1CB7400 575555550F4BE340"
     "0C000000 01000000 04000000 06000000 04000000"
     "19E92D0F"
-    /* 12:00 owner "Ok", before the stored 12:00 */
-    "FFFFFFFF 01 B1CB7400 00000000104BE340"
-    "0C000000 01000000 04000000 04000000 02000000"
-    "BA28"
     /* 12:00 contact "Noon" */
     "FFFFFFFF 01 87D61200 00000000104BE340"
     "0C000000 01000000 04000000 04000000 04000000"
     "C0B597B3"
+    /* 12:00 owner "Ok", after the stored 12:00 */
+    "FFFFFFFF 01 B1CB7400 00000000104BE340"
+    "0C000000 01000000 04000000 04000000 02000000"
+    "BA28"
     /* 13:30 contact "Bye" */
     "FFFFFFFF 01 87D61200 00000000124BE340"
     "0C000000 01000000 04000000 04000000 03000000"

@@ -70,6 +70,21 @@ std::string Disordered(double first_time, int32_t owner = kOwner) {
   return bytes;
 }
 
+// Runs of three events of one time: owner's "both", a message of side's own
+// and "ok" from the contact. Merged with another side's, each run keeps the
+// target's three and gains the source's own message after them.
+std::string EqualTimeRuns(int32_t owner, const std::string& side) {
+  std::vector<Record> records;
+  for (int i = 0; i < 120; ++i) {
+    const double t = 39000 + i * 0.01;
+    const std::string pad(200, 'x');
+    records.push_back(Msg(owner, t, "both " + std::to_string(i) + pad));
+    records.push_back(Msg(kContact, t, side + " " + std::to_string(i) + pad));
+    records.push_back(Msg(kContact, t, "ok"));
+  }
+  return test::HistoryBytes(records);
+}
+
 // A small history of contact with events of owner, times from first_time.
 std::string SmallHistory(int32_t contact, int32_t owner, double first_time,
                          int n = 12) {
@@ -310,13 +325,16 @@ TEST_F(FaultSweepTest, TwoFileMerge) {
     const char* rewritten;  // the file put in order before the last pass
   };
   const Case kCases[] = {
-      // Interleaved events, some at equal times, and different owners.
+      // Interleaved events and different owners.
       {"ordered", LongHistory(39000.005, 888, 2), LongHistory(39000), 1,
        nullptr},
       {"source out of order", Disordered(39000.005, 888), LongHistory(39000), 2,
        "555"},
       {"target out of order", LongHistory(39000.005, 888), Disordered(39000), 2,
        "123"},
+      // Every time in both files, some messages the same in both.
+      {"runs of equal times", EqualTimeRuns(888, "from"),
+       EqualTimeRuns(kOwner, "to"), 1, nullptr},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -384,6 +384,31 @@ TEST_P(PowerLossTest, TwoFileMerge) {
   ExpectNoFailureBut(r, {});
 }
 
+TEST_P(PowerLossTest, TwoFileMergeOfEqualTimes) {
+  // Runs of two events of one time in both files: the first of each the
+  // same message in both (its sender an owner, changed), the second another.
+  Disk disk(flavour());
+  const std::string from = disk.Folder("from"), to = disk.Folder("to");
+  auto runs = [](int32_t owner, const std::string& side) {
+    std::vector<test::Record> records;
+    for (int i = 0; i < 8; ++i) {
+      const double t = 39000 + i * 0.01;
+      records.push_back(
+          Msg(i % 2 ? owner : 200, t, "both " + std::to_string(i)));
+      records.push_back(Msg(200, t, side + " " + std::to_string(i)));
+    }
+    return test::HistoryBytes(records);
+  };
+  disk.Put(from + "200", runs(kSourceOwner, "from"));
+  disk.Put(to + "200", runs(kTargetOwner, "to"));
+  const auto r = Sweep(
+      disk,
+      [&](FileSystem* fs) { return MergeRun(fs, from + "200", to + "200"); },
+      {to});
+  EXPECT_EQ("merge 0: added 8, filtered 8", r.clean_outcome);
+  ExpectNoFailureBut(r, {});
+}
+
 TEST_P(PowerLossTest, CopyEventByEvent) {
   Disk disk(flavour());
   const std::string from = disk.Folder("from"), to = disk.Folder("to");

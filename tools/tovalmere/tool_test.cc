@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codepage/codepage.h"
@@ -1305,6 +1306,96 @@ TEST_F(ToolTest, NumbersWithLeadingZerosAreDecimal) {
       "2008-03-06 00:00:00 in  123 [10/4] x\n",
       run.out)
       << Describe(args, run);
+}
+
+// Messages that share a time: added in the order written, all kept by a
+// merge of two folders that hold different ones, and a Jimm minute of four
+// messages converted, merged with an earlier export of its first two and
+// read back in the order written, with no order break.
+TEST_F(ToolTest, MessagesOfOneTimeAreKeptInTheirOrder) {
+  const std::string h = dir_.File("123");
+  for (const char* text : {"first", "second", "third"}) {
+    const std::vector<std::string> args = {
+        "add",    h,    "--from",     "123", "--time", "2008-03-05 14:30",
+        "--text", text, "--codepage", "1252"};
+    ASSERT_EQ(0, Tool(args).status) << Describe(args, Tool(args));
+  }
+  std::vector<std::string> args = {"dump", "--codepage", "1252", h};
+  EXPECT_EQ(
+      "2008-03-05 14:30:00 in  123 [1/4] first\n"
+      "2008-03-05 14:30:00 in  123 [1/4] second\n"
+      "2008-03-05 14:30:00 in  123 [1/4] third\n",
+      Tool(args).out);
+
+  const std::string a = dir_.SubDir("a"), b = dir_.SubDir("b");
+  for (const auto& [folder, from, text] :
+       {std::make_tuple(a, "42", "see you at 5"),
+        std::make_tuple(b, "7", "ok, bye")}) {
+    args = {"add",    folder + "42", "--from",
+            from,     "--time",      "2024-01-01 10:00",
+            "--text", text,          "--codepage",
+            "1252"};
+    ASSERT_EQ(0, Tool(args).status) << Describe(args, Tool(args));
+  }
+  args = {"merge", a, b};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "42 - add messages: 1; filtered messages: 0\n"))
+      << Describe(args, run);
+  run = Tool(args);  // again: the same message, not another one
+  EXPECT_TRUE(Contains(run.out, "42 - add messages: 0; filtered messages: 1\n"))
+      << Describe(args, run);
+  args = {"dump", "--codepage", "1252", b + "42"};
+  EXPECT_EQ(
+      "2024-01-01 10:00:00 out 7 [1/4] ok, bye\n"
+      "2024-01-01 10:00:00 in  42 [1/4] see you at 5\n",
+      Tool(args).out);
+
+  const char* const kMinute[] = {"Q coming tonight?", "Yes", "Great, at 8?",
+                                 "OK see you"};
+  auto jimm_file = [&](int n) {
+    std::vector<test::JimmRecord> records;
+    for (int i = 0; i < n; ++i) {
+      test::JimmRecord r;
+      r.number = i + 1;
+      r.direction = i % 2;
+      r.message = kMinute[i];
+      r.date = "05.03.2008 14:30";
+      records.push_back(r);
+    }
+    return test::JimmFileBytes("123456", records);
+  };
+  const std::string whole = dir_.SubDir("whole"), early = dir_.SubDir("early");
+  test::WriteFile(whole + "jimm0_123456", jimm_file(4));
+  test::WriteFile(early + "jimm0_123456", jimm_file(2));
+  for (const std::string& folder : {whole, early}) {
+    args = {"jimm", folder, "--owner", "424242", "--codepage", "1252"};
+    ASSERT_EQ(0, Tool(args).status) << Describe(args, Tool(args));
+    test::RemoveFile(folder + "jimm0_123456");
+  }
+  args = {"merge", whole, early};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(
+      Contains(run.out, "123456 - add messages: 2; filtered messages: 2\n"))
+      << Describe(args, run);
+  args = {"dump", "--codepage", "1252", "--format", "json", early + "123456"};
+  run = Tool(args);
+  ASSERT_EQ(0, run.status) << Describe(args, run);
+  const nlohmann::json records = nlohmann::json::parse(run.out);
+  ASSERT_EQ(4u, records.size()) << run.out;
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kMinute[i], records[i]["text"]);
+    // The first at the minute, the others five seconds on.
+    EXPECT_EQ(
+        std::string(i == 0 ? "2008-03-05 14:30:00" : "2008-03-05 14:30:05"),
+        records[i]["time"]);
+  }
+  args = {"check", early + "123456"};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.out, "  order breaks:  0\n")) << Describe(args, run);
 }
 
 }  // namespace
