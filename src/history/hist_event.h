@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <tuple>
 
 #include "history/history_files.h"
 
@@ -77,6 +79,29 @@ inline void SetMsgType(THistEvent* e, uint8_t type) {
 // A TextLen that a record can carry.
 inline bool TextLenInRange(int32_t len) {
   return len >= 0 && len <= kMaxTextLen;
+}
+
+// What makes two records one message, whatever their times: the same
+// sender, the same class and the same stored text (for one sender that is
+// the same plain text). A merge drops a record as a duplicate only when one
+// of the same Time is this same message; everything else is kept.
+struct MessageIdentity {
+  int32_t sender;
+  uint8_t event_class;
+  std::string_view text;  // the stored, scrambled bytes
+
+  bool operator==(const MessageIdentity& o) const {
+    return sender == o.sender && event_class == o.event_class && text == o.text;
+  }
+  bool operator<(const MessageIdentity& o) const {
+    return std::tie(sender, event_class, text) <
+           std::tie(o.sender, o.event_class, o.text);
+  }
+};
+
+inline MessageIdentity IdentityOf(const THistEvent& head,
+                                  std::string_view text) {
+  return MessageIdentity{head.SenderUin, head.EventClass, text};
 }
 
 // The fixed part of a record the library makes: bytes 17 to 32 hold

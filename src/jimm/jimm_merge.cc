@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "history/hist_event.h"
@@ -34,17 +34,14 @@ std::vector<Record> Split(const std::string& records) {
   return out;
 }
 
-// What makes two events the same message. The Time as its bytes: the
-// conversion gives one date text one Time.
-using MessageKey = std::tuple<uint64_t, int32_t, uint8_t, std::string_view>;
+// The same message at the same Time, the Time as its bytes: the conversion
+// gives one date text one Time.
+using MessageKey = std::pair<uint64_t, MessageIdentity>;
 
 MessageKey KeyOf(const Record& r) {
-  // Copies: the fixed part's fields are not aligned.
-  uint64_t time;
+  uint64_t time;  // copied: the fixed part's fields are not aligned
   std::memcpy(&time, &r.head.Time, sizeof(time));
-  const int32_t sender = r.head.SenderUin;
-  const uint8_t event_class = r.head.EventClass;
-  return MessageKey(time, sender, event_class, r.bytes.substr(kEventHeadSize));
+  return MessageKey(time, IdentityOf(r.head, r.bytes.substr(kEventHeadSize)));
 }
 
 double TimeOf(const Record& r) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,13 +71,10 @@ struct HeldEvent {
                                 ? static_cast<size_t>(e.head.TextLen)
                                 : 0) {}
 
-  // The same message: sender, class and text (compared as stored, which
-  // for one sender is comparing the plain texts).
   bool SameMessage(const Event& e) const {
-    return head.SenderUin == e.head.SenderUin &&
-           head.EventClass == e.head.EventClass &&
-           head.TextLen == e.head.TextLen &&
-           text.compare(0, text.size(), e.text->Bytes, text.size()) == 0;
+    return IdentityOf(head, text) ==
+           IdentityOf(e.head, std::string_view(e.text->Bytes, text.size())) &&
+           head.TextLen == e.head.TextLen;
   }
 
   void WriteTo(BufferedWriter* file) const {
