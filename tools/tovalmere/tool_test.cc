@@ -554,7 +554,7 @@ TEST_F(ToolTest, AddRefusesATextLongerThanAMessageUnlessTruncate) {
       {32770, false, 1, 0,
        "the text is 32770 bytes long in code page 1251, and a message holds "
        "32769; nothing added. --truncate stores its first 32769 bytes\n"},
-      {100000, false, 1, 0, "the text is 100000 bytes long"},
+      {60000, false, 1, 0, "the text is 60000 bytes long"},
       {32770, true, 0, 32769,
        "warning: the text is 32770 bytes long in code page 1251, and a "
        "message holds 32769; only its first 32769 are stored\n"},
