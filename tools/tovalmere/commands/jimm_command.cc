@@ -64,7 +64,7 @@ int RunJimm(FileSystem* fs, const JimmOptions& o, Console* console) {
     *console->out << "Find files: " << result.found << '\n';
   }
   for (const JimmFileOutcome& file : result.files) {
-    *console->out << SystemTextToUtf8(JimmLine(file)) << '\n';
+    *console->out << JimmLine(file) << '\n';
     PrintBackups(console, file.backups);
     if (file.kind == JimmFileOutcome::kConverted) {
       any = true;
