@@ -12,6 +12,7 @@
 #include "history/hist_event.h"
 #include "ops/add_message.h"
 #include "platform/file_system.h"
+#include "platform/path_names.h"
 #include "tovalmere.h"
 
 namespace {
@@ -46,7 +47,8 @@ AddMessage(const char* HistoryPath, uint32_t EventClass, int32_t SenderUin,
     tovalmere::AddMessageOptions options;
     options.cache = tovalmere::ProcessCleanHistoryCache();
     tovalmere::AddMessageResult result;
-    tovalmere::AddMessage(tovalmere::DefaultFileSystem(), HistoryPath, message,
+    tovalmere::AddMessage(tovalmere::DefaultFileSystem(),
+                          tovalmere::PathFromHost(HistoryPath), message,
                           options, &result);
     return tovalmere::AddMessageCode(result);
   } catch (...) {

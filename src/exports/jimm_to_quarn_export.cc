@@ -11,6 +11,7 @@
 #include "exports/outcomes.h"
 #include "jimm/jimm_to_quarn.h"
 #include "platform/file_system.h"
+#include "platform/path_names.h"
 #include "tovalmere.h"
 
 extern "C" {
@@ -26,14 +27,15 @@ TOVALMERE_EXPORT void TOVALMERE_CALL JimmToQuarn(int32_t OwnerUin,
     tovalmere::FileSystem* fs = tovalmere::DefaultFileSystem();
     std::string folder = tovalmere::TakeLengthPrefixed(JimmFolder);
     tovalmere::EndWithSeparator(&folder, fs->Separator());
-    tovalmere::ConvertJimmFolder(fs, OwnerUin, folder, tovalmere::kAnsiCodePage,
-                                 &result);
-    report = tovalmere::JimmReport(result);
+    tovalmere::ConvertJimmFolder(fs, OwnerUin, tovalmere::PathFromHost(folder),
+                                 tovalmere::kAnsiCodePage, &result);
+    // The Jimm file names go back in the caller's code page.
+    report = tovalmere::PathToHost(tovalmere::JimmReport(result));
   } catch (...) {
     // Out of memory: the caller still gets the lines of the files converted
     // so far, if there is room for them.
     try {
-      report = tovalmere::JimmReport(result);
+      report = tovalmere::PathToHost(tovalmere::JimmReport(result));
     } catch (...) {
       report.clear();
     }

@@ -10,6 +10,7 @@
 #include "exports/outcomes.h"
 #include "ops/renum.h"
 #include "platform/file_system.h"
+#include "platform/path_names.h"
 #include "tovalmere.h"
 
 extern "C" {
@@ -21,8 +22,10 @@ ReNum(const uint8_t* FileA, const uint8_t* FileB, const uint8_t* /*Unused3*/,
       const uint8_t* /*Unused4*/, uint32_t /*Unused5*/, uint32_t /*Unused6*/) {
   try {
     // Full paths, used as they are: no separator is added.
-    const std::string file_a = tovalmere::TakeLengthPrefixed(FileA);
-    const std::string file_b = tovalmere::TakeLengthPrefixed(FileB);
+    const std::string file_a =
+        tovalmere::PathFromHost(tovalmere::TakeLengthPrefixed(FileA));
+    const std::string file_b =
+        tovalmere::PathFromHost(tovalmere::TakeLengthPrefixed(FileB));
     tovalmere::RenumResult result;
     tovalmere::RenumberContact(tovalmere::DefaultFileSystem(), file_a, file_b,
                                &result);

@@ -8,6 +8,7 @@
 #include "exports/outcomes.h"
 #include "ops/splicing.h"
 #include "platform/file_system.h"
+#include "platform/path_names.h"
 #include "tovalmere.h"
 
 extern "C" TOVALMERE_EXPORT uint8_t TOVALMERE_CALL
@@ -23,13 +24,17 @@ Splicing(const uint8_t* SourceFolder, const uint8_t* TargetFolder,
     // Copied like the others, and otherwise not used.
     std::string third = TakeLengthPrefixed(Unused3);
     std::string fourth = TakeLengthPrefixed(Unused4);
+    // Cut to length as the caller sees them, then taken into the library's
+    // form; the report's file names go back in the caller's.
     EndWithSeparator(&source, fs->Separator());
     EndWithSeparator(&target, fs->Separator());
     SplicingResult result;
-    tovalmere::Splicing(fs, source, target, &result);
+    tovalmere::Splicing(fs, PathFromHost(source), PathFromHost(target),
+                        &result);
     if (result.outcome != SplicingResult::kNoSource &&
         result.outcome != SplicingResult::kNoTarget) {
-      HandBackReport(SplicingReport(result), Buffer, Capacity, ReportLen);
+      HandBackReport(PathToHost(SplicingReport(result)), Buffer, Capacity,
+                     ReportLen);
     }
     return SplicingCode(result);
   } catch (...) {

@@ -25,6 +25,7 @@
 #include "jimm/jimm_reader.h"
 #include "jimm/utf8.h"
 #include "platform/buffered_file.h"
+#include "platform/path_names.h"
 #include "util/text.h"
 #include "util/work_ahead.h"
 
@@ -285,10 +286,12 @@ Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
 
 // The contact number text a Jimm file's name ends with; false when the name
 // has six characters or fewer, which leave none to look for or to name the
-// history by.
+// history by. The six are counted as hosts have always had them counted:
+// bytes of the name in their code page.
 bool ContactTextOf(const std::string& name, std::string* contact_text) {
-  if (name.size() <= kNamePrefixLength) return false;
-  *contact_text = name.substr(kNamePrefixLength);
+  const std::string host = PathToHost(name);
+  if (host.size() <= kNamePrefixLength) return false;
+  *contact_text = PathFromHost(host.substr(kNamePrefixLength));
   return true;
 }
 
@@ -390,7 +393,7 @@ JimmFileOutcome WriteHistory(
                              nullptr, attempt + 1, &again_held, nullptr);
         } else {
           r.name = LastPathPart(path, fs->Separator());
-          r.contact_text = r.name.substr(kNamePrefixLength);
+          ContactTextOf(r.name, &r.contact_text);
           r.status = st;
           r.backups = made;
           counts.CopyTo(&r);

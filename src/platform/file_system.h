@@ -5,8 +5,9 @@
 // The one door to the disk. Every file the library touches is opened, listed,
 // copied, replaced or removed through a FileSystem; each platform has one
 // implementation (file_posix.cc, file_win32.cc) and tests wrap it to inject
-// faults (testing/fault_file_system.h). Paths are byte strings in the system's
-// ANSI code page; folders passed in end with Separator().
+// faults (testing/fault_file_system.h). Paths are UTF-8 on Windows and the
+// system's bytes on POSIX (path_names.h); folders passed in end with
+// Separator().
 //
 // Thread safety: the library calls a FileSystem from one thread at a time.
 // A RawFile is used by one caller only.

@@ -2,8 +2,8 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// The file layer over kernel32's ANSI file functions. Paths go to Windows as
-// they are, in the ANSI code page.
+// The file layer over kernel32's wide file functions. Paths are UTF-8 here
+// and go to Windows as UTF-16 (path_names.h), so that any name is reached.
 
 #include <windows.h>
 
@@ -12,23 +12,24 @@
 
 #include "platform/dos_time.h"
 #include "platform/file_system.h"
+#include "platform/path_names.h"
 
 namespace tovalmere {
 
 namespace {
 
 Status WindowsError(const std::string& context, DWORD err) {
-  char buf[512] = {};
-  DWORD len = ::FormatMessageA(
+  wchar_t buf[512] = {};
+  DWORD len = ::FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err,
-      0, buf, sizeof(buf), nullptr);
+      0, buf, sizeof(buf) / sizeof(buf[0]), nullptr);
   // The system's texts end with a full stop and a line break.
-  while (len > 0 && (buf[len - 1] == '\r' || buf[len - 1] == '\n' ||
-                     buf[len - 1] == ' ' || buf[len - 1] == '.')) {
+  while (len > 0 && (buf[len - 1] == L'\r' || buf[len - 1] == L'\n' ||
+                     buf[len - 1] == L' ' || buf[len - 1] == L'.')) {
     --len;
   }
-  std::string why =
-      len > 0 ? std::string(buf, len) : std::string("system error");
+  buf[len] = L'\0';
+  std::string why = len > 0 ? PathFromWide(buf) : std::string("system error");
   why += " (error " + std::to_string(err) + ")";
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
@@ -58,7 +59,7 @@ int64_t Nanoseconds(const FILETIME& t) {
 Status OpenError(const std::string& path, bool writing) {
   const DWORD err = ::GetLastError();
   if (writing && err == ERROR_ACCESS_DENIED) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -99,7 +100,7 @@ class ScopedHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// Owns a search begun by FindFirstFileA.
+// Owns a search begun by FindFirstFileW.
 class ScopedFindHandle {
  public:
   explicit ScopedFindHandle(HANDLE handle) : handle_(handle) {}
@@ -306,8 +307,8 @@ class WindowsFileSystem final : public FileSystem {
                     : share == Share::kWrite
                         ? FILE_SHARE_WRITE
                         : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    ScopedHandle h(::CreateFileA(path.c_str(), desired, sharing, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+    ScopedHandle h(::CreateFileW(WidePath(path).c_str(), desired, sharing,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                  nullptr));
     return Adopt(std::move(h), path, file, access != Access::kRead);
   }
@@ -317,9 +318,9 @@ class WindowsFileSystem final : public FileSystem {
     file->reset();
     // No write sharing: another program's Create of the same working file
     // fails while this one is open.
-    ScopedHandle h(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle h(::CreateFileW(
+        WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.is_valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
       return Status::Busy(path,
                           "another program is writing it as its working file");
@@ -339,22 +340,23 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   bool Exists(const std::string& path) override {
-    // FindFirstFileA takes wildcards: "x*" would find some other file.
+    // FindFirstFileW takes wildcards: "x*" would find some other file.
     if (path.find_first_of("*?") != std::string::npos) return false;
-    WIN32_FIND_DATAA data;
-    ScopedFindHandle h(::FindFirstFileA(path.c_str(), &data));
+    WIN32_FIND_DATAW data;
+    ScopedFindHandle h(::FindFirstFileW(WidePath(path).c_str(), &data));
     return h.is_valid();
   }
 
   Status List(const std::string& folder,
               std::vector<std::string>* names) override {
     names->clear();
-    WIN32_FIND_DATAA data;
-    ScopedFindHandle h(::FindFirstFileA((folder + "*.*").c_str(), &data));
+    WIN32_FIND_DATAW data;
+    ScopedFindHandle h(
+        ::FindFirstFileW(WidePath(folder + "*.*").c_str(), &data));
     if (!h.is_valid()) return LastError(folder);
     do {
-      names->push_back(data.cFileName);
-    } while (::FindNextFileA(h.get(), &data));
+      names->push_back(PathFromWide(data.cFileName));
+    } while (::FindNextFileW(h.get(), &data));
     const DWORD err = ::GetLastError();
     if (err != ERROR_NO_MORE_FILES) {
       names->clear();
@@ -364,20 +366,21 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status Copy(const std::string& from, const std::string& to) override {
-    if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+    if (!::CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE)) {
       const DWORD err = ::GetLastError();
-      // CopyFileA does not say which side failed: a source that cannot be
+      // CopyFileW does not say which side failed: a source that cannot be
       // opened for reading is the one.
-      ScopedHandle source(::CreateFileA(
-          from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ScopedHandle source(::CreateFileW(WidePath(from).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
       return WindowsError(source.is_valid() ? to : from, err);
     }
     return Flush(to);
   }
 
   Status Replace(const std::string& from, const std::string& to) override {
-    if (!::MoveFileExA(from.c_str(), to.c_str(),
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError(from + " -> " + to);
     }
@@ -385,14 +388,15 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status Remove(const std::string& path) override {
-    if (!::DeleteFileA(path.c_str())) return LastError(path);
+    if (!::DeleteFileW(WidePath(path).c_str())) return LastError(path);
     return Status::OK();
   }
 
   Status Identity(const std::string& path, FileIdentity* id) override {
     *id = FileIdentity();
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard,
+                                &data)) {
       return LastError(path);
     }
     id->size =
@@ -408,7 +412,8 @@ class WindowsFileSystem final : public FileSystem {
 
   Status MoveNew(const std::string& from, const std::string& to) override {
     // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                       MOVEFILE_WRITE_THROUGH)) {
       const DWORD err = ::GetLastError();
       if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
         return Status::Exists(to, "exists already");
@@ -419,14 +424,15 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status KeepAs(const std::string& path, const std::string& backup) override {
-    if (::CreateHardLinkA(backup.c_str(), path.c_str(), nullptr))
+    if (::CreateHardLinkW(WidePath(backup).c_str(), WidePath(path).c_str(),
+                          nullptr))
       return Status::OK();
     const DWORD err = ::GetLastError();
     if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
       return WindowsError(backup, err);
     }
     // A volume without hard links (FAT) gets a copy, made durable.
-    if (!::CopyFileA(path.c_str(), backup.c_str(), TRUE))
+    if (!::CopyFileW(WidePath(path).c_str(), WidePath(backup).c_str(), TRUE))
       return LastError(backup);
     return Flush(backup);
   }
@@ -436,27 +442,30 @@ class WindowsFileSystem final : public FileSystem {
   }
 
  private:
-  // CopyFileA leaves the copy in the system's cache: it is on the disk only
+  // CopyFileW leaves the copy in the system's cache: it is on the disk only
   // once flushed.
   // A copy of a read-only file is read-only too and cannot be opened for
   // the flush: its attribute is set aside meanwhile.
   static Status Flush(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(path);
     const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (read_only && !::SetFileAttributesA(
-                         path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    if (read_only &&
+        !::SetFileAttributesW(WidePath(path).c_str(),
+                              attributes & ~FILE_ATTRIBUTE_READONLY)) {
       return LastError(path);
     }
     Status s;
     {
-      ScopedHandle h(::CreateFileA(
-          path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ScopedHandle h(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
       if (!h.is_valid() || !::FlushFileBuffers(h.get()) || !h.Close())
         s = LastError(path);
     }
-    if (read_only && !::SetFileAttributesA(path.c_str(), attributes)) {
+    if (read_only &&
+        !::SetFileAttributesW(WidePath(path).c_str(), attributes)) {
       KeepFirstError(&s, LastError(path));
     }
     return s;

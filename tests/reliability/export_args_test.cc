@@ -19,6 +19,7 @@
 
 #include "gtest/gtest.h"
 #include "testing/fault_sweep.h"
+#include "testing/jimm_test_util.h"
 #include "testing/test_util.h"
 #include "tovalmere.h"
 
@@ -285,6 +286,50 @@ TEST_F(ExportArgsTest, FolderOf255BytesWithoutSeparator) {
   JimmToQuarn(777, jimm_folder_text.get(), buffer, 127, &len);
   EXPECT_STREQ("Not found Jimm files\r\n", buffer);
   EXPECT_EQ("", test::OldOrNew(before, before, test::ReadFolder(dir_.path())));
+}
+
+// Hosts name files in the ANSI code page (1252 under the tests' Wine; on
+// Linux the bytes are used as they are). Names outside ASCII reach their
+// folders and files through every export, and a report names them in the
+// bytes the host gave.
+TEST_F(ExportArgsTest, NamesOutsideAsciiInTheHostsCodePage) {
+  const std::string from = dir_.SubDir("Zo\xEB");     // Zoë
+  const std::string to = dir_.SubDir("Verl\xE4ufe");  // Verläufe
+  const std::string jimm = dir_.SubDir("J\xFCrgen");  // Jürgen
+  test::WriteFile(from + "123", OneEvent(123, 39000) + OneEvent(777, 39001));
+  test::WriteFile(to + "123", OneEvent(123, 39000));
+  test::JimmRecord r;
+  r.number = 1;
+  r.direction = 1;
+  r.message = "hi";
+  r.date = "05.03.2008 14:30:15";
+  test::WriteFile(jimm + "\xC4rger_555", test::JimmFileBytes("555", {r}));
+
+  char buffer[256];
+  uint16_t len = 0;
+  EXPECT_EQ(TOVALMERE_SPLICING_OK,
+            Splice(from, to, buffer, sizeof(buffer), &len));
+  EXPECT_EQ("123 - add messages: 1; filtered messages: 1\r\n\r\n",
+            std::string(buffer));
+  EXPECT_EQ(OneEvent(123, 39000) + OneEvent(777, 39001),
+            test::ReadFile(to + "123"));
+
+  Prefixed folder(jimm);
+  JimmToQuarn(42, folder.get(), buffer, sizeof(buffer), &len);
+  EXPECT_EQ("Find files: 1\r\n\xC4rger_555 - convert in 555\r\n",
+            std::string(buffer));
+  EXPECT_EQ(len, std::strlen(buffer));
+  ASSERT_TRUE(test::FileExists(jimm + "555"));
+
+  EXPECT_EQ(TOVALMERE_ADD_OK,
+            AddMessage((jimm + "555").c_str(), 1, 555, 39600, "x\xE9", 0));
+  // Contact 555's two messages folded into 123's two.
+  const std::string merged = test::ReadFile(to + "123");
+  Prefixed a(jimm + "555"), b(to + "123");
+  EXPECT_EQ(TOVALMERE_RENUM_OK,
+            ReNum(a.get(), b.get(), nullptr, nullptr, 0, 0));
+  EXPECT_EQ(merged.size() + test::ReadFile(jimm + "555").size(),
+            test::ReadFile(to + "123").size());
 }
 
 }  // namespace

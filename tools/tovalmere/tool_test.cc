@@ -541,6 +541,65 @@ TEST_F(ToolTest, AddSaysWhatIsWrong) {
 }
 
 #ifndef _WIN32
+// A Windows command line holds 32,767 characters, too few for such a text.
+TEST_F(ToolTest, AddRefusesATextLongerThanAMessageUnlessTruncate) {
+  constexpr size_t kHead = 37;  // a record's bytes before its text
+  const struct {
+    size_t length;
+    bool truncate;
+    int status;
+    size_t stored;  // text bytes in the history; 0: no history made
+    std::string err;
+  } kCases[] = {
+      {32769, false, 0, 32769, ""},
+      {32770, false, 1, 0,
+       "the text is 32770 bytes long in code page 1251, and a message holds "
+       "32769; nothing added. --truncate stores its first 32769 bytes\n"},
+      {60000, false, 1, 0, "the text is 60000 bytes long"},
+      {32770, true, 0, 32769,
+       "warning: the text is 32770 bytes long in code page 1251, and a "
+       "message holds 32769; only its first 32769 are stored\n"},
+      {32769, true, 0, 32769, ""},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    const std::string h = dir_.File(std::to_string(++n));
+    // Two bytes of UTF-8 each, one in the code page: the limit counts the
+    // bytes stored.
+    std::string text;
+    for (size_t i = 0; i + 1 < c.length; ++i) text += "ж";
+    text += "!";
+    std::vector<std::string> args = {"add",    h,    "--from",     "5",
+                                     "--time", "1",  "--text",     text,
+                                     "--codepage", "1251"};
+    if (c.truncate) args.push_back("--truncate");
+    const ToolRun run = Tool(args);
+    const std::string said = "--text of " + std::to_string(c.length) +
+                             (c.truncate ? " --truncate" : "") + ": " + run.err;
+    EXPECT_EQ(c.status, run.status) << said;
+    EXPECT_TRUE(Contains(run.err, c.err)) << said;
+    if (c.stored == 0) {
+      EXPECT_EQ("", run.out) << said;
+      EXPECT_FALSE(test::FileExists(h)) << said;
+      continue;
+    }
+    const std::string bytes = test::ReadFile(h);
+    ASSERT_EQ(kHead + c.stored, bytes.size()) << said;
+    EXPECT_EQ(test::Le32(static_cast<int32_t>(c.stored)),
+              bytes.substr(kHead - 4, 4))
+        << said;
+    // Cut or whole, what is stored is the text from its start.
+    std::string kept = text;
+    if (c.stored < c.length) {
+      kept.clear();
+      for (size_t i = 0; i < c.stored; ++i) kept += "ж";
+    }
+    const ToolRun dump = Tool({"dump", "--codepage", "1251", h});
+    EXPECT_EQ(0, dump.status) << said;
+    EXPECT_TRUE(Contains(dump.out, "] " + kept + "\n")) << said;
+  }
+}
+
 // Only POSIX passes arguments as bytes; Windows hands on UTF-16.
 TEST_F(ToolTest, AddRefusesTextThatIsNotUtf8) {
   const std::vector<std::string> args = {

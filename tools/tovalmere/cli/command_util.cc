@@ -161,8 +161,8 @@ std::string WhyKept(const Backup& b) {
 
 void PrintBackups(Console* console, const std::vector<Backup>& backups) {
   for (const Backup& b : backups) {
-    *console->out << SystemTextToUtf8(b.path) << ": the old file was kept as "
-                  << SystemTextToUtf8(b.backup) << ": " << WhyKept(b) << '\n';
+    *console->out << b.path << ": the old file was kept as " << b.backup << ": "
+                  << WhyKept(b) << '\n';
   }
 }
 

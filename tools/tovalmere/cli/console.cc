@@ -39,6 +39,13 @@ std::string WideToUtf8(const wchar_t* w) {
   return Utf16ToUtf8(units);
 }
 
+std::string AnsiToUtf8(const std::string& bytes) {
+  std::u16string units;
+  if (!ConvertFromCodePage(kAnsiCodePage, bytes.data(), bytes.size(), &units))
+    return bytes;
+  return Utf16ToUtf8(units);
+}
+
 // Names sort as NTFS lists them: ASCII letters as upper case.
 bool NameBefore(const std::string& a, const std::string& b) {
   auto upper = [](char c) {
@@ -85,7 +92,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int n = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
   if (wide == nullptr) {
-    for (int i = 0; i < argc; ++i) args.push_back(SystemTextToUtf8(argv[i]));
+    for (int i = 0; i < argc; ++i) args.push_back(AnsiToUtf8(argv[i]));
     return args;
   }
   for (int i = 0; i < n; ++i) args.push_back(WideToUtf8(wide[i]));
@@ -133,25 +140,13 @@ bool StdoutTakesColour() {
 }
 
 std::string NativePath(const std::string& utf8) {
-  std::u16string units;
-  std::string bytes;
-  if (!Utf8ToUtf16(utf8, &units) ||
-      !ConvertToCodePage(kAnsiCodePage, units.data(), units.size(), &bytes)) {
-    bytes = utf8;
-  }
   // The library splits paths at the backslash only (a contact's number is
   // read from the last part), so "C:/h/123" must reach it as "C:\h\123".
-  for (char& c : bytes) {
+  std::string path = utf8;
+  for (char& c : path) {
     if (c == '/') c = '\\';
   }
-  return bytes;
-}
-
-std::string SystemTextToUtf8(const std::string& bytes) {
-  std::u16string units;
-  if (!ConvertFromCodePage(kAnsiCodePage, bytes.data(), bytes.size(), &units))
-    return bytes;
-  return Utf16ToUtf8(units);
+  return path;
 }
 
 #else
@@ -175,8 +170,6 @@ bool StdoutTakesColour() {
 }
 
 std::string NativePath(const std::string& utf8) { return utf8; }
-
-std::string SystemTextToUtf8(const std::string& bytes) { return bytes; }
 
 #endif
 

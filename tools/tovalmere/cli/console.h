@@ -32,13 +32,10 @@ bool StderrIsTerminal();
 // sequences) and NO_COLOR is not set: matches are shown in colour then.
 bool StdoutTakesColour();
 
-// A path as typed (UTF-8) in the form the file layer takes: the ANSI code
-// page and backslashes only on Windows, the bytes themselves on POSIX.
+// A path as typed in the form the file layer takes: UTF-8 with backslashes
+// only on Windows, the bytes themselves on POSIX. The library's paths, and
+// so the file names in its report lines, are UTF-8 as the tool's are.
 std::string NativePath(const std::string& utf8);
-
-// Text the library made of file names (report lines) as UTF-8: from the
-// ANSI code page on Windows, as it is on POSIX.
-std::string SystemTextToUtf8(const std::string& bytes);
 
 }  // namespace tovalmere
 

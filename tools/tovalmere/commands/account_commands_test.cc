@@ -8,6 +8,7 @@
 // through the SQLite the Windows tool is linked with. A build without SQLite
 // and the charset detector must say that they are missing.
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -399,9 +400,9 @@ TEST_F(AccountTest, SqliteExportAgainBringsTheDatabaseUpToDate) {
   }
 }
 
-// Windows hands SQLite its names in UTF-8 and the file layer in the ANSI
-// code page (1252 here): a name outside ASCII must be the same file to
-// both, or the finished database would not be put in its place.
+// SQLite and the file layer both take names in UTF-8: a name outside ASCII
+// must be the same file to both, or the finished database would not be put
+// in its place.
 TEST_F(AccountTest, SqliteExportTakesTheNamesPeopleType) {
   dir_.SubDir("sub");
   test::WriteFile(dir_.File("empty.db"), "");
@@ -435,6 +436,65 @@ TEST_F(AccountTest, SqliteExportTakesTheNamesPeopleType) {
   }
   EXPECT_EQ(std::vector<std::string>({"h.db"}),
             test::NamesIn(dir_.File("sub")));
+}
+
+// Folders and histories named in scripts the ANSI code page cannot hold
+// (1252 under the tests' Wine) are merged, exported and searched.
+TEST_F(AccountTest, NamesInAnyScriptAreReached) {
+  namespace fs = std::filesystem;
+  auto exists = [](const std::string& utf8) {
+    return fs::exists(fs::u8path(utf8));
+  };
+  const std::string sep(1, test::Sep());
+  for (const std::string name : {"Пётр", "Σοφία", "李明"}) {
+    SCOPED_TRACE(name);
+    const std::string from = dir_.path() + name + " старый" + sep;
+    const std::string to = dir_.path() + name + " νέος" + sep;
+    ASSERT_TRUE(fs::create_directory(fs::u8path(from)));
+    ASSERT_TRUE(fs::create_directory(fs::u8path(to)));
+    const std::vector<std::vector<std::string>> adds = {
+        {from + "100", "--time", "2008-03-05 12:00", "--text", "ёлка"},
+        {to + "100", "--time", "2008-03-05 12:01", "--text", "ещё"},
+        {to + name, "--time", "2008-03-05 12:02", "--text", "ёлка в файле"},
+    };
+    for (const std::vector<std::string>& add : adds) {
+      std::vector<std::string> args = {"add", add[0], "--from", "100"};
+      args.insert(args.end(), add.begin() + 1, add.end());
+      args.insert(args.end(), {"--codepage", "1251"});
+      Run(args, 0);
+      EXPECT_TRUE(exists(add[0])) << add[0];
+    }
+
+    EXPECT_EQ(
+        "100 - add messages: 1; filtered messages: 0\n"
+        "contacts: 0 copied, 1 merged, 0 identical, 0 protected, 0 failed; "
+        "messages: 1 added, 0 filtered\n",
+        Run({"merge", from, to}, 0).out);
+    EXPECT_EQ(
+        "2008-03-05 12:00:00 in  100 [1/4] ёлка\n"
+        "2008-03-05 12:01:00 in  100 [1/4] ещё\n",
+        Run({"dump", to + "100", "--codepage", "1251"}, 0).out);
+    // A name that is no number names no contact: no direction is told.
+    EXPECT_EQ("2008-03-05 12:02:00 ?   100 [1/4] ёлка в файле\n",
+              Run({"dump", to + name, "--codepage", "1251"}, 0).out);
+
+    const std::string db = dir_.path() + name + ".db";
+    EXPECT_TRUE(Contains(Run({"export", to, db, "--codepage", "1251"}, 0).out,
+                         "1 contact exported (2 messages"));
+    EXPECT_TRUE(exists(db));
+    const std::string json = dir_.path() + name + " json";
+    Run({"export", to, json, "--format", "json", "--codepage", "1251"}, 0);
+    EXPECT_TRUE(exists(json + sep + "100.json"));
+    for (const std::vector<std::string>& search :
+         {std::vector<std::string>{"search", "--db", db, "ёлка"},
+          {"search", to, "ёлка", "--codepage", "1251"}}) {
+      EXPECT_EQ(
+          "100 2008-03-05 12:00:00 in  [[ёлка]]\n"
+          "1 message found in 1 contact\n",
+          Run(search, 0).out)
+          << Describe(search, Tool(search));
+    }
+  }
 }
 
 TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {

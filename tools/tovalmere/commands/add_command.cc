@@ -40,6 +40,8 @@ struct AddOptions {
   CodePageChoice codepage;
   // Store characters the code page cannot hold as its nearest or '?'.
   bool lossy = false;
+  // Store the first kMaxTextLen bytes of a text that is longer.
+  bool truncate = false;
 };
 
 // An event class: 0 to 255, in decimal.
@@ -53,8 +55,8 @@ bool ParseClass(const std::string& text, int* event_class) {
 
 // The text in the code page the choice resolves to. A text the code page
 // cannot hold is refused, naming the code pages that could, unless
-// --lossy; false, with the exit status in *status, when it is refused or
-// is no UTF-8.
+// --lossy; a text longer than a record holds is refused unless --truncate.
+// False, with the exit status in *status, when it is refused or is no UTF-8.
 bool StoredText(FileSystem* fs, const AddOptions& o, Console* console,
                 std::string* bytes, int* status) {
   std::u16string units;
@@ -90,8 +92,19 @@ bool StoredText(FileSystem* fs, const AddOptions& o, Console* console,
     PrintWarning(console, what + "; stored as the nearest or '?'");
   }
   if (bytes->size() > static_cast<size_t>(kMaxTextLen)) {
-    PrintWarning(console, "the text is " + std::to_string(bytes->size()) +
-                              " bytes long; only its first " +
+    const std::string what = "the text is " + std::to_string(bytes->size()) +
+                             " bytes long in code page " +
+                             std::to_string(codepage) + ", and a message holds " +
+                             std::to_string(kMaxTextLen);
+    if (!o.truncate) {
+      PrintError(console, o.path,
+                 what + "; nothing added. --truncate stores its first " +
+                     std::to_string(kMaxTextLen) + " bytes");
+      *status = kExitFailed;
+      return false;
+    }
+    bytes->resize(static_cast<size_t>(kMaxTextLen));
+    PrintWarning(console, what + "; only its first " +
                               std::to_string(kMaxTextLen) + " are stored");
   }
   return true;
@@ -224,6 +237,9 @@ CommandRun AddAddCommand(CLI::App* command) {
       "--lossy", o->lossy,
       "store characters the code page cannot hold as its nearest or '?' "
       "instead of refusing the text");
+  command->add_flag("--truncate", o->truncate,
+                    "store the first " + std::to_string(kMaxTextLen) +
+                        " bytes of a longer text instead of refusing it");
   return RunWith(o, RunAdd);
 }
 

@@ -87,7 +87,7 @@ void PrintFile(const JimmFileOutcome& file, int codepage, Console* console) {
   std::ostream& out = *console->out;
   switch (file.kind) {
     case JimmFileOutcome::kLossy:
-      out << SystemTextToUtf8(file.name) << " - not converted: "
+      out << file.name << " - not converted: "
           << LossyWhat(file) << (file.lossy_characters == 1 ? " is" : " are")
           << " not in code page " << codepage
           << " and would be stored as '?' or a look-alike. "
@@ -95,7 +95,7 @@ void PrintFile(const JimmFileOutcome& file, int codepage, Console* console) {
           << "; --lossy stores them as they come out\n";
       return;
     case JimmFileOutcome::kBadDate:
-      out << SystemTextToUtf8(file.name) << " - not converted: "
+      out << file.name << " - not converted: "
           << file.bad_dates << " of " << Count(file.events, "date", "dates")
           << " not understood (the first: \""
           << Printable(file.first_bad_date)
@@ -104,7 +104,7 @@ void PrintFile(const JimmFileOutcome& file, int codepage, Console* console) {
     default:
       break;
   }
-  out << SystemTextToUtf8(JimmLine(file)) << '\n';
+  out << JimmLine(file) << '\n';
   if (file.kind != JimmFileOutcome::kConverted) return;
   if (file.past_gap > 0) {
     out << "  " << Count(file.past_gap, "event", "events")
@@ -112,7 +112,7 @@ void PrintFile(const JimmFileOutcome& file, int codepage, Console* console) {
         << Count(file.missing_numbers, "number", "numbers") << " missing)\n";
   }
   if (!file.merged_into.empty()) {
-    out << "  merged into the history of " << SystemTextToUtf8(file.merged_into)
+    out << "  merged into the history of " << file.merged_into
         << ": " << Count(file.merged_added, "message", "messages")
         << " added, " << file.merged_duplicates << " already there\n";
   }

@@ -34,7 +34,7 @@ class MergeProgress final : public SplicingObserver {
   void OnContact(const ContactOutcome& contact, size_t done,
                  size_t total) override {
     line_.Clear();
-    *console_->out << SystemTextToUtf8(SplicingLine(contact)) << '\n';
+    *console_->out << SplicingLine(contact) << '\n';
     PrintBackups(console_, contact.backups);
     console_->out->flush();
     line_.Show(done, total);

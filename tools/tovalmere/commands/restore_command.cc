@@ -115,7 +115,7 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
                 << (info.AddedCount == 1 ? " message" : " messages") << " of "
                 << o.backup << " merged back in (" << info.FilteredCount
                 << " already there); the file as "
-                << "it was is kept as " << SystemTextToUtf8(kept) << '\n';
+                << "it was is kept as " << kept << '\n';
   PrintBackups(console, backups);
   return kExitOk;
 }

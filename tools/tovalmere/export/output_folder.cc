@@ -60,7 +60,7 @@ Status PrepareOutputFolder(FileSystem* fs, const std::string& out,
                                       " into a new or empty folder");
     }
     std::error_code ec;
-    std::filesystem::create_directory(std::filesystem::path(native), ec);
+    std::filesystem::create_directory(std::filesystem::u8path(native), ec);
     if (ec) return Status::IOError(out, "cannot be made: " + ec.message());
   } else {
     bool empty = true;

@@ -92,10 +92,10 @@ Status SqliteDb::Open(const std::string& path, bool read_only,
   shown_ = shown;
   const int flags = read_only ? SQLITE_OPEN_READONLY
                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  // SQLite takes file names in UTF-8 on every system, the file layer in the
-  // ANSI code page on Windows.
-  const int rc = sqlite3_open_v2(SystemTextToUtf8(path).c_str(), &db_,
-                                 flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  // SQLite takes file names in UTF-8 on every system, as the file layer
+  // does.
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Status s = Error(rc, "cannot be opened");
     Close();

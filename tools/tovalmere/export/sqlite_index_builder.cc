@@ -131,7 +131,7 @@ Status SqliteIndexBuilder::MoveInto(SqliteDb* db) {
   SqliteStatement attach;
   Status s = db->Prepare("ATTACH ?1 AS fts_build", &attach);
   if (s.ok()) {
-    attach.BindText(1, SystemTextToUtf8(path_));  // SQLite's names are UTF-8
+    attach.BindText(1, path_);  // UTF-8, as SQLite's names are
     s = attach.Step();
   }
   attach.Finalize();
