@@ -186,14 +186,17 @@ TEST_P(ExportPowerLoss, OutIsTheOldExportOrTheNewOneAndTheNextRunCleansUp) {
   EXPECT_EQ(d_ == Durability::kWindows, gaps > 0);
 }
 
+// The Windows tool turns every '/' of a path into '\\': the POSIX flavour's
+// paths are for the POSIX tool only.
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExportPowerLoss,
-    ::testing::Values(Case{Durability::kPosix, ExportFormat::kHtml, "HtmlPosix"},
-                      Case{Durability::kWindows, ExportFormat::kHtml,
-                           "HtmlWindows"},
-                      Case{Durability::kPosix, ExportFormat::kJson, "JsonPosix"},
-                      Case{Durability::kWindows, ExportFormat::kJson,
-                           "JsonWindows"}),
+    ::testing::Values(
+#ifndef _WIN32
+        Case{Durability::kPosix, ExportFormat::kHtml, "HtmlPosix"},
+        Case{Durability::kPosix, ExportFormat::kJson, "JsonPosix"},
+#endif
+        Case{Durability::kWindows, ExportFormat::kHtml, "HtmlWindows"},
+        Case{Durability::kWindows, ExportFormat::kJson, "JsonWindows"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
