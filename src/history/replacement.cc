@@ -13,6 +13,16 @@ std::string FreeBackupName(FileSystem* fs, const std::string& path) {
   return name;
 }
 
+bool HistoryOfBackup(const std::string& backup, std::string* history) {
+  const size_t at = backup.rfind(".bak");
+  if (at == std::string::npos || at == 0) return false;
+  for (size_t i = at + 4; i < backup.size(); ++i) {
+    if (backup[i] < '0' || backup[i] > '9') return false;
+  }
+  *history = backup.substr(0, at);
+  return true;
+}
+
 namespace {
 
 using Step = Status::Step;

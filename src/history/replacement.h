@@ -72,6 +72,10 @@ struct ReplaceOptions {
 // The folder part of path, with its separator; "" for a bare name.
 std::string FolderOfPath(FileSystem* fs, const std::string& path);
 
+// The history a backup's name belongs to: "42.bak" or "42.bak7" gives
+// "42"; false for a name FreeBackupName never gives.
+bool HistoryOfBackup(const std::string& backup, std::string* history);
+
 // The first of path + ".bak", ".bak1", ".bak2", ... under which no entry
 // exists.
 std::string FreeBackupName(FileSystem* fs, const std::string& path);

@@ -24,6 +24,7 @@
 
 #include "platform/dos_time.h"
 #include "platform/file_system.h"
+#include "platform/folder_ops.h"
 #include "platform/listing_order.h"
 
 namespace tovalmere {
@@ -657,6 +658,33 @@ class PosixFileSystem final : public FileSystem {
     if (::chmod(path.c_str(), st.st_mode & 07777) < 0)
       return PosixError(path, errno);
     return Status::OK();
+  }
+
+  // Folders and name locks: folder_ops_posix.cc.
+  Status MakeFolder(const std::string& path) override {
+    return folder_ops::MakeFolder(path);
+  }
+  bool IsFolder(const std::string& path) override {
+    return folder_ops::IsFolder(path);
+  }
+  Status RenameFolder(const std::string& from, const std::string& to) override {
+    return folder_ops::RenameFolder(from, to);
+  }
+  Status ExchangeFolders(const std::string& a, const std::string& b) override {
+    return folder_ops::ExchangeFolders(a, b);
+  }
+  Status RemoveTree(const std::string& path) override {
+    return folder_ops::RemoveTree(path);
+  }
+  Status SyncFile(const std::string& path) override {
+    return folder_ops::SyncFile(path);
+  }
+  void StartSyncFile(const std::string& path) override {
+    folder_ops::StartSyncFile(path);
+  }
+  Status LockName(const std::string& path,
+                  std::unique_ptr<FolderLock>* lock) override {
+    return folder_ops::LockName(path, lock);
   }
 
  private:

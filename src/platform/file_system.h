@@ -239,6 +239,60 @@ class FileSystem {
   // to do on Windows, whose files inherit their folder's access rules.
   virtual Status SetModeLike(const std::string& path,
                              const std::string& like) = 0;
+
+  // Folders, for a program that writes a tree of files beside its place
+  // and puts it there whole (an export). Paths name the folder itself, with
+  // no separator at the end. The defaults fail with Status::NotSupported.
+
+  // Makes the folder path, whose parent must exist; fails with
+  // Status::Exists when an entry of that name is there. Durable once
+  // SyncFolder of the parent.
+  virtual Status MakeFolder(const std::string& path) {
+    return Status::NotSupported(path, "no folders here");
+  }
+  // True when path is a folder (a link to one is not).
+  virtual bool IsFolder(const std::string& /*path*/) { return false; }
+  // Gives the folder from the free name to in one atomic step; fails,
+  // changing nothing, when an entry to exists. Durable once SyncFolder of
+  // to's parent.
+  virtual Status RenameFolder(const std::string& from, const std::string& to) {
+    return Status::NotSupported(from + " -> " + to, "no folders here");
+  }
+  // Swaps the folders a and b in one atomic step, as Exchange does files;
+  // Status::NotSupported where the system cannot (Windows), changing
+  // nothing. Durable once SyncFolder of their parent.
+  virtual Status ExchangeFolders(const std::string& a, const std::string& b) {
+    return Status::NotSupported(a + " <-> " + b, "no folders here");
+  }
+  // Removes the folder path and all it holds; a link in it is removed, never
+  // followed. A missing path is no error.
+  virtual Status RemoveTree(const std::string& path) {
+    return Status::NotSupported(path, "no folders here");
+  }
+  // Makes the bytes of the closed file at path durable on the disk.
+  virtual Status SyncFile(const std::string& path) {
+    std::unique_ptr<RawFile> file;
+    Status s = OpenExisting(path, Access::kReadWrite, Share::kRead, &file);
+    if (s.ok()) s = file->Sync();
+    if (s.ok()) s = file->Close();
+    return s;
+  }
+  // Asks the system to begin writing the closed file at path to the disk,
+  // so that a later SyncFile mostly waits for writes under way. Only a
+  // hint; the default does nothing.
+  virtual void StartSyncFile(const std::string& /*path*/) {}
+
+  // Takes, without waiting, a lock that programs of ours hold on the name
+  // path while they make what goes under it: Status::Busy when another
+  // program holds it. The lock is a file of that name, removed when the
+  // lock is released and harmless when a crash leaves it. The default
+  // holds nothing, for a layer with one program only.
+  virtual Status LockName(const std::string& path,
+                          std::unique_ptr<FolderLock>* lock) {
+    (void)path;
+    lock->reset(new FolderLock);
+    return Status::OK();
+  }
 };
 
 // The platform's file system. Never deleted.

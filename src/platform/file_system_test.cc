@@ -513,5 +513,76 @@ TEST_F(FileSystemTest, SyncFilesGivesEachFileItsOwnStatus) {
   for (auto& f : files) EXPECT_TRUE(f->Close().ok());
 }
 
+TEST_F(FileSystemTest, FoldersAreMadeRenamedAndRemovedWhole) {
+  const char sep = fs_->Separator();
+  const std::string d = dir_.path() + "d", e = dir_.path() + "e";
+  ASSERT_TRUE(fs_->MakeFolder(d).ok());
+  EXPECT_TRUE(fs_->IsFolder(d));
+  EXPECT_TRUE(fs_->MakeFolder(d).IsExists());
+  EXPECT_TRUE(fs_->MakeFolder(dir_.path() + "none" + sep + "x").IsNotFound());
+  ASSERT_TRUE(fs_->MakeFolder(d + sep + "sub").ok());
+  test::WriteFile(d + sep + "sub" + sep + "f", "inner");
+  test::WriteFile(d + sep + "g", "outer");
+  EXPECT_TRUE(fs_->SyncFile(d + sep + "g").ok());
+  EXPECT_TRUE(fs_->SyncFolder(d + sep).ok());
+  EXPECT_FALSE(fs_->IsFolder(d + sep + "g"));
+
+  // A taken name is left alone, a file's or an empty folder's.
+  test::WriteFile(e, "a file");
+  EXPECT_FALSE(fs_->RenameFolder(d, e).ok());
+  EXPECT_EQ("a file", test::ReadFile(e));
+  test::RemoveFile(e);
+  ASSERT_TRUE(fs_->MakeFolder(e).ok());
+  EXPECT_FALSE(fs_->RenameFolder(d, e).ok());
+  EXPECT_TRUE(fs_->IsFolder(d));
+  ASSERT_TRUE(fs_->RemoveTree(e).ok());
+  ASSERT_TRUE(fs_->RenameFolder(d, e).ok());
+  EXPECT_FALSE(fs_->Exists(d));
+  EXPECT_EQ("inner", test::ReadFile(e + sep + "sub" + sep + "f"));
+
+  const std::string other = dir_.path() + "other";
+  ASSERT_TRUE(fs_->MakeFolder(other).ok());
+  test::WriteFile(other + sep + "kept", "not ours");
+  const Status swapped = fs_->ExchangeFolders(e, other);
+#ifdef _WIN32
+  EXPECT_TRUE(swapped.IsNotSupported());
+#else
+  // tmpfs and the usual Linux file systems swap folders.
+  ASSERT_TRUE(swapped.ok() || swapped.IsNotSupported()) << swapped.ToString();
+  if (swapped.ok()) {
+    EXPECT_EQ("not ours", test::ReadFile(e + sep + "kept"));
+    EXPECT_EQ("outer", test::ReadFile(other + sep + "g"));
+    ASSERT_TRUE(fs_->ExchangeFolders(e, other).ok());
+  }
+#endif
+  EXPECT_EQ("outer", test::ReadFile(e + sep + "g"));
+
+#ifndef _WIN32
+  // A link inside is removed, never followed.
+  ASSERT_EQ(0, ::symlink(other.c_str(), (e + "/link").c_str()));
+#endif
+  ASSERT_TRUE(fs_->RemoveTree(e).ok());
+  EXPECT_FALSE(fs_->Exists(e));
+  EXPECT_EQ("not ours", test::ReadFile(other + sep + "kept"));
+  EXPECT_TRUE(fs_->RemoveTree(e).ok());  // missing: nothing to do
+}
+
+TEST_F(FileSystemTest, ANameLockIsHeldByOneAtATimeAndLeavesNothing) {
+  const std::string name = dir_.File("out.lock");
+  std::unique_ptr<FolderLock> first, second;
+  ASSERT_TRUE(fs_->LockName(name, &first).ok());
+  EXPECT_TRUE(fs_->Exists(name));
+  // Another open of the name, as another program's, is refused at once.
+  EXPECT_TRUE(fs_->LockName(name, &second).IsBusy());
+  EXPECT_EQ(nullptr, second);
+  first.reset();
+  EXPECT_FALSE(fs_->Exists(name));
+  // One a crash left holds nothing.
+  test::WriteFile(name, "");
+  ASSERT_TRUE(fs_->LockName(name, &second).ok());
+  second.reset();
+  EXPECT_FALSE(fs_->Exists(name));
+}
+
 }  // namespace
 }  // namespace tovalmere

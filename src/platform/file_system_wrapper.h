@@ -83,6 +83,36 @@ class FileSystemWrapper : public FileSystem {
                      const std::string& like) override {
     return base_->SetModeLike(path, like);
   }
+  bool ThreadSafe() const override { return base_->ThreadSafe(); }
+  void SyncFiles(const std::vector<RawFile*>& files,
+                 std::vector<Status>* status) override {
+    base_->SyncFiles(files, status);
+  }
+  Status MakeFolder(const std::string& path) override {
+    return base_->MakeFolder(path);
+  }
+  bool IsFolder(const std::string& path) override {
+    return base_->IsFolder(path);
+  }
+  Status RenameFolder(const std::string& from, const std::string& to) override {
+    return base_->RenameFolder(from, to);
+  }
+  Status ExchangeFolders(const std::string& a, const std::string& b) override {
+    return base_->ExchangeFolders(a, b);
+  }
+  Status RemoveTree(const std::string& path) override {
+    return base_->RemoveTree(path);
+  }
+  Status SyncFile(const std::string& path) override {
+    return base_->SyncFile(path);
+  }
+  void StartSyncFile(const std::string& path) override {
+    base_->StartSyncFile(path);
+  }
+  Status LockName(const std::string& path,
+                  std::unique_ptr<FolderLock>* lock) override {
+    return base_->LockName(path, lock);
+  }
 
  private:
   FileSystem* const base_;

@@ -13,10 +13,10 @@
 #include "platform/dos_time.h"
 #include "platform/file_system.h"
 #include "platform/path_names.h"
+#include "platform/folder_ops.h"
+#include "platform/windows_error.h"
 
 namespace tovalmere {
-
-namespace {
 
 Status WindowsError(const std::string& context, DWORD err) {
   wchar_t buf[512] = {};
@@ -42,6 +42,8 @@ Status WindowsError(const std::string& context, DWORD err) {
       return Status::IOError(context, why);
   }
 }
+
+namespace {
 
 Status LastError(const std::string& context) {
   return WindowsError(context, ::GetLastError());
@@ -439,6 +441,30 @@ class WindowsFileSystem final : public FileSystem {
 
   Status SetModeLike(const std::string&, const std::string&) override {
     return Status::OK();
+  }
+
+  // Folders and name locks: folder_ops_win32.cc.
+  Status MakeFolder(const std::string& path) override {
+    return folder_ops::MakeFolder(path);
+  }
+  bool IsFolder(const std::string& path) override {
+    return folder_ops::IsFolder(path);
+  }
+  Status RenameFolder(const std::string& from, const std::string& to) override {
+    return folder_ops::RenameFolder(from, to);
+  }
+  Status ExchangeFolders(const std::string& a, const std::string& b) override {
+    return folder_ops::ExchangeFolders(a, b);
+  }
+  Status RemoveTree(const std::string& path) override {
+    return folder_ops::RemoveTree(path);
+  }
+  Status SyncFile(const std::string& path) override {
+    return folder_ops::SyncFile(path);
+  }
+  Status LockName(const std::string& path,
+                  std::unique_ptr<FolderLock>* lock) override {
+    return folder_ops::LockName(path, lock);
   }
 
  private:

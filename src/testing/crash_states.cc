@@ -17,16 +17,29 @@ using Survivors = std::vector<char>;
 // Exhaustive up to this many unordered changes (2^n sets to test).
 constexpr size_t kMaxExhaustiveChanges = 10;
 
+}  // namespace
+
+bool NamesMeet(const std::string& a, const std::string& b, char separator) {
+  if (a == b) return true;
+  const std::string& shorter = a.size() < b.size() ? a : b;
+  const std::string& longer = a.size() < b.size() ? b : a;
+  return !shorter.empty() && shorter.back() == separator &&
+         longer.compare(0, shorter.size(), shorter) == 0;
+}
+
+namespace {
+
 // For every pending change, the earlier ones it needs: those that touched
-// one of its names.
-std::vector<std::vector<size_t>> Needs(const std::vector<NameChange>& pending) {
+// one of its names, or a folder that holds one.
+std::vector<std::vector<size_t>> Needs(const std::vector<NameChange>& pending,
+                                       char separator) {
   std::vector<std::vector<size_t>> needs(pending.size());
   for (size_t j = 0; j < pending.size(); ++j) {
     for (size_t i = 0; i < j; ++i) {
       bool shared = false;
       for (const auto& a : pending[i].names) {
         for (const auto& b : pending[j].names)
-          shared = shared || a.first == b.first;
+          shared = shared || NamesMeet(a.first, b.first, separator);
       }
       if (shared) needs[j].push_back(i);
     }
@@ -80,7 +93,7 @@ std::vector<Survivors> SurvivorSets(const DiskState& disk, Lcg* rng,
     *mandatory = sets.size();
     return sets;
   }
-  const auto needs = Needs(disk.pending);
+  const auto needs = Needs(disk.pending, disk.separator);
   // A change whose needs did not survive does not survive either.
   auto close_down = [&needs](Survivors* s) {
     for (size_t j = 0; j < s->size(); ++j) {
@@ -149,6 +162,10 @@ DiskImage Materialize(const DiskState& disk, const std::vector<Survivors>& sets,
   image.separator = disk.separator;
   image.folders = disk.folders;
   for (const auto& [path, id] : names) {
+    if (id == kFolderNode) {
+      image.folders.insert(path);
+      continue;
+    }
     const FileNode& node = disk.nodes[static_cast<size_t>(id)];
     FileImage file{node.bytes, node.dos_time, node.read_only};
     auto at = std::find(dirty.begin(), dirty.end(), id);
@@ -166,6 +183,10 @@ DiskImage Materialize(const DiskState& disk, const std::vector<Survivors>& sets,
 // A key that tells two images apart, for leaving out repeats.
 std::string Key(const DiskImage& image) {
   std::string key;
+  for (const std::string& folder : image.folders) {
+    key += folder;
+    key += '\0';
+  }
   for (const auto& [path, file] : image.files) {
     key += path;
     key += '\0';
@@ -246,10 +267,12 @@ std::vector<DiskImage> CrashImages(const DiskState& disk, size_t limit) {
 
   // Nodes that some name may show and whose bytes are not all on the disk.
   std::set<int> named;
-  for (const auto& entry : disk.durable_names) named.insert(entry.second);
+  for (const auto& entry : disk.durable_names) {
+    if (entry.second >= 0) named.insert(entry.second);
+  }
   for (const NameChange& change : disk.pending) {
     for (const auto& entry : change.names) {
-      if (entry.second != kNoNode) named.insert(entry.second);
+      if (entry.second >= 0) named.insert(entry.second);
     }
   }
   std::vector<int> dirty;

@@ -16,6 +16,8 @@
 //    survives only together with every earlier pending change that touched
 //    one of its names (a rename needs the create of the name it renames).
 //    With a journal (NTFS) they survive as a prefix, in the order made.
+//    A change that names something inside a folder made by a pending
+//    change needs that change too.
 //
 // Not thread safe.
 
@@ -39,6 +41,10 @@ namespace test {
 constexpr size_t kDiskBlock = 512;
 // A name change that drops its name.
 constexpr int kNoNode = -1;
+// A name that is a folder (its path ends with the separator): made,
+// renamed and removed by name changes as files are, so that a cut may
+// undo them.
+constexpr int kFolderNode = -2;
 
 struct FileNode {
   std::string bytes;    // what a reader sees
@@ -55,7 +61,9 @@ struct FileNode {
 };
 
 // One change of names, made at once: each path is pointed at a node, or
-// dropped (kNoNode). A create names one path, a rename two, a removal one.
+// dropped (kNoNode). A create names one path, a rename two, a removal one;
+// the rename of a folder names the folder and everything in it, under
+// both names.
 struct NameChange {
   std::vector<std::pair<std::string, int>> names;
   std::string what;  // for messages: "rename a -> b"
@@ -63,12 +71,16 @@ struct NameChange {
 
 struct DiskState {
   char separator = '/';
-  std::set<std::string> folders;  // always durable
+  std::set<std::string> folders;  // always durable; others are names
   std::vector<FileNode> nodes;
   std::map<std::string, int> durable_names;
   std::vector<NameChange> pending;  // in the order made
   bool journal = false;             // pending changes survive as a prefix
 };
+
+// True when a and b are one name, or one of them is a folder (ending in
+// separator) that holds the other.
+bool NamesMeet(const std::string& a, const std::string& b, char separator);
 
 // The contents a file may show after a cut when durable is on the disk and
 // now is what was written since: durable and now first, then now cut short

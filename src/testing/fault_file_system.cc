@@ -196,5 +196,32 @@ Status FaultFileSystem::SetModeLike(const std::string& path,
   return base_->SetModeLike(path, like);
 }
 
+Status FaultFileSystem::MakeFolder(const std::string& path) {
+  if (Hit(Step::kCreate, path)) return Injected(path);
+  return base_->MakeFolder(path);
+}
+
+Status FaultFileSystem::RenameFolder(const std::string& from,
+                                     const std::string& to) {
+  if (Hit(Step::kReplace, to)) return Injected(to);
+  return base_->RenameFolder(from, to);
+}
+
+Status FaultFileSystem::ExchangeFolders(const std::string& a,
+                                        const std::string& b) {
+  if (Hit(Step::kReplace, b)) return Injected(b);
+  return base_->ExchangeFolders(a, b);
+}
+
+Status FaultFileSystem::RemoveTree(const std::string& path) {
+  if (Hit(Step::kRemove, path)) return Injected(path);
+  return base_->RemoveTree(path);
+}
+
+Status FaultFileSystem::SyncFile(const std::string& path) {
+  if (Hit(Step::kSync, path)) return Injected(path);
+  return base_->SyncFile(path);
+}
+
 }  // namespace test
 }  // namespace tovalmere

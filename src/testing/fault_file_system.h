@@ -99,6 +99,23 @@ class FaultFileSystem final : public FileSystem {
   }
   Status KeepAs(const std::string& path, const std::string& backup) override;
   Status SetModeLike(const std::string& path, const std::string& like) override;
+  // Folders: made as a create, renamed and swapped as a replace, removed
+  // as a removal; SyncFile is a sync step.
+  Status MakeFolder(const std::string& path) override;
+  bool IsFolder(const std::string& path) override {
+    return base_->IsFolder(path);
+  }
+  Status RenameFolder(const std::string& from, const std::string& to) override;
+  Status ExchangeFolders(const std::string& a, const std::string& b) override;
+  Status RemoveTree(const std::string& path) override;
+  Status SyncFile(const std::string& path) override;
+  void StartSyncFile(const std::string& path) override {
+    base_->StartSyncFile(path);
+  }
+  Status LockName(const std::string& path,
+                  std::unique_ptr<FolderLock>* lock) override {
+    return base_->LockName(path, lock);
+  }
 
  private:
   FileSystem* base_;

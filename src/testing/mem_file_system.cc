@@ -37,13 +37,24 @@ bool ListedBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool SharesName(const NameChange& a, const NameChange& b) {
+bool SharesName(const NameChange& a, const NameChange& b, char separator) {
   for (const auto& x : a.names) {
     for (const auto& y : b.names) {
-      if (x.first == y.first) return true;
+      if (NamesMeet(x.first, y.first, separator)) return true;
     }
   }
   return false;
+}
+
+// The folder that holds the file or folder (ending in separator) path.
+std::string ParentOf(const std::string& path, char separator) {
+  if (!path.empty() && path.back() == separator)
+    return FolderOf(path.substr(0, path.size() - 1), separator);
+  return FolderOf(path, separator);
+}
+
+bool Under(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0;
 }
 
 void Apply(const NameChange& change, std::map<std::string, int>* names) {
@@ -187,10 +198,12 @@ char MemFileSystem::Separator() const {
 }
 
 void MemFileSystem::Load(const DiskImage& image) {
-  disk_.folders = image.folders;
+  disk_.folders.clear();
   disk_.nodes.clear();
   disk_.durable_names.clear();
   disk_.pending.clear();
+  for (const std::string& folder : image.folders)
+    disk_.durable_names[folder] = kFolderNode;
   for (const auto& [path, file] : image.files) {
     FileNode node;
     node.bytes = node.durable = file.bytes;
@@ -209,6 +222,10 @@ DiskImage MemFileSystem::Live() const {
   image.separator = Separator();
   image.folders = disk_.folders;
   for (const auto& [path, id] : live_) {
+    if (id == kFolderNode) {
+      image.folders.insert(path);
+      continue;
+    }
     const FileNode& node = disk_.nodes[static_cast<size_t>(id)];
     image.files[path] = FileImage{node.bytes, node.dos_time, node.read_only};
   }
@@ -245,11 +262,13 @@ Status MemFileSystem::Lost(const std::string& path) const {
 
 int MemFileSystem::Find(const std::string& path) const {
   auto it = live_.find(path);
-  return it == live_.end() ? kNoNode : it->second;
+  return it == live_.end() || it->second == kFolderNode ? kNoNode : it->second;
 }
 
 bool MemFileSystem::FolderExists(const std::string& folder) const {
-  return disk_.folders.count(folder) > 0;
+  auto it = live_.find(folder);
+  return disk_.folders.count(folder) > 0 ||
+         (it != live_.end() && it->second == kFolderNode);
 }
 
 int MemFileSystem::NewNode() {
@@ -271,11 +290,11 @@ void MemFileSystem::MakeFolderDurable(const std::string& folder) {
   std::vector<char> durable(pending.size(), 0);
   for (size_t j = pending.size(); j-- > 0;) {
     for (const auto& entry : pending[j].names) {
-      if (FolderOf(entry.first, Separator()) == folder) durable[j] = 1;
+      if (ParentOf(entry.first, Separator()) == folder) durable[j] = 1;
     }
     if (!durable[j]) continue;
     for (size_t i = 0; i < j; ++i) {
-      if (SharesName(pending[i], pending[j])) durable[i] = 1;
+      if (SharesName(pending[i], pending[j], Separator())) durable[i] = 1;
     }
   }
   std::vector<NameChange> still;
@@ -353,9 +372,13 @@ Status MemFileSystem::List(const std::string& folder,
   names->push_back(".");
   names->push_back("..");
   for (const auto& entry : live_) {
-    if (FolderOf(entry.first, Separator()) == folder) {
-      names->push_back(NameOf(entry.first, Separator()));
+    if (entry.first == folder ||
+        ParentOf(entry.first, Separator()) != folder) {
+      continue;
     }
+    std::string name = entry.first.substr(folder.size());
+    if (entry.second == kFolderNode) name.pop_back();
+    names->push_back(name);
   }
   for (const std::string& f : disk_.folders) {
     const std::string bare = f.substr(0, f.size() - 1);
@@ -566,6 +589,123 @@ Status MemFileSystem::SetModeLike(const std::string& path,
   if (lost_) return Lost(path);
   if (Find(path) == kNoNode) return Status::NotFound(path, "no such file");
   if (Find(like) == kNoNode) return Status::NotFound(like, "no such file");
+  return Status::OK();
+}
+
+Status MemFileSystem::MakeFolder(const std::string& path) {
+  if (lost_) return Lost(path);
+  if (!FolderExists(FolderOf(path, Separator())))
+    return Status::NotFound(path, "no such folder");
+  if (Exists(path)) return Status::Exists(path, "exists already");
+  if (!Step("make folder " + path)) return Lost(path);
+  Rename("make folder " + path, {{path + Separator(), kFolderNode}});
+  return Status::OK();
+}
+
+bool MemFileSystem::IsFolder(const std::string& path) {
+  return !lost_ && FolderExists(path + Separator());
+}
+
+std::vector<std::pair<std::string, int>> MemFileSystem::Moved(
+    const std::string& from, const std::string& to) const {
+  std::vector<std::pair<std::string, int>> names;
+  const std::string a = from + Separator(), b = to + Separator();
+  for (const auto& [path, id] : live_) {
+    if (!Under(path, a)) continue;
+    names.emplace_back(path, kNoNode);
+  }
+  for (const auto& [path, id] : live_) {
+    if (Under(path, a)) names.emplace_back(b + path.substr(a.size()), id);
+  }
+  return names;
+}
+
+Status MemFileSystem::RenameFolder(const std::string& from,
+                                   const std::string& to) {
+  if (lost_) return Lost(from);
+  if (!FolderExists(from + Separator()))
+    return Status::NotFound(from, "no such folder");
+  if (!FolderExists(FolderOf(to, Separator())))
+    return Status::NotFound(to, "no such folder");
+  if (Exists(to)) return Status::Exists(to, "exists already");
+  if (durability_ == Durability::kWindows) {
+    for (const auto& [path, id] : live_) {
+      if (id >= 0 && Under(path, from + Separator()) && open_.count(id))
+        return Status::IOError(path, "sharing violation");
+    }
+  }
+  const std::string what = "rename folder " + from + " -> " + to;
+  if (!Step(what)) return Lost(from);
+  Rename(what, Moved(from, to));
+  // MoveFileExA with MOVEFILE_WRITE_THROUGH.
+  if (durability_ == Durability::kWindows)
+    CommitJournal(disk_.pending.size());
+  return Status::OK();
+}
+
+Status MemFileSystem::ExchangeFolders(const std::string& a,
+                                      const std::string& b) {
+  if (lost_) return Lost(a);
+  if (durability_ == Durability::kWindows)
+    return Status::NotSupported(a + " <-> " + b,
+                                "Windows cannot swap two folders");
+  if (!FolderExists(a + Separator())) return Status::NotFound(a, "no folder");
+  if (!FolderExists(b + Separator())) return Status::NotFound(b, "no folder");
+  const std::string what = "exchange folders " + a + " <-> " + b;
+  if (!Step(what)) return Lost(a);
+  // Both trees change at once: every old name is dropped unless the other
+  // tree brings one under it.
+  std::map<std::string, int> merged;
+  for (const auto& moves : {Moved(a, b), Moved(b, a)}) {
+    for (const auto& entry : moves) {
+      if (entry.second == kNoNode) merged.emplace(entry.first, kNoNode);
+    }
+  }
+  for (const auto& moves : {Moved(a, b), Moved(b, a)}) {
+    for (const auto& entry : moves) {
+      if (entry.second != kNoNode) merged[entry.first] = entry.second;
+    }
+  }
+  Rename(what, std::vector<std::pair<std::string, int>>(merged.begin(),
+                                                         merged.end()));
+  return Status::OK();
+}
+
+Status MemFileSystem::RemoveTree(const std::string& path) {
+  if (lost_) return Lost(path);
+  const std::string folder = path + Separator();
+  if (!FolderExists(folder)) return Find(path) == kNoNode ? Status::OK() : Remove(path);
+  std::vector<std::pair<std::string, int>> inside;
+  for (const auto& entry : live_) {
+    if (Under(entry.first, folder)) inside.push_back(entry);
+  }
+  // Files first, then the folders, the deepest first, as a walk does.
+  std::stable_sort(inside.begin(), inside.end(),
+                   [](const std::pair<std::string, int>& x,
+                      const std::pair<std::string, int>& y) {
+                     if ((x.second == kFolderNode) != (y.second == kFolderNode))
+                       return y.second == kFolderNode;
+                     return x.first.size() > y.first.size();
+                   });
+  for (const auto& [name, id] : inside) {
+    if (durability_ == Durability::kWindows && id >= 0 && open_.count(id))
+      return Status::IOError(name, "sharing violation");
+    const std::string what = "remove " + name;
+    if (!Step(what)) return Lost(name);
+    Rename(what, {{name, kNoNode}});
+  }
+  return Status::OK();
+}
+
+Status MemFileSystem::SyncFile(const std::string& path) {
+  if (lost_) return Lost(path);
+  const int id = Find(path);
+  if (id == kNoNode) return Status::NotFound(path, "no such file");
+  if (!Step("sync " + path)) return Lost(path);
+  FileNode& node = disk_.nodes[static_cast<size_t>(id)];
+  node.durable = node.bytes;
+  node.durable_dos_time = node.dos_time;
+  node.unsynced_changes = 0;
   return Status::OK();
 }
 

@@ -41,7 +41,8 @@
 // A step is a call that changes something: Create, Write, Truncate, Sync,
 // Remove and the parts of Copy and Replace above. CutPowerAt(n) lets the (n-1) steps
 // before the nth happen; the nth does not, and from then on every call
-// fails. Folders are made by the test and are always durable. Names are
+// fails. Folders a test loads are durable; folders made, renamed or
+// removed through the file system are name changes as above. Names are
 // compared as bytes in both flavours.
 //
 // Not thread safe.
@@ -141,6 +142,17 @@ class MemFileSystem final : public FileSystem {
   Status KeepAs(const std::string& path, const std::string& backup) override;
   // Permission bits are not modelled.
   Status SetModeLike(const std::string& path, const std::string& like) override;
+  // Folders are names as files are: made, renamed and removed by name
+  // changes that reach the disk as a file's do (a cut may undo them).
+  // MakeFolder is one step; RenameFolder one (kWindows: write-through, as
+  // MoveFileExA; kPosix: durable with SyncFolder of its folder);
+  // ExchangeFolders one (kPosix only); RemoveTree one step per entry.
+  Status MakeFolder(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  Status RenameFolder(const std::string& from, const std::string& to) override;
+  Status ExchangeFolders(const std::string& a, const std::string& b) override;
+  Status RemoveTree(const std::string& path) override;
+  Status SyncFile(const std::string& path) override;
 
  private:
   class File;
@@ -169,6 +181,9 @@ class MemFileSystem final : public FileSystem {
     ++node->unsynced_changes;
   }
   FileIdentity IdentityOf(int id) const;
+  // The name changes that move the folder from, and all it holds, to to.
+  std::vector<std::pair<std::string, int>> Moved(const std::string& from,
+                                                 const std::string& to) const;
 
   const Durability durability_;
   DiskState disk_;

@@ -283,6 +283,109 @@ TEST(MemFileSystemTest, WhatAPowerCutMayLeave) {
   }
 }
 
+// Folders and files under the root, by their names below it: "d/ d/f=x".
+std::string RenderTree(const DiskImage& image, const std::string& root) {
+  std::string out;
+  auto add = [&](const std::string& entry) {
+    if (!out.empty()) out += ' ';
+    out += entry;
+  };
+  std::set<std::string> entries;
+  for (const std::string& f : image.folders) {
+    if (f != root && f.compare(0, root.size(), root) == 0)
+      entries.insert(f.substr(root.size()));
+  }
+  for (const auto& [path, file] : image.files)
+    entries.insert(path.substr(root.size()) + "=" + file.bytes);
+  for (std::string e : entries) {
+    for (char& c : e) c = c == '\\' ? '/' : c;
+    add(e);
+  }
+  return out;
+}
+
+TEST(MemFileSystemTest, FoldersAreNamesACutMayUndo) {
+  using Steps = std::function<void(MemFileSystem*, const std::string&, char)>;
+  struct Case {
+    const char* what;
+    Durability durability;
+    std::vector<std::string> folders;  // under the root, at the start
+    std::vector<std::pair<std::string, std::string>> files;
+    Steps steps;
+    std::set<std::string> states;
+  };
+  const Durability kPosix = Durability::kPosix, kWindows = Durability::kWindows;
+  const Steps make = [](MemFileSystem* fs, const std::string& r, char sep) {
+    ASSERT_TRUE(fs->MakeFolder(r + "d").ok());
+    ASSERT_TRUE(WriteNew(fs, r + "d" + sep + "f", "x", true).ok());
+  };
+  const Steps rename = [](MemFileSystem* fs, const std::string& r, char) {
+    ASSERT_TRUE(fs->RenameFolder(r + "d", r + "e").ok());
+  };
+  const Case kCases[] = {
+      {"a file synced in a new folder, no folder synced",
+       kPosix, {}, {}, make, {"", "d/", "d/ d/f=x"}},
+      {"the new folder synced: its file comes with its making",
+       kPosix, {}, {},
+       [&](MemFileSystem* fs, const std::string& r, char sep) {
+         make(fs, r, sep);
+         ASSERT_TRUE(fs->SyncFolder(r + "d" + sep).ok());
+       },
+       {"d/ d/f=x"}},
+      {"a folder renamed: all of it under one name or the other",
+       kPosix, {"d"}, {{"d/f", "1"}, {"d/g", "2"}}, rename,
+       {"d/ d/f=1 d/g=2", "e/ e/f=1 e/g=2"}},
+      {"the rename made durable by its folder's sync",
+       kPosix, {"d"}, {{"d/f", "1"}},
+       [&](MemFileSystem* fs, const std::string& r, char sep) {
+         rename(fs, r, sep);
+         ASSERT_TRUE(fs->SyncFolder(r).ok());
+       },
+       {"e/ e/f=1"}},
+      {"a rename on Windows is written through",
+       kWindows, {"d"}, {{"d/f", "1"}}, rename, {"e/ e/f=1"}},
+      {"two folders swapped: all or nothing",
+       kPosix, {"a", "b"}, {{"a/f", "1"}, {"b/f", "2"}, {"b/g", "3"}},
+       [](MemFileSystem* fs, const std::string& r, char) {
+         ASSERT_TRUE(fs->ExchangeFolders(r + "a", r + "b").ok());
+       },
+       {"a/ a/f=1 b/ b/f=2 b/g=3", "a/ a/f=2 a/g=3 b/ b/f=1"}},
+      {"a tree removed: never the folder before what it holds",
+       kPosix, {"d"}, {{"d/f", "1"}, {"d/g", "2"}},
+       [](MemFileSystem* fs, const std::string& r, char) {
+         ASSERT_TRUE(fs->RemoveTree(r + "d").ok());
+       },
+       {"", "d/", "d/ d/f=1", "d/ d/g=2", "d/ d/f=1 d/g=2"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const char sep = c.durability == Durability::kPosix ? '/' : '\\';
+    DiskImage image = Fixture(c.durability, {});
+    for (const std::string& f : c.folders)
+      image.folders.insert(Root(c.durability) + f + sep);
+    for (auto [name, bytes] : c.files) {
+      for (char& ch : name) ch = ch == '/' ? sep : ch;
+      image.files[Root(c.durability) + name] = FileImage{bytes, 7, false};
+    }
+    MemFileSystem fs(c.durability);
+    fs.Load(image);
+    c.steps(&fs, Root(c.durability), sep);
+    std::set<std::string> states;
+    for (const DiskImage& crash : fs.CrashImages(100))
+      states.insert(RenderTree(crash, Root(c.durability)));
+    EXPECT_EQ(c.states, states);
+  }
+  // Windows swaps no folders, and says so, changing nothing.
+  MemFileSystem windows(kWindows);
+  DiskImage two = Fixture(kWindows, {});
+  two.folders.insert(Root(kWindows) + "a\\");
+  two.folders.insert(Root(kWindows) + "b\\");
+  windows.Load(two);
+  EXPECT_TRUE(windows.ExchangeFolders(Root(kWindows) + "a", Root(kWindows) + "b")
+                  .IsNotSupported());
+  EXPECT_EQ(0, windows.steps());
+}
+
 TEST(MemFileSystemTest, ReplacePutsOnRecord) {
   MemFileSystem fs(Durability::kPosix);
   fs.Load(Fixture(Durability::kPosix, {{"h", "o"}}));

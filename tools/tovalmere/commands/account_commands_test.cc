@@ -9,14 +9,18 @@
 // and the charset detector must say that they are missing.
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if TOVALMERE_HAVE_SQLITE && defined(_WIN32)
 #include <sqlite3.h>
 #endif
 
+#include "export/output_folder.h"
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
 #include "testing/tool_runner.h"
@@ -154,6 +158,120 @@ TEST_F(AccountTest, ExportOfOneContactLeavesTheOthers) {
       0);
   EXPECT_EQ(std::vector<std::string>({".tovalmere-export", "200.csv"}),
             test::NamesIn(out + test::Sep()));
+}
+
+// Every file under path (a file, or a folder and all it holds) by its
+// name relative to path, with its bytes; empty when nothing is there.
+std::map<std::string, std::string> FilesUnder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> files;
+  const fs::path root = fs::u8path(path);
+  std::error_code ec;
+  if (fs::is_regular_file(root, ec)) {
+    files[""] = test::ReadFile(path);
+    return files;
+  }
+  if (!fs::is_directory(root, ec)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).generic_u8string()] =
+          test::ReadFile(entry.path().u8string());
+  }
+  return files;
+}
+
+// What an export leaves beside OUT while it runs.
+bool AnyBeside(const std::string& out) {
+  for (const char* end : {".tmp", ".old", ".lock", ".index.tmp"}) {
+    if (std::filesystem::exists(std::filesystem::u8path(out + end)))
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ExportFormats() {
+  std::vector<std::string> formats = {"json", "csv", "html"};
+#if TOVALMERE_HAVE_SQLITE
+  formats.push_back("sqlite");
+#endif
+  return formats;
+}
+
+constexpr char kUnderWay[] = "another export into it is under way";
+
+// Another program that exports into OUT holds its lock (this test process
+// here, as the export takes it): an export into the same OUT is refused at
+// once and changes nothing; once the lock is let go it runs.
+TEST_F(AccountTest, AnExportIntoAnOutUnderWayIsRefusedAtOnce) {
+  for (const std::string& format : ExportFormats()) {
+    const std::string out = dir_.path() + "busy-" + format;
+    Run({"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
+    const auto before = FilesUnder(out);
+    ASSERT_FALSE(before.empty()) << format;
+    std::unique_ptr<FolderLock> lock;
+    ASSERT_TRUE(LockExport(DefaultFileSystem(), out, &lock).ok());
+    const ToolRun refused = Run(
+        {"export", account_, out, "--format", format, "--codepage", "1251"}, 1);
+    EXPECT_TRUE(Contains(refused.err, kUnderWay)) << format << refused.err;
+    EXPECT_EQ(before, FilesUnder(out)) << format;
+    lock.reset();
+    EXPECT_FALSE(AnyBeside(out)) << format;
+    Run({"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
+    EXPECT_FALSE(AnyBeside(out)) << format;
+  }
+}
+
+// Two exports started together into one OUT, as two processes: each runs
+// to its end or is refused with that message, and OUT is then what one
+// export alone makes, with nothing left beside it.
+TEST_F(AccountTest, TwoExportsIntoOneOutTakeTurnsOrRefuse) {
+  std::vector<Message> many;
+  for (int i = 0; i < 4000; ++i) {
+    many.push_back({i % 2 ? kOwner : 700, kDay + i * kMinute,
+                    u"Сообщение номер " +
+                        std::u16string(1, static_cast<char16_t>(u'а' + i % 30)),
+                    1251});
+  }
+  test::WriteFile(account_ + "700", History(many));
+  for (const std::string& format : ExportFormats()) {
+    const std::string alone = dir_.path() + "alone-" + format;
+    Run({"export", account_, alone, "--format", format, "--codepage", "1251"},
+        0);
+    for (int round = 0; round < 3; ++round) {
+      const std::string out =
+          dir_.path() + "both-" + format + std::to_string(round);
+      const std::vector<std::string> args = {"export", account_,   out,
+                                             "--format", format, "--codepage",
+                                             "1251"};
+      ToolRun runs[2];
+      std::thread second([&] { runs[1] = Tool(args); });
+      runs[0] = Tool(args);
+      second.join();
+      int done = 0;
+      for (const ToolRun& run : runs) {
+        if (run.status == 0) {
+          ++done;
+        } else {
+          EXPECT_EQ(1, run.status) << Describe(args, run);
+          EXPECT_TRUE(Contains(run.err, kUnderWay)) << Describe(args, run);
+        }
+      }
+      EXPECT_GE(done, 1) << format;
+      EXPECT_FALSE(AnyBeside(out)) << format;
+      if (format == "sqlite") {
+        // The database holds its times of making: its rows are compared.
+        const ToolRun want =
+            Run({"search", "--db", alone, "Сообщение", "--contact", "700"}, 0);
+        EXPECT_TRUE(Contains(want.out, "4000")) << want.out;
+        EXPECT_EQ(want.out, Run({"search", "--db", out, "Сообщение",
+                                 "--contact", "700"},
+                                0)
+                                .out);
+      } else {
+        EXPECT_EQ(FilesUnder(alone), FilesUnder(out)) << format;
+      }
+    }
+  }
 }
 
 // --- search ----------------------------------------------------------------
@@ -616,7 +734,9 @@ TEST_F(AccountTest, AFullDiskLeavesNothingHalfWritten) {
                             "json", "--codepage", "1251"});
   EXPECT_EQ(1, run.status) << run.err;
   EXPECT_TRUE(Contains(run.err, "the disk is full")) << run.err;
-  EXPECT_EQ("left:json \n", run.out.substr(run.out.find("left:")));
+  // The folder is made whole beside OUT first: a first export that fails
+  // leaves no OUT at all.
+  EXPECT_EQ("left:\n", run.out.substr(run.out.find("left:")));
 }
 #endif  // !_WIN32
 

@@ -240,9 +240,10 @@ CommandRun AddExportCommand(CLI::App* command) {
                   "contacts, pages "
                   "per contact grouped by day, a search box on every page). "
                   "Exporting again "
-                  "into the same OUT brings it up to date; an html export "
+                  "into the same OUT brings it up to date; a folder export "
                   "appears only once "
-                  "complete, replacing the earlier one. OUT must be new, "
+                  "complete, replacing the earlier one, and one export into "
+                  "an OUT runs at a time. OUT must be new, "
                   "empty, or an earlier "
                   "export of the same format; damaged stretches are exported "
                   "marked as such.");

@@ -2,10 +2,9 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// tovalmere restore: brings a backup's messages back into its history.
-// The backup is merged in like another account's history of the same
-// contact, so that nothing the history gained since is lost either, and
-// the history as it was is kept as a backup in turn.
+// tovalmere restore: brings a backup's messages back into its history
+// (ops/restore_backup.h does it); this checks the names and says how it
+// went.
 
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -15,10 +14,8 @@
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "cli/console.h"
-#include "history/history_files.h"
-#include "history/probe.h"
 #include "history/replacement.h"
-#include "ops/merge_until_ordered.h"
+#include "ops/restore_backup.h"
 
 namespace tovalmere {
 
@@ -27,17 +24,6 @@ namespace {
 struct RestoreOptions {
   std::string backup;
 };
-
-// "42.bak" or "42.bak7" -> "42"; false for a name that is no backup's.
-bool HistoryOfBackup(const std::string& backup, std::string* history) {
-  const size_t at = backup.rfind(".bak");
-  if (at == std::string::npos || at == 0) return false;
-  for (size_t i = at + 4; i < backup.size(); ++i) {
-    if (backup[i] < '0' || backup[i] > '9') return false;
-  }
-  *history = backup.substr(0, at);
-  return true;
-}
 
 int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
   std::string history_path;
@@ -54,69 +40,45 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
   file.reset();
   const std::string backup = NativePath(o.backup);
   const std::string history = NativePath(history_path);
-
-  if (!fs->Exists(history)) {
-    // Nothing to merge with: the backup's copy takes the name.
-    const std::string working = history + kWorkingSuffix;
-    Status s = fs->Copy(backup, working);
-    ReplaceOptions replace;
-    replace.expect_absent = true;
-    if (s.ok()) s = ReplaceFile(fs, working, history, replace, nullptr);
-    if (!s.ok()) {
-      fs->Remove(working);
-      PrintError(console, history_path,
-                 "could not be made from the backup: " + s.ToString());
+  if (fs->Exists(history)) {
+    if (!OpenOrdinaryHistory(fs, history_path, refusal, console, &file))
       return kExitFailed;
-    }
-    *console->out << history_path << ": made anew from " << o.backup << '\n';
-    return kExitOk;
+    file.reset();
   }
-  if (!OpenOrdinaryHistory(fs, history_path, refusal, console, &file))
-    return kExitFailed;
-  file.reset();
 
-  // The merge reads a copy of the backup, so that putting it in order
-  // never changes the backup itself.
-  const std::string scratch = backup + kWorkingSuffix;
-  Status s = fs->Copy(backup, scratch);
-  if (!s.ok()) {
-    fs->Remove(scratch);
-    PrintError(console, o.backup, "cannot be read: " + s.ToString());
-    return kExitFailed;
+  const RestoreOutcome r = RestoreBackup(fs, backup, history);
+  switch (r.kind) {
+    case RestoreOutcome::kMadeAnew:
+      *console->out << history_path << ": made anew from " << o.backup << '\n';
+      return kExitOk;
+    case RestoreOutcome::kNotMade:
+      PrintError(console, history_path,
+                 "could not be made from the backup: " + r.status.ToString());
+      return kExitFailed;
+    case RestoreOutcome::kUnreadable:
+      PrintError(console, o.backup, "cannot be read: " + r.status.ToString());
+      return kExitFailed;
+    case RestoreOutcome::kNotKept:
+      PrintError(console, history_path,
+                 "cannot be kept as a backup: " + r.status.ToString());
+      return kExitFailed;
+    case RestoreOutcome::kOutOfOrder:
+      PrintError(console, history_path,
+                 "the two could not be put in time order");
+      return kExitFailed;
+    case RestoreOutcome::kNotMerged:
+      PrintError(console, history_path,
+                 "could not be merged: " + r.status.ToString());
+      return kExitFailed;
+    case RestoreOutcome::kMerged:
+      break;
   }
-  const std::string kept = FreeBackupName(fs, history);
-  s = fs->KeepAs(history, kept);
-  if (!s.ok()) {
-    fs->Remove(scratch);
-    PrintError(console, history_path,
-               "cannot be kept as a backup: " + s.ToString());
-    return kExitFailed;
-  }
-  THistPairInfo info{};
-  info.KindA = info.KindB = kKindOrdinary;  // the owners stay as they are
-  MergeOutcome m = MergeUntilOrdered(fs, scratch, history, &info);
-  fs->Remove(scratch);
-  std::vector<Backup> backups;
-  for (const Backup& b : m.backups) {
-    if (b.path == scratch) {
-      fs->Remove(b.backup);  // of the scratch copy: the backup itself is whole
-    } else {
-      backups.push_back(b);
-    }
-  }
-  if (m.kind != MergeOutcome::kMerged) {
-    PrintError(console, history_path,
-               m.kind == MergeOutcome::kOutOfOrder
-                   ? std::string("the two could not be put in time order")
-                   : "could not be merged: " + m.status.ToString());
-    return kExitFailed;
-  }
-  *console->out << history_path << ": " << info.AddedCount
-                << (info.AddedCount == 1 ? " message" : " messages") << " of "
-                << o.backup << " merged back in (" << info.FilteredCount
+  *console->out << history_path << ": " << r.added
+                << (r.added == 1 ? " message" : " messages") << " of "
+                << o.backup << " merged back in (" << r.filtered
                 << " already there); the file as "
-                << "it was is kept as " << kept << '\n';
-  PrintBackups(console, backups);
+                << "it was is kept as " << r.kept << '\n';
+  PrintBackups(console, r.backups);
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "export/dump_sinks.h"
 
 #include "export/output_folder.h"
+#include "export/staged_folder.h"
 #include "text/ole_date.h"
 
 namespace tovalmere {
@@ -45,14 +46,21 @@ namespace {
 
 class DumpSink final : public ExportSink {
  public:
-  DumpSink(DumpFormat format, const ExportTarget& target,
-           const std::string& folder)
-      : format_(format), target_(target), folder_(folder) {}
+  DumpSink(DumpFormat format, const ExportTarget& target)
+      : format_(format),
+        target_(target),
+        folder_(target.fs, target.out, FormatName(format),
+                /*carry_over=*/true) {}
+
+  static const char* FormatName(DumpFormat format) {
+    return format == DumpFormat::kJson ? "json" : "csv";
+  }
+
+  Status Open() { return folder_.Open(); }
 
   Status BeginContact(const ExportContact& contact) override {
-    file_.reset(new OutputFile(
-        target_.fs, folder_ + contact.file +
-                        (format_ == DumpFormat::kJson ? ".json" : ".csv")));
+    name_ = contact.file + (format_ == DumpFormat::kJson ? ".json" : ".csv");
+    file_.reset(new OutputFile(target_.fs, folder_.working_folder() + name_));
     Status s = file_->Create();
     if (!s.ok()) return s;
     writer_ = NewDumpWriter(format_, file_->stream());
@@ -71,6 +79,7 @@ class DumpSink final : public ExportSink {
     Status s;
     if (summary.status.ok()) {
       s = file_->Commit();
+      if (s.ok()) folder_.Written(name_);
     } else {
       file_->Discard();
     }
@@ -78,16 +87,22 @@ class DumpSink final : public ExportSink {
     return s;
   }
 
-  Status Finish(const Status&) override {
+  // The folder takes OUT's place only when the export went through.
+  Status Finish(const Status& outcome) override {
     writer_.reset();
     file_.reset();  // discards a file not committed
-    return Status::OK();
+    if (!outcome.ok()) {
+      folder_.Abandon();
+      return Status::OK();
+    }
+    return folder_.Commit();
   }
 
  private:
   DumpFormat format_;
   ExportTarget target_;
-  std::string folder_;
+  StagedFolder folder_;
+  std::string name_;
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<DumpWriter> writer_;
 };
@@ -96,13 +111,13 @@ class DumpSink final : public ExportSink {
 
 Status OpenDumpSink(DumpFormat format, const ExportTarget& target,
                     std::unique_ptr<ExportSink>* sink) {
-  std::string folder;
-  Status s = PrepareOutputFolder(target.fs, target.out,
-                                 format == DumpFormat::kJson ? "json" : "csv",
-                                 &folder);
+  Status s = CheckOutputFolder(target.fs, target.out,
+                               format == DumpFormat::kJson ? "json" : "csv");
   if (!s.ok()) return s;
-  sink->reset(new DumpSink(format, target, folder));
-  return Status::OK();
+  std::unique_ptr<DumpSink> made(new DumpSink(format, target));
+  s = made->Open();
+  if (s.ok()) *sink = std::move(made);
+  return s;
 }
 
 }  // namespace tovalmere

@@ -4,8 +4,6 @@
 
 #include "export/output_folder.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "cli/console.h"
@@ -45,49 +43,77 @@ bool ExportFormatOf(FileSystem* fs, const std::string& folder,
   return true;
 }
 
-Status PrepareOutputFolder(FileSystem* fs, const std::string& out,
-                           const std::string& format, std::string* folder) {
+Status LockExport(FileSystem* fs, const std::string& out,
+                  std::unique_ptr<FolderLock>* lock) {
   std::string native = NativePath(out);
   while (native.size() > 1 &&
          (native.back() == fs->Separator() || native.back() == '/')) {
     native.pop_back();
   }
-  *folder = native + fs->Separator();
+  Status s = fs->LockName(native + ".lock", lock);
+  if (s.IsBusy()) {
+    return Status::Busy(out,
+                        "another export into it is under way; nothing was "
+                        "changed: try again once it has finished");
+  }
+  return s;
+}
+
+bool MarkerBegunFor(FileSystem* fs, const std::string& folder,
+                    const std::string& format) {
+  std::string marker;
+  if (!ReadSmallFile(fs, folder + kExportMarkerName, &marker).ok())
+    return false;
+  const std::string full = ExportMarkerText(format);
+  if (marker.size() > full.size()) return false;
+  // A crash may leave a new file's length without its bytes: zeros.
+  for (size_t i = 0; i < marker.size(); ++i) {
+    if (marker[i] != full[i] && marker[i] != '\0') return false;
+  }
+  return true;
+}
+
+Status CheckOutputFolder(FileSystem* fs, const std::string& out,
+                         const std::string& format) {
+  std::string native = NativePath(out);
+  while (native.size() > 1 &&
+         (native.back() == fs->Separator() || native.back() == '/')) {
+    native.pop_back();
+  }
+  const std::string folder = native + fs->Separator();
   std::vector<std::string> names;
-  if (!fs->List(*folder, &names).ok()) {
+  if (!fs->List(folder, &names).ok()) {
     if (fs->Exists(native)) {
       return Status::Invalid(out, "is a file, not a folder: export " + format +
                                       " into a new or empty folder");
     }
-    std::error_code ec;
-    std::filesystem::create_directory(std::filesystem::u8path(native), ec);
-    if (ec) return Status::IOError(out, "cannot be made: " + ec.message());
-  } else {
-    bool empty = true;
-    for (const std::string& n : names) {
-      if (n != "." && n != "..") empty = false;
+    size_t at = native.find_last_of(fs->Separator() == '/' ? "/" : "/\\");
+    const std::string parent =
+        at == std::string::npos ? "." : native.substr(0, at == 0 ? 1 : at);
+    if (!fs->IsFolder(parent)) {
+      return Status::NotFound(
+          out, "cannot be made: the folder that would hold it is missing");
     }
-    if (!empty) {
-      std::string theirs;
-      if (!ExportFormatOf(fs, *folder, &theirs)) {
-        return Status::Invalid(
-            out,
-            "is neither empty nor a folder of a tovalmere export; left "
-            "as it is: export into a new or empty folder");
-      }
-      if (theirs != format) {
-        return Status::Invalid(out, "holds an export of another format (" +
-                                        theirs + "); left as it is: export " +
-                                        format + " into a new or empty folder");
-      }
-      return Status::OK();
-    }
+    return Status::OK();
   }
-  OutputFile marker(fs, *folder + kExportMarkerName);
-  Status s = marker.Create();
-  if (!s.ok()) return s;
-  *marker.stream() << ExportMarkerText(format);
-  return marker.Commit();
+  bool empty = true;
+  for (const std::string& n : names) {
+    if (n != "." && n != "..") empty = false;
+  }
+  if (empty) return Status::OK();
+  std::string theirs;
+  if (!ExportFormatOf(fs, folder, &theirs)) {
+    return Status::Invalid(
+        out,
+        "is neither empty nor a folder of a tovalmere export; left "
+        "as it is: export into a new or empty folder");
+  }
+  if (theirs != format) {
+    return Status::Invalid(out, "holds an export of another format (" +
+                                    theirs + "); left as it is: export " +
+                                    format + " into a new or empty folder");
+  }
+  return Status::OK();
 }
 
 OutputFile::OutputFile(FileSystem* fs, const std::string& path)

@@ -4,9 +4,10 @@
 //
 // An export that writes a folder of files (json, csv, html): OUT must be
 // missing, empty, or a folder an earlier export of the same format marked
-// as its own with a marker file; anything else is refused untouched. Each
-// file is written beside its final name and takes that name complete and
-// on the disk.
+// as its own with a marker file; anything else is refused untouched. The
+// folder is made whole beside OUT and put in its place (staged_folder.h);
+// a file of it written as a stream (OutputFile) takes its name there
+// complete and on the disk.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_OUTPUT_FOLDER_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_OUTPUT_FOLDER_H_
@@ -34,11 +35,25 @@ std::string ExportMarkerText(const std::string& format);
 bool ExportFormatOf(FileSystem* fs, const std::string& folder,
                     std::string* format);
 
-// Makes OUT (UTF-8 as typed) ready for an export in format ("json"): creates
-// it when missing (its parent must exist) and marks it. *folder is OUT in
-// the file layer's form, with its separator.
-Status PrepareOutputFolder(FileSystem* fs, const std::string& out,
-                           const std::string& format, std::string* folder);
+// Takes the lock of an export into OUT (UTF-8 as typed): the file
+// OUT.lock beside it (FileSystem::LockName), held until *lock is released.
+// A second export into the same OUT meanwhile is refused at once, with a
+// message that says so, before it changes anything.
+Status LockExport(FileSystem* fs, const std::string& out,
+                  std::unique_ptr<FolderLock>* lock);
+
+// True when the marker of folder (with its separator) holds the start of
+// what an export in format writes there, or all of it, some bytes perhaps
+// still zeros: the marker of a folder that a crash cut short while it was
+// made.
+bool MarkerBegunFor(FileSystem* fs, const std::string& folder,
+                    const std::string& format);
+
+// Whether OUT (UTF-8 as typed) may take an export in format ("json"): it
+// is missing (its parent must exist), empty, or an earlier export of that
+// format. Changes nothing.
+Status CheckOutputFolder(FileSystem* fs, const std::string& out,
+                         const std::string& format);
 
 // One file of an exported folder, written through a stream.
 class OutputFile {

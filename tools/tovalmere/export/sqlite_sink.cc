@@ -11,6 +11,7 @@
 #include "cli/command_util.h"
 #include "cli/console.h"
 #include "export/export_schema.h"
+#include "export/output_folder.h"
 #include "export/sqlite_db.h"
 #include "export/sqlite_index_builder.h"
 #include "text/ole_date.h"
@@ -49,8 +50,10 @@ const char* TypeName(WalkPiece::Kind kind) {
 
 class SqliteSink final : public ExportSink {
  public:
-  SqliteSink(const ExportTarget& target, bool fresh)
-      : target_(target),
+  SqliteSink(const ExportTarget& target, bool fresh,
+             std::unique_ptr<FolderLock> lock)
+      : lock_(std::move(lock)),
+        target_(target),
         fresh_(fresh),
         native_(NativePath(target.out)),
         path_(fresh ? native_ + ".tmp" : native_) {}
@@ -305,6 +308,8 @@ class SqliteSink final : public ExportSink {
     return s;
   }
 
+  // The export's lock on OUT (output_folder.h), let go after all else.
+  std::unique_ptr<FolderLock> lock_;
   ExportTarget target_;
   bool fresh_;
   std::string native_;
@@ -329,6 +334,11 @@ Status OpenSqliteSink(const ExportTarget& target,
     return Status::Invalid(
         target.out, "is a folder; name the database file to export into");
   }
+  // Before anything is looked at: another export into OUT builds its
+  // index beside it, which this one would clear away as a leftover.
+  std::unique_ptr<FolderLock> lock;
+  Status locked = LockExport(target.fs, target.out, &lock);
+  if (!locked.ok()) return locked;
   const std::string native = NativePath(target.out);
   bool fresh = !target.fs->Exists(native);
   if (!fresh) {
@@ -354,7 +364,8 @@ Status OpenSqliteSink(const ExportTarget& target,
                              "earlier export's database");
     }
   }
-  std::unique_ptr<SqliteSink> opened(new SqliteSink(target, fresh));
+  std::unique_ptr<SqliteSink> opened(
+      new SqliteSink(target, fresh, std::move(lock)));
   Status s = opened->Open();
   if (!s.ok()) {
     opened->Finish(s);

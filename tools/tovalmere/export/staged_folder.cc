@@ -4,9 +4,6 @@
 
 #include "export/staged_folder.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "cli/console.h"
 #include "export/output_folder.h"
 #include "export/sync_files.h"
@@ -14,22 +11,50 @@
 
 namespace tovalmere {
 
-namespace fsys = std::filesystem;
-
 namespace {
 
-fsys::path PathOf(const std::string& utf8) { return fsys::u8path(utf8); }
-
-Status Failure(const std::string& what, const std::error_code& ec) {
-  return Status::IOError(what, ec.message());
+bool IsSeparator(const FileSystem* fs, char c) {
+  return c == '/' || c == fs->Separator();
 }
 
-// Why folder (UTF-8) may not be replaced by an export in format; empty
-// when it may, as an earlier export of that format.
+// The folder that holds path, without its separator ("" for a bare name).
+std::string ParentOf(const FileSystem* fs, const std::string& path) {
+  size_t at = path.size();
+  while (at > 0 && !IsSeparator(fs, path[at - 1])) --at;
+  if (at == 0) return ".";
+  return at == 1 ? path.substr(0, 1) : path.substr(0, at - 1);
+}
+
+// Makes path and the missing folders above it, as people expect of an
+// output.
+Status MakeFolders(FileSystem* fs, const std::string& path) {
+  if (path.empty() || fs->IsFolder(path)) return Status::OK();
+  const std::string parent = ParentOf(fs, path);
+  if (!parent.empty() && parent != path) {
+    Status s = MakeFolders(fs, parent);
+    if (!s.ok()) return s;
+  }
+  Status s = fs->MakeFolder(path);
+  return s.IsExists() && fs->IsFolder(path) ? Status::OK() : s;
+}
+
+bool IsEmptyFolder(FileSystem* fs, const std::string& folder) {
+  std::vector<std::string> names;
+  if (!fs->List(folder + fs->Separator(), &names).ok()) return false;
+  for (const std::string& n : names) {
+    if (n != "." && n != "..") return false;
+  }
+  return true;
+}
+
+// Why folder (the file layer's form) may not be replaced by an export in
+// format; empty when it may: an empty folder, or an earlier export of that
+// format.
 std::string KeptBecause(FileSystem* fs, const std::string& folder,
                         const std::string& format) {
   std::string theirs;
-  if (!ExportFormatOf(fs, NativePath(folder) + fs->Separator(), &theirs)) {
+  if (!ExportFormatOf(fs, folder + fs->Separator(), &theirs)) {
+    if (IsEmptyFolder(fs, folder)) return std::string();
     return "exists and is no export of this tool";
   }
   if (theirs != format)
@@ -37,59 +62,110 @@ std::string KeptBecause(FileSystem* fs, const std::string& folder,
   return std::string();
 }
 
-// Clears away a leftover of an interrupted run, but only one of ours.
+// Removes a folder of ours. The marker goes last, once the removal of
+// everything else is durable: a crash meanwhile leaves a folder still
+// known as ours, or an empty one.
+Status RemoveOurs(FileSystem* fs, const std::string& folder) {
+  std::vector<std::string> names;
+  Status s = fs->List(folder + fs->Separator(), &names);
+  if (!s.ok()) return s;
+  for (const std::string& name : names) {
+    if (name == "." || name == ".." || name == kExportMarkerName) continue;
+    s = fs->RemoveTree(folder + fs->Separator() + name);
+    if (!s.ok()) return s;
+  }
+  s = fs->SyncFolder(folder + fs->Separator());
+  if (!s.ok()) return s;
+  return fs->RemoveTree(folder);
+}
+
+// Clears away a leftover of an interrupted run, but only one of ours: its
+// marker may have been cut short.
 Status ClearLeftover(FileSystem* fs, const std::string& folder,
                      const std::string& format) {
-  std::error_code ec;
-  if (!fsys::exists(PathOf(folder), ec)) return Status::OK();
-  const std::string why = KeptBecause(fs, folder, format);
+  if (!fs->Exists(folder)) return Status::OK();
+  const std::string why =
+      MarkerBegunFor(fs, folder + fs->Separator(), format)
+          ? std::string()
+          : KeptBecause(fs, folder, format);
   if (!why.empty()) return Status::Invalid(folder, why + "; move it away");
-  fsys::remove_all(PathOf(folder), ec);
-  return ec ? Failure(folder, ec) : Status::OK();
+  return RemoveOurs(fs, folder);
 }
 
 }  // namespace
 
 StagedFolder::StagedFolder(FileSystem* fs, const std::string& final_path,
-                           const std::string& format)
-    : fs_(fs), format_(format), final_(final_path) {
+                           const std::string& format, bool carry_over)
+    : fs_(fs), format_(format), carry_over_(carry_over), final_(final_path) {
   while (final_.size() > 1 && (final_.back() == '/' || final_.back() == '\\'))
     final_.pop_back();
-  working_ = final_ + ".tmp";
+  native_ = NativePath(final_);
+  working_ = native_ + ".tmp";
 }
 
 StagedFolder::~StagedFolder() {
   if (open_ && !committed_) Abandon();
 }
 
+std::string StagedFolder::working_folder() const {
+  return working_ + fs_->Separator();
+}
+
 Status StagedFolder::Open() {
-  std::error_code ec;
-  if (fsys::exists(PathOf(final_), ec)) {
-    const std::string why = KeptBecause(fs_, final_, format_);
+  Status s = MakeFolders(fs_, ParentOf(fs_, native_));
+  if (!s.ok()) return s;
+  s = LockExport(fs_, final_, &lock_);
+  if (!s.ok()) return s;
+  const std::string old = native_ + ".old";
+  // A replacement cut off between its two renames: the earlier export
+  // takes its name again.
+  if (!fs_->Exists(native_) && fs_->IsFolder(old) &&
+      KeptBecause(fs_, old, format_).empty()) {
+    s = fs_->RenameFolder(old, native_);
+    if (s.ok()) s = fs_->SyncFolder(ParentOf(fs_, native_) + fs_->Separator());
+    if (!s.ok()) return s;
+  }
+  if (fs_->Exists(native_)) {
+    const std::string why = KeptBecause(fs_, native_, format_);
     if (!why.empty())
       return Status::Invalid(final_,
                              why + "; left as it is: choose another name");
+    s = ClearLeftover(fs_, old, format_);
+    if (!s.ok()) return s;
   }
-  Status s = ClearLeftover(fs_, working_, format_);
+  s = ClearLeftover(fs_, working_, format_);
   if (!s.ok()) return s;
-  // Missing folders above it are made too, as people expect of an output.
-  if (!fsys::create_directories(PathOf(working_), ec) || ec) {
-    return Failure(working_,
-                   ec ? ec : std::make_error_code(std::errc::file_exists));
-  }
+  s = fs_->MakeFolder(working_);
+  if (!s.ok()) return s;
   open_ = true;
-  return WriteFile(kExportMarkerName, ExportMarkerText(format_));
+  folders_.push_back(working_folder());
+  // The marker is durable before anything else is written there, so that
+  // whatever a crash leaves in the working folder is known as ours.
+  const std::string marker = working_folder() + kExportMarkerName;
+  BufferedWriter file;
+  s = BufferedWriter::Create(fs_, marker, &file);
+  if (!s.ok()) return s;
+  const std::string text = ExportMarkerText(format_);
+  file.Append(text.data(), text.size());
+  s = file.Close();
+  if (s.ok()) s = fs_->SyncFile(marker);
+  if (s.ok()) s = fs_->SyncFolder(working_folder());
+  if (s.ok()) Written(kExportMarkerName);
+  return s;
 }
 
 Status StagedFolder::MakeFolder(const std::string& relative) {
-  std::error_code ec;
-  fsys::create_directories(PathOf(working_ + "/" + relative), ec);
-  return ec ? Failure(working_ + "/" + relative, ec) : Status::OK();
+  std::string path = working_;
+  for (char c : "/" + relative) path += c == '/' ? fs_->Separator() : c;
+  Status s = fs_->MakeFolder(path);
+  if (s.ok()) folders_.push_back(path + fs_->Separator());
+  return s;
 }
 
 Status StagedFolder::WriteFile(const std::string& relative,
                                const std::string& bytes) {
-  std::string path = NativePath(working_ + "/" + relative);
+  std::string path = working_;
+  for (char c : "/" + relative) path += c == '/' ? fs_->Separator() : c;
   BufferedWriter file;
   Status s = BufferedWriter::Create(fs_, path, &file);
   if (!s.ok()) return s;
@@ -98,42 +174,81 @@ Status StagedFolder::WriteFile(const std::string& relative,
   if (!s.ok()) return s;
   // Made durable all together before Commit (sync_files.h); the disk can
   // start on it now.
-  StartWriteback(path);
-  MutexLock l(mu_);
+  fs_->StartSyncFile(path);
+  std::lock_guard<std::mutex> l(mu_);
   written_.push_back(std::move(path));
+  named_.insert(relative);
   return s;
 }
 
-Status StagedFolder::Commit() {
-  // Flushed in the order they were written, which is how the disk got them.
-  Status synced = SyncFiles(fs_, NativePath(working_), written_);
-  if (!synced.ok()) return synced;
-  std::error_code ec;
-  const std::string old = final_ + ".old";
-  const bool replacing = fsys::exists(PathOf(final_), ec);
-  if (replacing) {
-    Status s = ClearLeftover(fs_, old, format_);
-    if (!s.ok()) return s;
-    fsys::rename(PathOf(final_), PathOf(old), ec);
-    if (ec) return Failure(final_, ec);
+void StagedFolder::Written(const std::string& name) {
+  std::lock_guard<std::mutex> l(mu_);
+  named_.insert(name);
+}
+
+Status StagedFolder::CarryOver() {
+  std::vector<std::string> names;
+  if (!fs_->IsFolder(native_) ||
+      !fs_->List(native_ + fs_->Separator(), &names).ok()) {
+    return Status::OK();
   }
-  fsys::rename(PathOf(working_), PathOf(final_), ec);
-  if (ec) {
-    std::error_code back;
-    if (replacing) fsys::rename(PathOf(old), PathOf(final_), back);
-    return Failure(working_, ec);
+  const std::string from = native_ + fs_->Separator();
+  for (const std::string& name : names) {
+    if (name == "." || name == ".." || named_.count(name) ||
+        (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) ||
+        fs_->IsFolder(from + name)) {
+      continue;
+    }
+    // A second name of the same file where the volume has them, durable
+    // when made.
+    Status s = fs_->KeepAs(from + name, working_folder() + name);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
+Status StagedFolder::Commit() {
+  Status s = carry_over_ ? CarryOver() : Status::OK();
+  // Flushed in the order they were written, which is how the disk got them.
+  if (s.ok()) s = SyncFiles(fs_, written_, folders_);
+  if (!s.ok()) return s;
+  const std::string parent = ParentOf(fs_, native_) + fs_->Separator();
+  const std::string old = native_ + ".old";
+  const bool replacing = fs_->Exists(native_);
+  if (replacing) {
+    // One step where the system has it: the earlier export is then under
+    // the working name, and is cleared away below.
+    s = fs_->ExchangeFolders(working_, native_);
+    if (s.ok()) {
+      committed_ = true;
+      (void)fs_->SyncFolder(parent);
+      (void)RemoveOurs(fs_, working_);
+      lock_.reset();
+      return Status::OK();
+    }
+    if (!s.IsNotSupported()) return s;
+    s = ClearLeftover(fs_, old, format_);
+    if (s.ok()) s = fs_->RenameFolder(native_, old);
+    if (!s.ok()) return s;
+  }
+  s = fs_->RenameFolder(working_, native_);
+  if (!s.ok()) {
+    if (replacing) (void)fs_->RenameFolder(old, native_);
+    return s;
   }
   committed_ = true;
+  (void)fs_->SyncFolder(parent);
   // The earlier export is no longer needed; one left behind is cleared by
   // the next run.
-  if (replacing) fsys::remove_all(PathOf(old), ec);
+  if (replacing) (void)RemoveOurs(fs_, old);
+  lock_.reset();
   return Status::OK();
 }
 
 void StagedFolder::Abandon() {
-  std::error_code ec;
-  if (open_ && !committed_) fsys::remove_all(PathOf(working_), ec);
+  if (open_ && !committed_) (void)RemoveOurs(fs_, working_);
   open_ = false;
+  lock_.reset();
 }
 
 }  // namespace tovalmere

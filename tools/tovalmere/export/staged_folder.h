@@ -3,27 +3,36 @@
 // found in the LICENSE file.
 //
 // A folder of files made beside its final place and put there whole. The
-// files go into FINAL.tmp; Commit makes them durable and renames the folder
-// to FINAL. A folder under the final name is therefore always a
+// files go into FINAL.tmp; Commit makes them durable and puts the folder
+// under the name FINAL. A folder under the final name is therefore always a
 // complete export, and a failed or interrupted one leaves at most FINAL.tmp,
 // which the next run clears away.
 //
-// An existing FINAL is replaced only when it is an earlier export of the
-// same format (its marker file says so, output_folder.h); anything else
-// there is left alone and Open fails. Replacing takes two renames (FINAL to
-// FINAL.old, FINAL.tmp to FINAL), since a folder cannot be swapped for another
-// in one step; between them there is no FINAL, never a half-written one.
+// An existing FINAL is replaced only when it is empty or an earlier export
+// of the same format (its marker file says so, output_folder.h); anything
+// else there is left alone and Open fails. Where the system swaps two
+// folders in one step (POSIX) the new one takes FINAL's place so; elsewhere
+// it takes two renames (FINAL to FINAL.old, FINAL.tmp to FINAL), between
+// which there is no FINAL, never a half-written one, and the next run puts
+// FINAL.old back should the second never happen.
 //
-// Not thread safe, but for WriteFile, which several threads may call at
-// once (between Open and Commit or Abandon).
+// From Open to Commit or Abandon the folder's name is locked (FINAL.lock,
+// FileSystem::LockName): a second export into the same FINAL is refused at
+// once rather than clearing away the first one's files.
+//
+// Every step goes through the FileSystem given. Not thread safe, but for
+// WriteFile, which several threads may call at once (between Open and
+// Commit or Abandon) where the FileSystem is ThreadSafe().
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_STAGED_FOLDER_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_STAGED_FOLDER_H_
 
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "export/threads.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -32,9 +41,12 @@ namespace tovalmere {
 class StagedFolder {
  public:
   // final_path: UTF-8, as typed; files are written through fs. format names
-  // the export in the marker ("html").
+  // the export in the marker ("html"). With carry_over, Commit first gives
+  // the new folder every file of the earlier export that this run did not
+  // write (a contact exported alone, a history that could not be read), as
+  // an export that updates the earlier one file by file would keep them.
   StagedFolder(FileSystem* fs, const std::string& final_path,
-               const std::string& format);
+               const std::string& format, bool carry_over = false);
   StagedFolder(const StagedFolder&) = delete;
   StagedFolder& operator=(const StagedFolder&) = delete;
   // Removes the folder being made unless Commit succeeded.
@@ -47,6 +59,11 @@ class StagedFolder {
   // Writes a whole file (durable once Commit succeeds). Safe to call from
   // several threads, for different files.
   Status WriteFile(const std::string& relative, const std::string& bytes);
+  // The working folder in the file layer's form, with its separator, for a
+  // file written there by other means and made durable by its writer, which
+  // then tells of it with Written (its name in the folder).
+  std::string working_folder() const;
+  void Written(const std::string& name);
   // Puts the working folder under the final name.
   Status Commit();
   // Removes the working folder; what Commit would have put in place is gone.
@@ -55,12 +72,19 @@ class StagedFolder {
   const std::string& final_path() const { return final_; }
 
  private:
+  Status CarryOver();
+
   FileSystem* fs_;
   std::string format_;
-  std::string final_;                 // UTF-8
-  std::string working_;               // UTF-8
-  Mutex mu_;                          // guards written_
-  std::vector<std::string> written_;  // native paths, for SyncFiles
+  bool carry_over_;
+  std::string final_;    // UTF-8
+  std::string native_;   // the final name in the file layer's form
+  std::string working_;  // the same, of the working folder
+  std::unique_ptr<FolderLock> lock_;
+  std::mutex mu_;                     // guards written_, named_
+  std::vector<std::string> written_;  // paths, for SyncFiles
+  std::set<std::string> named_;       // names in the working folder
+  std::vector<std::string> folders_;  // with their separator
   bool open_ = false;
   bool committed_ = false;
 };

@@ -22,14 +22,13 @@ TEST(SyncFilesTest, FlushesEveryFileAndNamesTheFirstThatFails) {
   for (int i = 0; i < 300; ++i) {
     files.push_back((i % 2 == 0 ? dir.path() : sub) + "f" + std::to_string(i));
     test::WriteFile(files.back(), "bytes " + std::to_string(i));
-    StartWriteback(files.back());
+    DefaultFileSystem()->StartSyncFile(files.back());
   }
-  std::string folder = dir.path();
-  folder.pop_back();  // as the export names its folder, with no separator
-  EXPECT_TRUE(SyncFiles(DefaultFileSystem(), folder, files).ok());
+  const std::vector<std::string> folders = {dir.path(), sub};
+  EXPECT_TRUE(SyncFiles(DefaultFileSystem(), files, folders).ok());
 
   for (int gone : {297, 151, 230}) test::RemoveFile(files[gone]);
-  const Status s = SyncFiles(DefaultFileSystem(), folder, files);
+  const Status s = SyncFiles(DefaultFileSystem(), files, folders);
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.ToString().find(files[151]), std::string::npos) << s.ToString();
 }

@@ -179,6 +179,8 @@ void ScanAccount(
     threads =
         std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
   threads = std::max(1, std::min(threads, static_cast<int>(entries.size())));
+  // One worker, and so one thread at a time in fs, where fs wants that.
+  if (!fs->ThreadSafe()) threads = 1;
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(Worker, &sh);
 

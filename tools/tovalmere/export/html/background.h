@@ -3,9 +3,9 @@
 // found in the LICENSE file.
 //
 // A few threads that run jobs in the background while the caller goes on,
-// in the order they were added, each to its end. Where the C++ library has
-// no threads (the MinGW build's win32 thread model), or none are asked for,
-// Add runs the job at once, with the same code around it either way.
+// in the order they were added, each to its end. Where none are asked for
+// (a file system that takes calls from one thread only), Add runs the job
+// at once, with the same code around it either way.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_BACKGROUND_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_BACKGROUND_H_
@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "export/threads.h"
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace tovalmere {
 
@@ -25,29 +27,22 @@ class Background {
   // `waiting` jobs wait for a thread, more make Add wait, which bounds the
   // memory the jobs hold.
   Background(unsigned threads, size_t waiting) : waiting_(waiting) {
-#ifdef TOVALMERE_HAS_THREADS
     for (unsigned i = 0; i < threads; ++i)
       threads_.emplace_back([this] { Serve(); });
-#else
-    (void)threads;
-#endif
   }
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
   // Runs every job added, then ends the threads.
   ~Background() {
-#ifdef TOVALMERE_HAS_THREADS
     {
       std::lock_guard<std::mutex> l(mu_);
       closing_ = true;
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
-#endif
   }
 
   void Add(std::function<void()> job) {
-#ifdef TOVALMERE_HAS_THREADS
     if (!threads_.empty()) {
       std::unique_lock<std::mutex> l(mu_);
       changed_.wait(l, [this] { return jobs_.size() < waiting_; });
@@ -55,30 +50,22 @@ class Background {
       wake_.notify_one();
       return;
     }
-#endif
     job();
   }
 
   // Waits until every job added has ended.
   void Wait() {
-#ifdef TOVALMERE_HAS_THREADS
     std::unique_lock<std::mutex> l(mu_);
     changed_.wait(l, [this] { return jobs_.empty() && running_ == 0; });
-#endif
   }
 
   // How many threads are worth running at once.
   static unsigned Width() {
-#ifdef TOVALMERE_HAS_THREADS
     const unsigned n = std::thread::hardware_concurrency();
     return n < 2 ? 0 : n > 8 ? 8 : n;
-#else
-    return 0;
-#endif
   }
 
  private:
-#ifdef TOVALMERE_HAS_THREADS
   void Serve() {
     std::unique_lock<std::mutex> l(mu_);
     for (;;) {
@@ -103,7 +90,6 @@ class Background {
   unsigned running_ = 0;
   bool closing_ = false;
   std::vector<std::thread> threads_;
-#endif
   size_t waiting_;
 };
 

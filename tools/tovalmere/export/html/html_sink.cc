@@ -34,8 +34,9 @@ HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
     : folder_fs_(fs), folder_(fs, out, "html"), options_(options) {}
 
 Status HtmlSink::Open() {
-  const unsigned threads =
-      folder_fs_ == DefaultFileSystem() ? Background::Width() : 0;
+  // Pages are written from the background's threads only where the file
+  // system bears calls from several at once.
+  const unsigned threads = folder_fs_->ThreadSafe() ? Background::Width() : 0;
   background_ = std::make_unique<Background>(threads, threads);
   Status s = folder_.Open();
   if (s.ok()) s = folder_.MakeFolder("assets");

@@ -17,9 +17,9 @@
 // where there are threads, while the next ones are read: each contact's
 // pages are its own); the index is written at Finish, once every contact's
 // pages are. The folder appears under its final name only then
-// (staged_folder.h). A file system other than the platform's own (a test's)
-// is not known to bear calls from several threads, so with one the pages
-// are made on the calling thread.
+// (staged_folder.h). Where the file system does not bear calls from
+// several threads (FileSystem::ThreadSafe(): one that counts or records
+// its steps), the pages are made on the calling thread.
 //
 // Not thread safe.
 

@@ -1,0 +1,66 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "ops/restore_backup.h"
+
+#include "history/history_files.h"
+#include "ops/merge_until_ordered.h"
+
+namespace tovalmere {
+
+RestoreOutcome RestoreBackup(FileSystem* fs, const std::string& backup,
+                             const std::string& history) {
+  RestoreOutcome outcome;
+  if (!fs->Exists(history)) {
+    // Nothing to merge with: the backup's copy takes the name.
+    const std::string working = history + kWorkingSuffix;
+    Status s = fs->Copy(backup, working);
+    ReplaceOptions replace;
+    replace.expect_absent = true;
+    if (s.ok()) s = ReplaceFile(fs, working, history, replace, nullptr);
+    if (!s.ok()) fs->Remove(working);
+    outcome.kind = s.ok() ? RestoreOutcome::kMadeAnew : RestoreOutcome::kNotMade;
+    outcome.status = s;
+    return outcome;
+  }
+
+  // The merge reads a copy of the backup, so that putting it in order
+  // never changes the backup itself.
+  const std::string scratch = backup + kWorkingSuffix;
+  Status s = fs->Copy(backup, scratch);
+  if (!s.ok()) {
+    fs->Remove(scratch);
+    outcome.kind = RestoreOutcome::kUnreadable;
+    outcome.status = s;
+    return outcome;
+  }
+  outcome.kept = FreeBackupName(fs, history);
+  s = fs->KeepAs(history, outcome.kept);
+  if (!s.ok()) {
+    fs->Remove(scratch);
+    outcome.kind = RestoreOutcome::kNotKept;
+    outcome.status = s;
+    return outcome;
+  }
+  THistPairInfo info{};
+  info.KindA = info.KindB = kKindOrdinary;  // the owners stay as they are
+  MergeOutcome m = MergeUntilOrdered(fs, scratch, history, &info);
+  fs->Remove(scratch);
+  for (const Backup& b : m.backups) {
+    if (b.path == scratch) {
+      fs->Remove(b.backup);  // of the scratch copy: the backup itself is whole
+    } else {
+      outcome.backups.push_back(b);
+    }
+  }
+  outcome.status = m.status;
+  outcome.added = info.AddedCount;
+  outcome.filtered = info.FilteredCount;
+  outcome.kind = m.kind == MergeOutcome::kMerged       ? RestoreOutcome::kMerged
+                 : m.kind == MergeOutcome::kOutOfOrder ? RestoreOutcome::kOutOfOrder
+                                                       : RestoreOutcome::kNotMerged;
+  return outcome;
+}
+
+}  // namespace tovalmere
