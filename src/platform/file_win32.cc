@@ -35,6 +35,9 @@ Status WindowsError(const std::string& context, DWORD err) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
       return Status::NotFound(context, why);
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return Status::Exists(context, why);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Status::NoSpace(context, why);
