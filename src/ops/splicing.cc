@@ -180,8 +180,8 @@ ContactOutcome SpliceContact(
   const std::string name = row.FileName;
   MergeOutcome m = MergeUntilOrderedInto(
       batch,
-      [fs, source, target, state, name, target_folder, target_listing,
-       finished, turn](const Status& st, const std::vector<Backup>& made) {
+      [fs, source, target, state, name, target_folder, target_listing, finished,
+       turn](const Status& st, const std::vector<Backup>& made) {
         MergeOutcome after = MergeAfterHeldCommit(
             fs, source, target, &state->info, state->m, st, made);
         ContactOutcome done;

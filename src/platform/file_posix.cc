@@ -16,12 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <chrono>
-#include <thread>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "platform/dos_time.h"
@@ -436,8 +436,8 @@ Status TakeTurnAt(const std::string& path, int wait_ms,
   ScopedFd fd;
   for (;;) {
     if (!fd.is_valid()) {
-      fd.Reset(OpenNoIntr(path.c_str(),
-                          O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      fd.Reset(
+          OpenNoIntr(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
       struct stat st;
       if (!fd.is_valid() || ::fstat(fd.get(), &st) < 0 ||
           !S_ISREG(st.st_mode)) {
@@ -445,8 +445,7 @@ Status TakeTurnAt(const std::string& path, int wait_ms,
         turn->reset(new TurnLock);
         return Status::OK();
       }
-      if (queued && OfdLock(fd.get(), F_RDLCK, kQueueByte) != 0)
-        queued = false;
+      if (queued && OfdLock(fd.get(), F_RDLCK, kQueueByte) != 0) queued = false;
     }
     int err = EAGAIN;
     // Someone fresh lets those who wait go first.
@@ -473,8 +472,7 @@ Status TakeTurnAt(const std::string& path, int wait_ms,
       return Status::OK();
     }
     if (Clock::now() >= deadline) {
-      return Status::Busy(path,
-                          "another program of ours kept changing it");
+      return Status::Busy(path, "another program of ours kept changing it");
     }
     if (!queued) queued = OfdLock(fd.get(), F_RDLCK, kQueueByte) == 0;
     std::this_thread::sleep_for(std::chrono::microseconds(500));

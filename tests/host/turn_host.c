@@ -26,12 +26,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-typedef uint8_t(__stdcall* AddMessageFn)(const char*, uint32_t, int32_t,
-                                         double, const char*, uint32_t);
+typedef uint8_t(__stdcall* AddMessageFn)(const char*, uint32_t, int32_t, double,
+                                         const char*, uint32_t);
 typedef uint8_t(__stdcall* SplicingFn)(const uint8_t*, const uint8_t*,
-                                       const uint8_t*, const uint8_t*,
-                                       uint32_t, uint32_t, char*, uint32_t,
-                                       uint16_t*);
+                                       const uint8_t*, const uint8_t*, uint32_t,
+                                       uint32_t, char*, uint32_t, uint16_t*);
 #define SEP "\\"
 #else
 #include <sys/time.h>

@@ -50,11 +50,11 @@ class Program {
                                 nullptr, nullptr, &si, &pi_) != 0;
 #else
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    started_ =
-        ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) ==
-        0;
+    started_ = ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(),
+                             environ) == 0;
 #endif
   }
   int Wait() {
@@ -113,7 +113,8 @@ test::Record Msg(int32_t sender, double time, const std::string& plain) {
 std::string Span(const std::string& tag, int n, double shift) {
   std::vector<test::Record> records;
   for (int i = 0; i < n; ++i) {
-    records.push_back(Msg(i % 2 ? kOwner : kContact, 39000 + shift + i / double(n),
+    records.push_back(Msg(i % 2 ? kOwner : kContact,
+                          39000 + shift + i / double(n),
                           tag + " " + std::to_string(i)));
   }
   return test::HistoryBytes(records);
@@ -149,9 +150,9 @@ TEST(TurnTakingTest, TwoHostsTakeTurnsAndLoseNothing) {
       for (int i = 0; i < 40; ++i) before.insert("old " + std::to_string(i));
     }
     if (mode.merge) {
-      test::WriteFile(other + std::to_string(kContact), Span("merged", 30, 0.001));
-      for (int i = 0; i < 30; ++i)
-        before.insert("merged " + std::to_string(i));
+      test::WriteFile(other + std::to_string(kContact),
+                      Span("merged", 30, 0.001));
+      for (int i = 0; i < 30; ++i) before.insert("merged " + std::to_string(i));
     }
     const std::string stop = dir.File("stop");
 
