@@ -283,7 +283,8 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
     result->outcome = Outcome::kProtected;
     return Status::OK();
   }
-  if (kind != kKindOrdinary) {
+  // A history damaged at its start is copied like one damaged elsewhere.
+  if (TreatedKind(&history, kind) != kKindOrdinary) {
     result->outcome = Outcome::kNotHistory;
     return NotHistoryError(path, kind, history.Size());
   }
