@@ -68,6 +68,9 @@ Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
                                  static_cast<uint32_t>(head[3]) << 24);
   }
   *size = opened->Size();
+  if (got == sizeof head) *kind = TreatedKind(opened.get(), *kind);
+  if (!opened->status().ok())
+    return opened->status().AtStep(Status::Step::kRead);
   opened->Seek(0);
   *file = std::move(opened);
   return Status::OK();

@@ -57,8 +57,10 @@ int32_t TreatedKind(BufferedReader* file, int32_t first);
 Status NotHistoryError(const std::string& path, int32_t kind, int64_t size);
 
 // Opens an existing file for reading only, so that a read-only history can
-// be read too, and reads its kind (its first int32). *kind is 0 with an OK
-// status for a file shorter than four bytes. The file is left at offset 0.
+// be read too, and tells its kind as TreatedKind does (a history damaged at
+// its start is kKindOrdinary; a file that is none gives its first int32).
+// *kind is 0 with an OK status for a file shorter than four bytes. The file
+// is left at offset 0.
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
                              std::unique_ptr<BufferedReader>* file,
                              int32_t* kind, int64_t* size);
