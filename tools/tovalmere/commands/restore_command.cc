@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "cli/command_util.h"
-#include "commands/commands.h"
 #include "cli/console.h"
+#include "commands/commands.h"
 #include "history/history_files.h"
 #include "history/probe.h"
 #include "history/replacement.h"
+#include "history/turn.h"
 #include "ops/merge_until_ordered.h"
 
 namespace tovalmere {
@@ -82,6 +83,14 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
   if (!s.ok()) {
     fs->Remove(scratch);
     PrintError(console, o.backup, "cannot be read: " + s.ToString());
+    return kExitFailed;
+  }
+  // The history's turn, from keeping it to merging into it.
+  std::unique_ptr<TurnLock> turn;
+  s = TakeHistoryTurn(fs, history, &turn);
+  if (!s.ok()) {
+    fs->Remove(scratch);
+    PrintError(console, history_path, "is busy: " + s.ToString());
     return kExitFailed;
   }
   const std::string kept = FreeBackupName(fs, history);
