@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "account/history_survey.h"
 #include "cli/command_util.h"
-#include "cli/console.h"
 #include "commands/commands.h"
+#include "cli/console.h"
 #include "history/rewrite.h"
 #include "history/turn.h"
+#include "account/history_survey.h"
 
 namespace tovalmere {
 
