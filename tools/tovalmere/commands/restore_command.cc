@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/command_util.h"
-#include "cli/console.h"
 #include "commands/commands.h"
+#include "cli/console.h"
 #include "history/history_files.h"
 #include "history/probe.h"
 #include "history/replacement.h"
