@@ -63,9 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and the old file is kept for them.
   int32_t old_kind = 0;
   if (old_bytes.size() >= 4) std::memcpy(&old_kind, old_bytes.data(), 4);
-  const bool left_out = exists && old_bytes.size() >= 4 &&
-                        old_kind == kKindOrdinary &&
-                        fuzz::Joined(old_events).size() < old_bytes.size();
+  // First four bytes that are no Marker before a record a reader finds: a
+  // history damaged at its start.
+  const bool ordinary = old_bytes.size() >= 4 &&
+                        (old_kind == kKindOrdinary ||
+                         (old_kind != kKindProtected && !old_events.empty()));
+  const bool left_out =
+      exists && ordinary && fuzz::Joined(old_events).size() < old_bytes.size();
   FUZZ_CHECK(fuzz::BackupKept(folder, "123", old_bytes, left_out));
   std::vector<std::string> want_names{"123"};
   if (left_out) want_names.push_back("123.bak");
@@ -74,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(test::ReadBytes(path, &new_bytes));
   int32_t kind = 0;
   if (old_bytes.size() >= 4) std::memcpy(&kind, old_bytes.data(), 4);
-  if (exists && (old_bytes.size() < 4 || kind != kKindOrdinary)) {
+  if (exists && !ordinary) {
     FUZZ_CHECK(result == (kind == kKindProtected ? kAddOk : kAddNotHistory));
     FUZZ_CHECK(new_bytes == old_bytes);
     return 0;

@@ -95,9 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzz::CompleteEvents(source, &source_events));
   FUZZ_CHECK(fuzz::CompleteEvents(target, &target_events));
 
-  const bool both_ordinary = old_source.size() >= 4 && old_target.size() >= 4 &&
-                             Kind(old_source) == kKindOrdinary &&
-                             Kind(old_target) == kKindOrdinary;
+  // A file whose first four bytes are no Marker is still a history when a
+  // reader finds a record in it: one damaged at its start.
+  auto ordinary = [](const std::string& bytes,
+                     const std::vector<fuzz::Event>& events) {
+    return bytes.size() >= 4 &&
+           (Kind(bytes) == kKindOrdinary ||
+            (Kind(bytes) != kKindProtected && !events.empty()));
+  };
+  const bool both_ordinary = ordinary(old_source, source_events) &&
+                             ordinary(old_target, target_events);
   THistPairInfo info{};
   bool merged = false;
   if (renum) {

@@ -54,8 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(s.ok());
     int32_t first;
     std::memcpy(&first, bytes.data(), 4);
-    FUZZ_CHECK(kind == first);
-    if (kind != kKindOrdinary) FUZZ_CHECK(owner == 0);
+    // Damaged at its start (a record found after first four bytes that
+    // are no Marker): a history whose owner is not known.
+    std::vector<fuzz::Event> events;
+    FUZZ_CHECK(fuzz::CompleteEvents(path, &events));
+    const bool damaged_head =
+        first != kKindOrdinary && first != kKindProtected && !events.empty();
+    FUZZ_CHECK(kind == (damaged_head ? kKindOrdinary : first));
+    if (first != kKindOrdinary) FUZZ_CHECK(owner == 0);
     FUZZ_CHECK(owner != static_cast<int32_t>(number) || owner == 0);
     if (owner != 0) FUZZ_CHECK(SomeWholeRecordFrom(path, owner));
   }

@@ -5,7 +5,11 @@
 #include "history/history_files.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
+
+#include "history/event_io.h"
+#include "history/hist_event.h"
 
 namespace tovalmere {
 
@@ -16,6 +20,20 @@ bool IsWorkingFileName(const std::string& name) {
       return true;
   }
   return false;
+}
+
+bool HoldsCompleteRecord(BufferedReader* file) {
+  file->Seek(0);
+  THistEvent event;
+  std::unique_ptr<THistText> text(new THistText);
+  const bool found = ReadEvent(file, &event, text.get()).complete();
+  file->Seek(0);
+  return found && file->status().ok();
+}
+
+int32_t TreatedKind(BufferedReader* file, int32_t first) {
+  if (first == kKindOrdinary || first == kKindProtected) return first;
+  return HoldsCompleteRecord(file) ? kKindOrdinary : first;
 }
 
 Status NotHistoryError(const std::string& path, int32_t kind, int64_t size) {
@@ -50,6 +68,9 @@ Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
                                  static_cast<uint32_t>(head[3]) << 24);
   }
   *size = opened->Size();
+  if (got == sizeof head) *kind = TreatedKind(opened.get(), *kind);
+  if (!opened->status().ok())
+    return opened->status().AtStep(Status::Step::kRead);
   opened->Seek(0);
   *file = std::move(opened);
   return Status::OK();

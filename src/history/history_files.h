@@ -37,13 +37,30 @@ bool IsWorkingFileName(const std::string& name);
 constexpr uint8_t kPresentInSource = 1;
 constexpr uint8_t kPresentInBoth = 2;
 
+// Whether file, read from its start with the one-byte resynchronisation
+// (ReadEvent), holds at least one complete record. A file whose first four
+// bytes are not the Marker but which does is a history damaged at its
+// start: it is read, merged and changed as an ordinary history, and the
+// bytes before its first record are damage left out (and so kept in a
+// backup by a change). One that does not is no history. The position is
+// left at 0; a failed read counts as no record (the file's status says so).
+bool HoldsCompleteRecord(BufferedReader* file);
+
+// The kind a file whose first int32 is first is treated as: kKindOrdinary
+// for an ordinary history and for one damaged at its start (read from
+// file, at any position), kKindProtected for a protected one (never read
+// further), else first, no history.
+int32_t TreatedKind(BufferedReader* file, int32_t first);
+
 // A file that is no history: "not a history file (shorter than four
 // bytes)" or "not a history file (first four bytes 0x...)".
 Status NotHistoryError(const std::string& path, int32_t kind, int64_t size);
 
 // Opens an existing file for reading only, so that a read-only history can
-// be read too, and reads its kind (its first int32). *kind is 0 with an OK
-// status for a file shorter than four bytes. The file is left at offset 0.
+// be read too, and tells its kind as TreatedKind does (a history damaged at
+// its start is kKindOrdinary; a file that is none gives its first int32).
+// *kind is 0 with an OK status for a file shorter than four bytes. The file
+// is left at offset 0.
 Status OpenHistoryForReading(FileSystem* fs, const std::string& path,
                              std::unique_ptr<BufferedReader>* file,
                              int32_t* kind, int64_t* size);

@@ -6,6 +6,7 @@
 
 #include "history/event_io.h"
 #include "history/hist_event.h"
+#include "history/history_files.h"
 #include "platform/buffered_file.h"
 #include "util/text.h"
 
@@ -25,7 +26,9 @@ Status ProbeHistoryFile(FileSystem* fs, const std::string& path, int32_t* kind,
     return (s.ok() ? Status::Invalid(path, "shorter than four bytes") : s)
         .AtStep(Status::Step::kCheck);
   }
-  *kind = first;
+  // One damaged at its start is read as a history, but whose it is stays
+  // unknown, as for a file that is none.
+  *kind = TreatedKind(&file, first);
   // A protected history is never read beyond its kind.
   if (first == kKindOrdinary) {
     file.Seek(0);

@@ -62,7 +62,11 @@ TEST(ProbeHistoryFileTest, KindAndOwner) {
       {"TextLen out of range", "123",
        RecordBytes(From(123, 1)) + bad_len + RecordBytes(From(7, 3)), -1, 0},
       {"protected", "123", test::Le32(-3) + RecordBytes(From(555, 1)), -3, 0},
-      {"not a history", "123", test::Le32(7) + RecordBytes(From(555, 1)), 7, 0},
+      // A reader finds a record after the damage: a history whose owner is
+      // not known.
+      {"damaged at its start", "123", test::Le32(7) + RecordBytes(From(555, 1)),
+       -1, 0},
+      {"not a history", "123", test::Le32(7) + std::string(60, 'x'), 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

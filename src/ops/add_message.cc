@@ -15,6 +15,7 @@
 #include "history/history_files.h"
 #include "history/replacement.h"
 #include "history/scramble.h"
+#include "history/turn.h"
 #include "history/working_file.h"
 #include "platform/buffered_file.h"
 
@@ -282,7 +283,8 @@ Status AddToExisting(FileSystem* fs, const std::string& path,
     result->outcome = Outcome::kProtected;
     return Status::OK();
   }
-  if (kind != kKindOrdinary) {
+  // A history damaged at its start is copied like one damaged elsewhere.
+  if (TreatedKind(&history, kind) != kKindOrdinary) {
     result->outcome = Outcome::kNotHistory;
     return NotHistoryError(path, kind, history.Size());
   }
@@ -352,6 +354,11 @@ Status AddMessage(FileSystem* fs, const std::string& history_path,
       s = BeginHistory(fs, history_path, event, *scrambled);
       if (s.ok()) result->outcome = Outcome::kBegun;
     } else {
+      // Another program of ours changing the history is waited for, and
+      // the history read afresh after it.
+      std::unique_ptr<TurnLock> turn;
+      s = TakeHistoryTurn(fs, history_path, &turn);
+      if (!s.ok()) return s;
       s = AddToExisting(fs, history_path, event, *scrambled, options, result);
     }
     if (!s.IsChanged() || attempt == kMaxRestarts) break;

@@ -324,6 +324,30 @@ TEST(AddMessageTest, FilesThatAreNotOrdinaryHistoriesAreLeftAlone) {
       << "a folder";
 }
 
+// A history whose first bytes were damaged is still one: the message goes
+// in among the records a reader finds after the damage, and the damaged
+// head, left out, is kept in the backup.
+TEST(AddMessageTest, AHistoryDamagedAtItsStartTakesTheMessage) {
+  const std::string first = test::RecordBytes(Msg(kContact, At(1), "lost"));
+  const std::vector<Record> rest = {Msg(kContact, At(2), "two"),
+                                    Msg(kOwner, At(12), "twelve")};
+  const std::string bytes = test::HistoryBytes(rest);
+  struct Case {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"first byte of the first Marker",
+       std::string(1, '\0') + first.substr(1) + bytes},
+      {"foreign bytes before the first record",
+       std::string("\0\xFF\xFF\xFF?", 5) + bytes},
+      {"a fixed part no record can have", test::Le32(7) + bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectInsert(c.before, 9, {rest[0], New(9), rest[1]}, /*backup=*/true);
+  }
+}
+
 TEST(AddMessageTest, ReadOnlyFiles) {
   test::TempDir dir;
   if (test::ReadOnlyIsIgnoredByHost(dir)) {

@@ -99,6 +99,8 @@ Status CheckReplaceable(FileSystem* fs, const std::string& path) {
   if (!s.ok()) return s;
   int32_t kind = 0;
   size_t got = file.Read(&kind, sizeof kind);
+  if (got == sizeof kind) kind = TreatedKind(&file, kind);
+  if (!file.status().ok()) return file.status();
   s = file.Close();
   if (!s.ok()) return s;
   if (got == sizeof kind && (kind == kKindOrdinary || kind == kKindProtected)) {

@@ -8,6 +8,7 @@
 
 #include "history/history_files.h"
 #include "history/rewrite.h"
+#include "history/turn.h"
 #include "ops/merge_history_files.h"
 
 namespace tovalmere {
@@ -56,6 +57,14 @@ MergeOutcome Run(GroupCommit* batch, const GroupCommit::Done& done,
                     MergeOutcome::kOutOfOrder);
     // A failure to put the source in order counts as one of reading it.
     RewriteResult rewrite;
+    // The caller holds the target's turn; the source's is taken for its
+    // rewrite alone.
+    std::unique_ptr<TurnLock> source_turn;
+    if (r == SourceOutOfOrder && source != target)
+      outcome.status = TakeHistoryTurn(fs, source, &source_turn)
+                           .OnSide(Status::Side::kSource);
+    if (!outcome.status.ok())
+      return GiveUp(fs, target, working_left, outcome, MergeOutcome::kFailed);
     outcome.status = r == SourceOutOfOrder
                          ? RewriteHistoryInOrder(fs, source, &rewrite)
                                .OnSide(Status::Side::kSource)

@@ -7,6 +7,7 @@
 #include "history/hist_event.h"
 #include "history/history_files.h"
 #include "history/probe.h"
+#include "history/turn.h"
 #include "ops/merge_until_ordered.h"
 #include "util/text.h"
 
@@ -15,8 +16,15 @@ namespace tovalmere {
 Status RenumberContact(FileSystem* fs, const std::string& file_a,
                        const std::string& file_b, RenumResult* result) {
   *result = RenumResult();
+  // B's turn is held from its probe to its replacement.
+  std::unique_ptr<TurnLock> turn;
+  Status s = TakeHistoryTurn(fs, file_b, &turn);
+  if (!s.ok()) {
+    result->outcome = RenumResult::kNotWritten;
+    return s;
+  }
   THistPairInfo info{};
-  Status s = ProbeHistoryPair(fs, file_a, file_b, &info);
+  s = ProbeHistoryPair(fs, file_a, file_b, &info);
   if (!s.ok()) {
     result->outcome = RenumResult::kNoFile;
     return s;

@@ -114,7 +114,8 @@ TEST_F(RenumTest, FilesOutOfOrderAreRewrittenAndMergedAgain) {
 TEST_F(RenumTest, FilesOfOtherKindsAreLeftAlone) {
   const std::string history = HistoryBytes({Rec(123, 1)});
   const std::string protected_file = test::Le32(-3) + history;
-  const std::string foreign = test::Le32(7) + history;
+  // No record a reader could find in it.
+  const std::string foreign = test::Le32(7) + std::string(60, 'x');
   struct Case {
     const char* name;
     std::string a, b;
@@ -132,6 +133,27 @@ TEST_F(RenumTest, FilesOfOtherKindsAreLeftAlone) {
     EXPECT_EQ(c.b, test::ReadFile(b_));
     EXPECT_EQ((std::vector<std::string>{"123", "456"}), dir_.Names());
   }
+}
+
+// First four bytes that are no Marker before records a reader finds: a
+// history damaged at its start, folded as any history with damage. The
+// damaged head of the target is left out and kept in its backup.
+TEST_F(RenumTest, HistoriesDamagedAtTheirStartAreFolded) {
+  const std::string first = test::RecordBytes(Rec(456, 1, "lost"));
+  const std::string b = std::string(1, '\0') + first.substr(1) +
+                        HistoryBytes({Rec(456, 3, "b3"), Rec(777, 4, "b4")});
+  const std::string a = std::string("\0\xFF\xFF\xFF", 4) +
+                        HistoryBytes({Rec(123, 2, "a2")}).substr(4) +
+                        HistoryBytes({Rec(123, 5, "a5")});
+  test::WriteFile(a_, a);
+  test::WriteFile(b_, b);
+  EXPECT_EQ(TOVALMERE_RENUM_OK, test::HostRenum(DefaultFileSystem(), a_, b_));
+  EXPECT_EQ(
+      HistoryBytes({Rec(456, 3, "b3"), Rec(777, 4, "b4"), Rec(456, 5, "a5")}),
+      test::ReadFile(b_));
+  EXPECT_EQ(a, test::ReadFile(a_)) << "the source is only read";
+  EXPECT_EQ((std::vector<std::string>{"123", "456", "456.bak"}), dir_.Names());
+  EXPECT_EQ(b, test::ReadFile(b_ + ".bak"));
 }
 
 TEST_F(RenumTest, MissingOrShortFilesGive98) {

@@ -4,7 +4,10 @@
 
 #include "ops/restore_backup.h"
 
+#include <memory>
+
 #include "history/history_files.h"
+#include "history/turn.h"
 #include "ops/merge_until_ordered.h"
 
 namespace tovalmere {
@@ -32,6 +35,15 @@ RestoreOutcome RestoreBackup(FileSystem* fs, const std::string& backup,
   if (!s.ok()) {
     fs->Remove(scratch);
     outcome.kind = RestoreOutcome::kUnreadable;
+    outcome.status = s;
+    return outcome;
+  }
+  // The history's turn, from keeping it to merging into it.
+  std::unique_ptr<TurnLock> turn;
+  s = TakeHistoryTurn(fs, history, &turn);
+  if (!s.ok()) {
+    fs->Remove(scratch);
+    outcome.kind = RestoreOutcome::kBusy;
     outcome.status = s;
     return outcome;
   }

@@ -29,6 +29,7 @@ struct RestoreOutcome {
     kNotMade,     // no history, and the copy could not take its name
     kUnreadable,  // the backup could not be copied for the merge
     kNotKept,     // the history could not be kept as a backup
+    kBusy,        // another program of ours kept changing the history
     kOutOfOrder,  // the two could not be put in time order
     kNotMerged,   // the merge failed; status says why
   };

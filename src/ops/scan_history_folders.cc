@@ -14,6 +14,7 @@
 #include "history/file_util.h"
 #include "history/hist_event.h"
 #include "history/history_files.h"
+#include "platform/buffered_file.h"
 #include "util/text.h"
 
 namespace tovalmere {
@@ -43,13 +44,21 @@ Entry LookAt(FileSystem* fs, const std::string& folder, const std::string& name,
   size_t got = 0;
   s = file->Size(&bytes);
   if (s.ok()) s = file->Read(head, sizeof head, &got);
-  file->Close();
   if (!s.ok()) return Entry::kCannotOpen;
   if (got < sizeof head) return Entry::kNotHistory;
   int32_t kind;
   std::memcpy(&kind, head, sizeof kind);
-  if (kind != kKindOrdinary && kind != kKindProtected)
-    return Entry::kNotHistory;
+  if (kind != kKindOrdinary && kind != kKindProtected) {
+    // Damaged at its start, or no history at all: only its records tell.
+    s = file->Seek(0);
+    if (!s.ok()) return Entry::kCannotOpen;
+    BufferedReader reader(std::move(file));
+    kind = TreatedKind(&reader, kind);
+    if (!reader.status().ok()) return Entry::kCannotOpen;
+    if (kind != kKindOrdinary) return Entry::kNotHistory;
+  } else {
+    file->Close();
+  }
   *size = static_cast<int32_t>(bytes);
   return Entry::kHistory;
 }

@@ -13,6 +13,7 @@
 #include "history/group_commit.h"
 #include "history/history_files.h"
 #include "history/probe.h"
+#include "history/turn.h"
 #include "ops/copy_history_file.h"
 #include "ops/hist_file_list.h"
 #include "ops/merge_until_ordered.h"
@@ -113,12 +114,25 @@ ContactOutcome SpliceContact(
   const std::string target = target_folder + row.FileName;
   ContactOutcome c;
   c.name = row.FileName;
+  // The target's turn is held until its new file is in place, also while
+  // that waits in the batch: a host of ours adding to it meanwhile waits.
+  std::shared_ptr<TurnLock> turn;
+  {
+    std::unique_ptr<TurnLock> taken;
+    Status s = TakeHistoryTurn(fs, target, &taken);
+    if (!s.ok()) {
+      Fail(s, &c);
+      return c;
+    }
+    turn = std::move(taken);
+  }
   if (row.Presence != kPresentInBoth) {
     CopyResult copy;
     const std::string name = row.FileName;
     Status s = CopyHistoryFileInto(
         batch, fs, row.FolderPath + row.FileName, target_folder, target_listing,
-        &copy, held, [name, finished](const Status& st, const CopyResult& r) {
+        &copy, held,
+        [name, finished, turn](const Status& st, const CopyResult& r) {
           ContactOutcome done;
           done.name = name;
           done.backups = r.backups;
@@ -166,7 +180,8 @@ ContactOutcome SpliceContact(
   const std::string name = row.FileName;
   MergeOutcome m = MergeUntilOrderedInto(
       batch,
-      [=](const Status& st, const std::vector<Backup>& made) {
+      [fs, source, target, state, name, target_folder, target_listing, finished,
+       turn](const Status& st, const std::vector<Backup>& made) {
         MergeOutcome after = MergeAfterHeldCommit(
             fs, source, target, &state->info, state->m, st, made);
         ContactOutcome done;

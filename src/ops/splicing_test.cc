@@ -105,6 +105,43 @@ TEST_F(SplicingTest, EveryKindOfContactGetsItsLineInListingOrder) {
       report_);
 }
 
+// A target whose first bytes were damaged is a history with damage, not a
+// file to copy over: the source is merged into the records found after the
+// damage, and the old file, damaged head and all, is kept as its backup.
+TEST_F(SplicingTest, ATargetDamagedAtItsStartIsMergedInto) {
+  const std::string first =
+      test::RecordBytes(Msg(kContact, 100, "damaged first"));
+  const std::string target = std::string(1, '\0') + first.substr(1) +
+                             test::HistoryBytes({Msg(kContact, 101, "kept"),
+                                                 Msg(kOldOwner, 103, "mine")});
+  test::WriteFile(dst_ + "500", target);
+  test::WriteFile(src_ + "500",
+                  test::HistoryBytes({Msg(kContact, 102, "from the source")}));
+  // A file in which a reader finds no record stays no history.
+  test::WriteFile(dst_ + "501", test::Le32(7) + std::string(50, 'x'));
+  test::WriteFile(src_ + "501", test::HistoryBytes({Msg(501, 1, "copied")}));
+  SplicingResult result;
+  ASSERT_TRUE(Splicing(DefaultFileSystem(), src_, dst_, &result).ok());
+  ASSERT_EQ(2u, result.contacts.size());
+  const ContactOutcome& merged = result.contacts[0];
+  EXPECT_EQ(ContactOutcome::kMerged, merged.kind);
+  EXPECT_EQ(1, merged.added);
+  EXPECT_FALSE(merged.renumbered) << "the damaged file's owner is unknown";
+  ASSERT_EQ(1u, merged.backups.size());
+  EXPECT_EQ(dst_ + "500.bak", merged.backups[0].backup);
+  EXPECT_EQ(Backup::kLeftOut, merged.backups[0].reason);
+  EXPECT_EQ(static_cast<int64_t>(first.size()),
+            merged.backups[0].damaged_bytes);
+  EXPECT_EQ(test::HistoryBytes({Msg(kContact, 101, "kept"),
+                                Msg(kContact, 102, "from the source"),
+                                Msg(kOldOwner, 103, "mine")}),
+            test::ReadFile(dst_ + "500"));
+  EXPECT_EQ(target, test::ReadFile(dst_ + "500.bak"));
+  EXPECT_EQ(ContactOutcome::kCopied, result.contacts[1].kind);
+  EXPECT_EQ(test::Le32(7) + std::string(50, 'x'),
+            test::ReadFile(dst_ + "501.bak"));
+}
+
 TEST_F(SplicingTest, SameSizeAndStampAreOnlyIdenticalWithTheSameBytes) {
   // Two histories of one size whose stamps agree, as a script that makes
   // both folders in one second leaves them: the source's message must be

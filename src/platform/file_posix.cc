@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "platform/dos_time.h"
@@ -369,8 +371,122 @@ class PosixFolderLock final : public FolderLock {
   ScopedFd fd_;
 };
 
+// A turn is an open-file-description lock on bytes far beyond any end of
+// file: it keeps no one from the file's bytes, does not meet the flock that
+// readers and the in-place append take, and, unlike a process's fcntl
+// locks, is not lost when the process closes another descriptor of the
+// file. Closing the descriptor ends it.
+class PosixTurnLock final : public TurnLock {
+ public:
+  explicit PosixTurnLock(ScopedFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  ScopedFd fd_;
+};
+
+// The byte whose write lock is the turn, and the one on which those who
+// wait hold read locks: someone who comes fresh sees them and waits in
+// line rather than take the turn from under them.
+constexpr off_t kTurnByte = std::numeric_limits<off_t>::max() - 1;
+constexpr off_t kQueueByte = std::numeric_limits<off_t>::max() - 2;
+
+// F_OFD_SETLK of type on byte at; 0, or the errno.
+int OfdLock(int fd, short type, off_t at) {
+#ifdef F_OFD_SETLK
+  struct flock l = {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = at;
+  l.l_len = 1;
+  int r;
+  do {
+    r = ::fcntl(fd, F_OFD_SETLK, &l);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? (errno == EACCES ? EAGAIN : errno) : 0;
+#else
+  (void)fd;
+  (void)type;
+  (void)at;
+  return EINVAL;
+#endif
+}
+
+// Whether another open file holds a read lock on byte at (someone waits).
+bool OthersWait(int fd, off_t at) {
+#ifdef F_OFD_GETLK
+  struct flock l = {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = at;
+  l.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+#else
+  (void)fd;
+  (void)at;
+  return false;
+#endif
+}
+
+Status TakeTurnAt(const std::string& path, int wait_ms,
+                  std::unique_ptr<TurnLock>* turn) {
+  turn->reset();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(wait_ms);
+  bool queued = false;  // holding a read lock on the queue byte
+  ScopedFd fd;
+  for (;;) {
+    if (!fd.is_valid()) {
+      fd.Reset(
+          OpenNoIntr(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      struct stat st;
+      if (!fd.is_valid() || ::fstat(fd.get(), &st) < 0 ||
+          !S_ISREG(st.st_mode)) {
+        // Nothing to take a turn on: the change meets that itself.
+        turn->reset(new TurnLock);
+        return Status::OK();
+      }
+      if (queued && OfdLock(fd.get(), F_RDLCK, kQueueByte) != 0) queued = false;
+    }
+    int err = EAGAIN;
+    // Someone fresh lets those who wait go first.
+    if (queued || !OthersWait(fd.get(), kQueueByte))
+      err = OfdLock(fd.get(), F_WRLCK, kTurnByte);
+    if (err == 0) {
+      // The name may have been given a new file while this one was
+      // waited for: the turn is that of the file under the name.
+      struct stat open_st, named_st;
+      if (::fstat(fd.get(), &open_st) == 0 &&
+          ::stat(path.c_str(), &named_st) == 0 &&
+          open_st.st_dev == named_st.st_dev &&
+          open_st.st_ino == named_st.st_ino) {
+        if (queued) OfdLock(fd.get(), F_UNLCK, kQueueByte);
+        turn->reset(new PosixTurnLock(std::move(fd)));
+        return Status::OK();
+      }
+      fd.Reset(-1);
+      continue;
+    }
+    if (err != EAGAIN) {
+      // No such lock here (an old kernel, a file system without it).
+      turn->reset(new TurnLock);
+      return Status::OK();
+    }
+    if (Clock::now() >= deadline) {
+      return Status::Busy(path, "another program of ours kept changing it");
+    }
+    if (!queued) queued = OfdLock(fd.get(), F_RDLCK, kQueueByte) == 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
+  Status TakeTurn(const std::string& path, int wait_ms,
+                  std::unique_ptr<TurnLock>* turn) override {
+    return TakeTurnAt(path, wait_ms, turn);
+  }
+
   char Separator() const override { return '/'; }
 
   Status OpenExisting(const std::string& path, Access access, Share /*share*/,

@@ -37,6 +37,18 @@ class FolderLock {
   virtual ~FolderLock() = default;  // releases it
 };
 
+// This library's turn at changing one history, taken for the whole of a
+// change (FileSystem::TakeTurn); deleting it ends the turn. A turn that
+// holds nothing (the system has no such lock, or the file could not be
+// opened for it) is still a turn: the change then relies on its checks.
+class TurnLock {
+ public:
+  TurnLock() = default;
+  TurnLock(const TurnLock&) = delete;
+  TurnLock& operator=(const TurnLock&) = delete;
+  virtual ~TurnLock() = default;
+};
+
 // What tells one file, and one content of it, from another: a file that
 // another program wrote to, or put in place under the same name, has
 // another identity. On Windows the folder entry gives only size and
@@ -139,6 +151,21 @@ class FileSystem {
   // be opened), returns a lock that holds nothing: the library then relies
   // on its checks alone.
   virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder) = 0;
+
+  // Waits up to wait_ms for this library's turn at changing the history at
+  // path and takes it: another program of ours changing it meanwhile is
+  // waited for, and whoever waited longest goes next. The turn belongs to
+  // the history under that name even when the name is given a new file by a
+  // rename. Fails with Status::Busy when the wait runs out. A name with no
+  // regular file that can be opened for writing gets a turn that holds
+  // nothing, as does a system without the lock (the default).
+  virtual Status TakeTurn(const std::string& path, int wait_ms,
+                          std::unique_ptr<TurnLock>* turn) {
+    (void)path;
+    (void)wait_ms;
+    turn->reset(new TurnLock);
+    return Status::OK();
+  }
 
   // Whether an open file may be put in place by Replace or Exchange (POSIX
   // yes: a working file stays open, and so its own, until it has replaced

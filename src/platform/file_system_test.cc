@@ -5,9 +5,12 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -369,6 +372,71 @@ TEST_F(FileSystemTest, ReplacePutsTheFileInPlace) {
     EXPECT_EQ("new", test::ReadFile(to));
     EXPECT_FALSE(test::FileExists(from));
   }
+}
+
+// A history's turn is had by one at a time (a thread stands for another
+// program: each takes its own), is waited for while another has it, and a
+// name that holds no file has nothing to wait for.
+TEST_F(FileSystemTest, ATurnIsHadByOneAtATime) {
+  const std::string history = dir_.File("42");
+  test::WriteFile(history, "history");
+  std::unique_ptr<TurnLock> mine;
+  ASSERT_TRUE(fs_->TakeTurn(history, 1000, &mine).ok());
+  ASSERT_TRUE(mine != nullptr);
+
+  Status busy;
+  std::thread([&] {
+    std::unique_ptr<TurnLock> other;
+    busy = fs_->TakeTurn(history, 50, &other);
+  }).join();
+  EXPECT_TRUE(busy.IsBusy()) << busy.ToString();
+
+  // Given up a moment after the other began to wait: the wait ends with it.
+  std::atomic<bool> released{false};
+  Status waited;
+  bool got_after_release = false;
+  std::thread waiter([&] {
+    std::unique_ptr<TurnLock> other;
+    waited = fs_->TakeTurn(history, 10000, &other);
+    got_after_release = released.load();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  released = true;
+  mine.reset();
+  waiter.join();
+  EXPECT_TRUE(waited.ok()) << waited.ToString();
+  EXPECT_TRUE(got_after_release);
+  EXPECT_EQ("history", test::ReadFile(history)) << "a turn writes nothing";
+
+  // The one who had the turn put a new file under the name before giving it
+  // up: the waiter's turn is that of the history now under the name, which
+  // a third must wait for. (A turn ends on the thread that took it.)
+  ASSERT_TRUE(fs_->TakeTurn(history, 1000, &mine).ok());
+  std::atomic<bool> taken{false}, done{false};
+  std::thread second([&] {
+    std::unique_ptr<TurnLock> theirs;
+    waited = fs_->TakeTurn(history, 10000, &theirs);
+    taken = true;
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test::WriteFile(history + ".tmp", "new history");
+  ASSERT_TRUE(fs_->Replace(history + ".tmp", history).ok());
+  mine.reset();
+  while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread([&] {
+    std::unique_ptr<TurnLock> third;
+    busy = fs_->TakeTurn(history, 50, &third);
+  }).join();
+  done = true;
+  second.join();
+  EXPECT_TRUE(waited.ok()) << waited.ToString();
+  EXPECT_TRUE(busy.IsBusy()) << busy.ToString();
+
+  std::unique_ptr<TurnLock> none;
+  EXPECT_TRUE(fs_->TakeTurn(dir_.File("missing"), 50, &none).ok());
+  EXPECT_TRUE(none != nullptr);
+  EXPECT_FALSE(test::FileExists(dir_.File("missing")));
 }
 
 TEST_F(FileSystemTest, FailedReplaceLeavesBothAlone) {

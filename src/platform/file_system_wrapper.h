@@ -34,6 +34,10 @@ class FileSystemWrapper : public FileSystem {
     return base_->Create(path, file);
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
+  Status TakeTurn(const std::string& path, int wait_ms,
+                  std::unique_ptr<TurnLock>* turn) override {
+    return base_->TakeTurn(path, wait_ms, turn);
+  }
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
   size_t FilesToHoldOpen() const override { return base_->FilesToHoldOpen(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -297,8 +299,63 @@ Status Adopt(ScopedHandle h, const std::string& path,
   return Status::OK();
 }
 
+// A turn is a named mutex whose name comes from the history's full path
+// (ASCII letters folded, as the file system folds them): the name, not an
+// open handle, is what stays when a history is replaced, and a waiter holds
+// no handle of the file that would keep it from being replaced. The mutex
+// belongs to the thread that took it, which must also end the turn; one
+// whose holder died is taken over.
+class WindowsTurnLock final : public TurnLock {
+ public:
+  explicit WindowsTurnLock(HANDLE mutex) : mutex_(mutex) {}
+  ~WindowsTurnLock() override {
+    ::ReleaseMutex(mutex_);
+    ::CloseHandle(mutex_);
+  }
+
+ private:
+  HANDLE const mutex_;
+};
+
+std::string TurnName(const std::string& path) {
+  char full[MAX_PATH * 4];
+  const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  std::string key = n > 0 && n < sizeof full ? std::string(full, n) : path;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\TovalmereTurn%016llX",
+                static_cast<unsigned long long>(hash));
+  return name;
+}
+
 class WindowsFileSystem final : public FileSystem {
  public:
+  Status TakeTurn(const std::string& path, int wait_ms,
+                  std::unique_ptr<TurnLock>* turn) override {
+    turn->reset();
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, TurnName(path).c_str());
+    if (mutex == nullptr) {
+      turn->reset(new TurnLock);
+      return Status::OK();
+    }
+    const DWORD r = ::WaitForSingleObject(mutex, static_cast<DWORD>(wait_ms));
+    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+      turn->reset(new WindowsTurnLock(mutex));
+      return Status::OK();
+    }
+    ::CloseHandle(mutex);
+    if (r == WAIT_TIMEOUT) {
+      return Status::Busy(path, "another program of ours kept changing it");
+    }
+    turn->reset(new TurnLock);
+    return Status::OK();
+  }
+
   char Separator() const override { return '\\'; }
 
   Status OpenExisting(const std::string& path, Access access, Share share,

@@ -724,6 +724,57 @@ TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
   EXPECT_EQ(2, Tool(args).status) << "no backup's name";
 }
 
+// A backup whose first byte was damaged (first four bytes 0xFFFFFF00): the
+// records after the damage are read, the damage is named, and restore
+// brings them back.
+TEST_F(ToolTest, AHistoryDamagedAtItsStartIsReadAndRestored) {
+  const std::string first = History({{kContact, kDay, u"lost"}});
+  const std::string damaged = std::string(1, '\0') + first.substr(1) +
+                              History({{kContact, kDay + kMinute, u"kept"},
+                                       {kOwner, kDay + 2 * kMinute, u"mine"}});
+  const std::string h =
+      WriteHistory("123", History({{kContact, kDay + 3 * kMinute, u"now"}}));
+  const std::string backup = WriteHistory("123.bak", damaged);
+  std::vector<std::string> args = {"dump", backup};
+  ToolRun run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ("--- " + std::to_string(first.size()) +
+                " damaged bytes at offset 0, no record there ---\n"
+                // A backup's name is no contact number: no direction.
+                "2008-03-05 12:01:00 ?   123 [1/4] kept\n"
+                "2008-03-05 12:02:00 ?   987654 [1/4] mine\n",
+            run.out);
+  args = {"check", backup};
+  run = Tool(args);
+  EXPECT_NE(std::string::npos,
+            run.out.find("  left out:      " + std::to_string(first.size()) +
+                         " at 0 (a change keeps them in a backup)\n"))
+      << Describe(args, run);
+  args = {"restore", backup};
+  run = Tool(args);
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_EQ(h + ": 2 messages of " + backup +
+                " merged back in (0 already there); the file as it was is "
+                "kept as " +
+                h + ".bak1\n",
+            run.out);
+  args = {"dump", h};
+  EXPECT_EQ(
+      "2008-03-05 12:01:00 in  123 [1/4] kept\n"
+      "2008-03-05 12:02:00 out 987654 [1/4] mine\n"
+      "2008-03-05 12:03:00 in  123 [1/4] now\n",
+      Tool(args).out);
+  // No record after the damage: still no history.
+  const std::string none = WriteHistory("124", test::Le32(7) + "no record");
+  args = {"dump", none};
+  run = Tool(args);
+  EXPECT_EQ(1, run.status) << Describe(args, run);
+  EXPECT_EQ(0u, run.err.find("tovalmere: " + none +
+                             ": not a history file (first four bytes "
+                             "0x00000007)"))
+      << Describe(args, run);
+}
+
 #ifndef _WIN32
 TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));

@@ -62,6 +62,9 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
       PrintError(console, history_path,
                  "cannot be kept as a backup: " + r.status.ToString());
       return kExitFailed;
+    case RestoreOutcome::kBusy:
+      PrintError(console, history_path, "is busy: " + r.status.ToString());
+      return kExitFailed;
     case RestoreOutcome::kOutOfOrder:
       PrintError(console, history_path,
                  "the two could not be put in time order");

@@ -17,6 +17,7 @@
 #include "commands/commands.h"
 #include "cli/console.h"
 #include "history/rewrite.h"
+#include "history/turn.h"
 #include "account/history_survey.h"
 
 namespace tovalmere {
@@ -61,7 +62,10 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
   }
 
   RewriteResult rewrite;
-  s = RewriteHistoryInOrder(fs, NativePath(path), &rewrite);
+  // A host of ours changing the history meanwhile waits, and so do we.
+  std::unique_ptr<TurnLock> turn;
+  s = TakeHistoryTurn(fs, NativePath(path), &turn);
+  if (s.ok()) s = RewriteHistoryInOrder(fs, NativePath(path), &rewrite);
   if (!s.ok()) {
     PrintError(
         console, path,
