@@ -91,8 +91,11 @@ Status ReplaceFile(FileSystem* fs, const std::string& working,
   }
   const bool replacing = fs->Exists(target);
   if (options.expect_absent && replacing) return ChangedMeanwhile(target);
-  if (replacing && options.keep_mode) {
-    Status s = fs->SetModeLike(working, target);
+  const std::string like = !options.mode_like.empty() ? options.mode_like
+                           : replacing && options.keep_mode ? target
+                                                            : std::string();
+  if (!like.empty() && options.open_working != nullptr) {
+    Status s = options.open_working->SetModeLike(like);
     if (!s.ok()) return Target(s, Step::kReplace);
   }
   Backup backup = options.why;

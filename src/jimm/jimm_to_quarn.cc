@@ -139,15 +139,21 @@ bool ConvertJimmFile(FileSystem* fs, const std::string& path,
 
 // Writes records as the history target. With a batch, the working file is
 // handed to it and done is told how its commit went; without one it is
-// committed here. Either way a failure before the commit is returned.
-Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
-                        const std::string& records,
+// committed here. Either way a failure before the commit is returned. The
+// history is as private as the Jimm file it comes from (from).
+Status WriteHistoryOnce(FileSystem* fs, const std::string& named,
+                        const std::string& from, const std::string& records,
                         std::vector<Backup>* backups, GroupCommit* batch,
                         GroupCommit::Done done) {
+  // A history name that is a link is written where it leads.
+  std::string target;
+  Status resolved = fs->Resolve(named, &target);
+  if (!resolved.ok()) return resolved;
   // Creating a file over a read-only one fails on Windows; the replacement
   // below would not notice such a file (a rename ignores the target's mode),
   // so it is tried first.
   ReplaceOptions replace;
+  replace.mode_like = from;
   if (fs->Exists(target)) {
     std::unique_ptr<RawFile> existing;
     Status s =
@@ -247,7 +253,7 @@ JimmFileOutcome WriteHistory(
       };
     }
     out.backups.clear();
-    s = WriteHistoryOnce(fs, target, records, &out.backups,
+    s = WriteHistoryOnce(fs, target, path, records, &out.backups,
                          done ? batch : nullptr, done);
     if (done && s.ok()) {
       out.kind = JimmFileOutcome::kConverted;

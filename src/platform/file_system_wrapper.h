@@ -34,6 +34,9 @@ class FileSystemWrapper : public FileSystem {
     return base_->Create(path, file);
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
+  Status Resolve(const std::string& path, std::string* resolved) override {
+    return base_->Resolve(path, resolved);
+  }
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
   size_t FilesToHoldOpen() const override { return base_->FilesToHoldOpen(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
@@ -78,10 +81,6 @@ class FileSystemWrapper : public FileSystem {
   }
   Status KeepAs(const std::string& path, const std::string& backup) override {
     return base_->KeepAs(path, backup);
-  }
-  Status SetModeLike(const std::string& path,
-                     const std::string& like) override {
-    return base_->SetModeLike(path, like);
   }
 
  private:

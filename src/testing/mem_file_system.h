@@ -139,8 +139,6 @@ class MemFileSystem final : public FileSystem {
   // A second name: a link made durable with its folder (kPosix), or a
   // journal entry (kWindows, CreateHardLinkA), one step.
   Status KeepAs(const std::string& path, const std::string& backup) override;
-  // Permission bits are not modelled.
-  Status SetModeLike(const std::string& path, const std::string& like) override;
 
  private:
   class File;
