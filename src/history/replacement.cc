@@ -95,7 +95,7 @@ Status ReplaceFile(FileSystem* fs, const std::string& working,
                            : replacing && options.keep_mode ? target
                                                             : std::string();
   if (!like.empty() && options.open_working != nullptr) {
-    Status s = options.open_working->SetModeLike(like);
+    Status s = options.open_working->SetModeLike(like, options.deny_mode);
     if (!s.ok()) return Target(s, Step::kReplace);
   }
   Backup backup = options.why;

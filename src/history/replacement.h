@@ -56,6 +56,8 @@ struct ReplaceOptions {
   // Null where the platform has the working file closed first (Windows,
   // whose files take their folder's access rules and have no bits to set).
   RawFile* open_working = nullptr;
+  // Permission bits the new file never gets, whatever it takes them from.
+  uint32_t deny_mode = 0;
   // The target as the change read it (FileSystem::Identity): the
   // replacement happens only while it is still that file. Unset: the
   // target is not checked.

@@ -288,7 +288,7 @@ class PosixFile final : public RawFile {
     return Status::OK();
   }
 
-  Status SetModeLike(const std::string& like) override {
+  Status SetModeLike(const std::string& like, uint32_t deny) override {
     if (!fd_.is_valid()) return Closed();
     struct stat st;
     if (::stat(like.c_str(), &st) < 0) return PosixError(like, errno);
@@ -297,7 +297,8 @@ class PosixFile final : public RawFile {
     // so a refusal there is no failure.
     if (::fchown(fd_.get(), st.st_uid, st.st_gid) < 0 && errno != EPERM)
       return PosixError(path_, errno);
-    if (::fchmod(fd_.get(), st.st_mode & 07777) < 0)
+    if (::fchmod(fd_.get(), st.st_mode & 07777 & ~static_cast<mode_t>(deny)) <
+        0)
       return PosixError(path_, errno);
     return Status::OK();
   }

@@ -100,12 +100,14 @@ class RawFile {
   // The identity of the open file, as FileSystem::Identity gives it for
   // its path while the file is under it.
   virtual Status Identity(FileIdentity* id) = 0;
-  // Gives the open file the permission bits of the file at like, and its
-  // owner and group where the process may set them: a file made from
-  // another (a working file that replaces a history, a copy) is as private
-  // as that one. Set on the open file, never by name. Nothing to do on
-  // Windows, whose files inherit their folder's access rules.
-  virtual Status SetModeLike(const std::string& /*like*/) {
+  // Gives the open file the permission bits of the file at like, less the
+  // bits in deny, and its owner and group where the process may set them:
+  // a file made from another (a working file that replaces a history, a
+  // copy) is as private as that one. Set on the open file, never by name.
+  // Nothing to do on Windows, whose files inherit their folder's access
+  // rules.
+  virtual Status SetModeLike(const std::string& /*like*/,
+                             uint32_t /*deny*/ = 0) {
     return Status::OK();
   }
   // Releases the handle. Further calls fail.

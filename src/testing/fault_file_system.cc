@@ -51,9 +51,9 @@ class FaultFile final : public RawFile {
     if (fs_->Hit(Step::kIdentity, path_)) return Injected(path_);
     return base_->Identity(id);
   }
-  Status SetModeLike(const std::string& like) override {
+  Status SetModeLike(const std::string& like, uint32_t deny) override {
     if (fs_->Hit(Step::kMode, path_)) return Injected(path_);
-    return base_->SetModeLike(like);
+    return base_->SetModeLike(like, deny);
   }
   Status Close() override {
     Status s = base_->Close();

@@ -81,8 +81,30 @@ std::string SqliteStatement::ColumnText(int i) const {
 
 SqliteDb::~SqliteDb() { Close(); }
 
+Status SqliteDb::OpenNew(FileSystem* fs, const std::string& path,
+                         const std::string& shown) {
+  std::unique_ptr<RawFile> made;
+  Status s = fs->Create(path, &made);
+  if (!s.ok()) return s;
+  s = Open(path, false, shown, SQLITE_OPEN_NOFOLLOW);
+  FileIdentity ours, named;
+  if (s.ok()) s = made->Identity(&ours);
+  if (s.ok()) s = fs->Identity(path, &named);
+  if (s.ok() && ours != named) {
+    s = Status::Changed(shown, "taken by another program meanwhile");
+  }
+  made->Close();
+  if (!s.ok()) Close();
+  return s;
+}
+
 Status SqliteDb::Open(const std::string& path, bool read_only,
                       const std::string& shown) {
+  return Open(path, read_only, shown, 0);
+}
+
+Status SqliteDb::Open(const std::string& path, bool read_only,
+                      const std::string& shown, int more_flags) {
   // Counting the memory in use takes a lock that every allocation of every
   // connection shares; nothing here reads the count. This must come before
   // SQLite is first used, and later calls change nothing.
@@ -95,7 +117,8 @@ Status SqliteDb::Open(const std::string& path, bool read_only,
   // SQLite takes file names in UTF-8 on every system, the file layer in the
   // ANSI code page on Windows.
   const int rc = sqlite3_open_v2(SystemTextToUtf8(path).c_str(), &db_,
-                                 flags | SQLITE_OPEN_NOMUTEX, nullptr);
+                                 flags | more_flags | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc != SQLITE_OK) {
     Status s = Error(rc, "cannot be opened");
     Close();

@@ -60,10 +60,9 @@ class SqliteSink final : public ExportSink {
   }
 
   Status Open() {
-    if (fresh_) {
-      target_.fs->Remove(path_);  // one left by an export that was stopped
-    }
-    Status s = db_.Open(path_, false, target_.out);
+    // A fresh one left by an export that was stopped is cleared on the way.
+    Status s = fresh_ ? db_.OpenNew(target_.fs, path_, target_.out)
+                      : db_.Open(path_, false, target_.out);
     if (!s.ok()) return s;
     if (fresh_) {
       s = index_builder_.Start(target_.fs, native_ + ".index.tmp",
