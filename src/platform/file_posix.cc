@@ -635,6 +635,10 @@ class PosixFileSystem final : public FileSystem {
     return Status::OK();
   }
 
+  Status ClearStale(const std::string& path) override {
+    return ClearName(path);
+  }
+
   Status Identity(const std::string& path, FileIdentity* id) override {
     *id = FileIdentity();
     struct stat st;

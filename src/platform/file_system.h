@@ -203,6 +203,14 @@ class FileSystem {
 
   virtual Status Remove(const std::string& path) = 0;
 
+  // Removes a working file that a stopped run left under path, as Create
+  // would clear the name: a link as a name, a plain file that may be
+  // written and that no program of ours is writing. A read-only file, a
+  // folder or anything else stays. No entry is no failure.
+  virtual Status ClearStale(const std::string& path) {
+    return Exists(path) ? Remove(path) : Status::OK();
+  }
+
   // The identity of the file now under path.
   virtual Status Identity(const std::string& path, FileIdentity* id) = 0;
 

@@ -55,6 +55,9 @@ class FileSystemWrapper : public FileSystem {
   Status Remove(const std::string& path) override {
     return base_->Remove(path);
   }
+  Status ClearStale(const std::string& path) override {
+    return base_->ClearStale(path);
+  }
   Status Identity(const std::string& path, FileIdentity* id) override {
     return base_->Identity(path, id);
   }

@@ -449,6 +449,10 @@ class WindowsFileSystem final : public FileSystem {
     return Status::OK();
   }
 
+  Status ClearStale(const std::string& path) override {
+    return ClearName(path);
+  }
+
   Status Resolve(const std::string& path, std::string* resolved) override {
     *resolved = path;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());

@@ -195,5 +195,11 @@ Status FaultFileSystem::KeepAs(const std::string& path,
 }
 
 
+Status FaultFileSystem::ClearStale(const std::string& path) {
+  if (!base_->Exists(path)) return Status::OK();
+  if (Hit(Step::kRemove, path)) return Injected(path);
+  return base_->ClearStale(path);
+}
+
 }  // namespace test
 }  // namespace tovalmere

@@ -88,6 +88,8 @@ class FaultFileSystem final : public FileSystem {
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
+  // Counted as a removal.
+  Status ClearStale(const std::string& path) override;
   Status Identity(const std::string& path, FileIdentity* id) override;
   Status Exchange(const std::string& a, const std::string& b) override;
   Status MoveNew(const std::string& from, const std::string& to) override;
