@@ -81,7 +81,7 @@ Status PrepareOutputFolder(FileSystem* fs, const std::string& out,
                                         theirs + "); left as it is: export " +
                                         format + " into a new or empty folder");
       }
-      return Status::OK();
+      // Its marker too is written again below, as private as the rest.
     }
   }
   OutputFile marker(fs, *folder + kExportMarkerName);

@@ -11,6 +11,7 @@
 #include "cli/command_util.h"
 #include "cli/console.h"
 #include "export/export_schema.h"
+#include "export/private_files.h"
 #include "export/sqlite_db.h"
 #include "export/sqlite_index_builder.h"
 #include "text/ole_date.h"
@@ -277,7 +278,18 @@ class SqliteSink final : public ExportSink {
     insert_.Finalize();
     index_.Finalize();
     KeepFirstError(&s, db_.Close());
-    if (!fresh_) return s;
+    if (!fresh_) {
+      // Brought up to date in place: it keeps its bits, less those a
+      // history of this export denies.
+      if (s.ok() && DeniedBits() != 0) {
+        std::unique_ptr<RawFile> file;
+        s = target_.fs->OpenExisting(native_, Access::kRead, Share::kReadWrite,
+                                     &file);
+        if (s.ok()) s = file->SetModeLike(native_, DeniedBits());
+        if (file) file->Close();
+      }
+      return s;
+    }
     if (s.ok()) s = SyncFile(path_);
     if (s.ok()) s = target_.fs->Replace(path_, native_);
     if (!s.ok()) target_.fs->Remove(path_);
