@@ -22,7 +22,9 @@ using Step = Status::Step;
 bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
   FileIdentity ia, ib;
   if (!fs->Identity(a, &ia).ok() || !fs->Identity(b, &ib).ok()) return false;
-  if (ia == ib) return true;  // one file under two names
+  // One file under two names; only where the system tells files apart
+  // (not on Windows, whose identity is size and time alone).
+  if (ia == ib && ia.index != 0) return true;
   if (ia.size != ib.size) return false;
   std::unique_ptr<RawFile> fa, fb;
   if (!fs->OpenExisting(a, Access::kRead, Share::kReadWrite, &fa).ok() ||

@@ -86,14 +86,16 @@ Status SqliteDb::OpenNew(FileSystem* fs, const std::string& path,
   std::unique_ptr<RawFile> made;
   Status s = fs->Create(path, &made);
   if (!s.ok()) return s;
-  s = Open(path, false, shown, SQLITE_OPEN_NOFOLLOW);
+  // Closed for SQLite to open it (Windows shares no writing with an open
+  // working file); that it is still the file made is checked after.
   FileIdentity ours, named;
-  if (s.ok()) s = made->Identity(&ours);
+  s = made->Identity(&ours);
+  KeepFirstError(&s, made->Close());
+  if (s.ok()) s = Open(path, false, shown, SQLITE_OPEN_NOFOLLOW);
   if (s.ok()) s = fs->Identity(path, &named);
   if (s.ok() && ours != named) {
     s = Status::Changed(shown, "taken by another program meanwhile");
   }
-  made->Close();
   if (!s.ok()) Close();
   return s;
 }
