@@ -420,6 +420,26 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status Copy(const std::string& from, const std::string& to) override {
+    // Nothing is cleared for a source that cannot be read, nor for a copy
+    // onto the source itself.
+    {
+      ScopedHandle source(::CreateFileA(
+          from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!source.is_valid()) return LastError(from);
+      ScopedHandle target(::CreateFileA(
+          to.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          nullptr, OPEN_EXISTING,
+          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      BY_HANDLE_FILE_INFORMATION a, b;
+      if (target.is_valid() && ::GetFileInformationByHandle(source.get(), &a) &&
+          ::GetFileInformationByHandle(target.get(), &b) &&
+          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+          a.nFileIndexHigh == b.nFileIndexHigh &&
+          a.nFileIndexLow == b.nFileIndexLow) {
+        return Status::IOError(to, "source and target are the same file");
+      }
+    }
     // Never through what is under the name: it is cleared, and the copy
     // made only where the name is free.
     Status cleared = ClearName(to);
