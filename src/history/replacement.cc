@@ -27,6 +27,44 @@ namespace {
 
 using Step = Status::Step;
 
+// Whether the files at a and b hold the same bytes; false when either
+// cannot be read.
+bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
+  FileIdentity ia, ib;
+  if (!fs->Identity(a, &ia).ok() || !fs->Identity(b, &ib).ok()) return false;
+  // One file under two names; only where the system tells files apart
+  // (not on Windows, whose identity is size and time alone).
+  if (ia == ib && ia.index != 0) return true;
+  if (ia.size != ib.size) return false;
+  std::unique_ptr<RawFile> fa, fb;
+  if (!fs->OpenExisting(a, Access::kRead, Share::kReadWrite, &fa).ok() ||
+      !fs->OpenExisting(b, Access::kRead, Share::kReadWrite, &fb).ok()) {
+    return false;
+  }
+  std::string ba(64 * 1024, '\0'), bb(64 * 1024, '\0');
+  for (;;) {
+    size_t ga = 0, gb = 0;
+    if (!fa->Read(&ba[0], ba.size(), &ga).ok() ||
+        !fb->Read(&bb[0], bb.size(), &gb).ok() || ga != gb ||
+        ba.compare(0, ga, bb, 0, gb) != 0) {
+      return false;
+    }
+    if (ga == 0) return true;
+  }
+}
+
+// A backup of path that already holds its bytes, as a run stopped after
+// keeping it and before replacing path leaves one: the rerun keeps that
+// one rather than a second. Empty when there is none.
+std::string BackupHolding(FileSystem* fs, const std::string& path) {
+  std::string name = path + ".bak";
+  for (int n = 1; fs->Exists(name); ++n) {
+    if (SameBytes(fs, path, name)) return name;
+    name = path + ".bak" + std::to_string(n);
+  }
+  return std::string();
+}
+
 Status Target(const Status& s, Step step) {
   return s.OnSide(Status::Side::kTarget).AtStep(step);
 }
@@ -101,19 +139,28 @@ Status ReplaceFile(FileSystem* fs, const std::string& working,
   }
   const bool replacing = fs->Exists(target);
   if (options.expect_absent && replacing) return ChangedMeanwhile(target);
-  if (replacing && options.keep_mode) {
-    Status s = fs->SetModeLike(working, target);
+  const std::string like = !options.mode_like.empty() ? options.mode_like
+                           : replacing && options.keep_mode ? target
+                                                            : std::string();
+  if (!like.empty() && options.open_working != nullptr) {
+    Status s = options.open_working->SetModeLike(like, options.deny_mode);
     if (!s.ok()) return Target(s, Step::kReplace);
   }
   Backup backup = options.why;
+  bool kept_now = false;
   if (options.keep_backup && replacing) {
     backup.path = target;
-    backup.backup = FreeBackupName(fs, target);
-    Status s = fs->KeepAs(target, backup.backup);
-    if (!s.ok()) return Target(s, Step::kReplace);
+    backup.backup = BackupHolding(fs, target);
+    if (backup.backup.empty()) {
+      backup.backup = FreeBackupName(fs, target);
+      Status s = fs->KeepAs(target, backup.backup);
+      if (!s.ok()) return Target(s, Step::kReplace);
+      kept_now = true;
+    }
   }
+  // Only a backup made here goes again; one that was there stays.
   auto fail = [&](const Status& s) {
-    if (!backup.backup.empty()) fs->Remove(backup.backup);
+    if (kept_now) fs->Remove(backup.backup);
     return s;
   };
 

@@ -48,6 +48,16 @@ struct ReplaceOptions {
   // file than the old one, such as a history copied over a file that was
   // none.
   bool keep_mode = true;
+  // Give the new file the permission bits of this file instead: a file
+  // made from another (a copy from its source, a converted history from
+  // the file it was converted from). Empty: as keep_mode says.
+  std::string mode_like;
+  // The working file, open: permission bits are set on it, never by name.
+  // Null where the platform has the working file closed first (Windows,
+  // whose files take their folder's access rules and have no bits to set).
+  RawFile* open_working = nullptr;
+  // Permission bits the new file never gets, whatever it takes them from.
+  uint32_t deny_mode = 0;
   // The target as the change read it (FileSystem::Identity): the
   // replacement happens only while it is still that file. Unset: the
   // target is not checked.
@@ -81,7 +91,8 @@ bool HistoryOfBackup(const std::string& backup, std::string* history);
 std::string FreeBackupName(FileSystem* fs, const std::string& path);
 
 // Puts working in the place of target. When target exists and
-// options.keep_mode, working first gets its permission bits; with
+// options.keep_mode, working first gets its permission bits (or those of
+// options.mode_like), set on options.open_working; with
 // options.check_identity a target that is no longer the file read fails the
 // step with Status::Changed (where the system can swap two files, the swap
 // and the check are one step that no write can slip into); with

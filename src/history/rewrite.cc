@@ -350,11 +350,14 @@ Status RewriteOnce(FileSystem* fs, const std::string& path,
 
 }  // namespace
 
-Status RewriteHistoryInOrder(FileSystem* fs, const std::string& path,
+Status RewriteHistoryInOrder(FileSystem* fs, const std::string& named,
                              RewriteResult* result) {
   RewriteResult local;
   RewriteResult* r = result != nullptr ? result : &local;
-  Status s;
+  // A history kept under a link is rewritten where the link leads.
+  std::string path;
+  Status s = fs->Resolve(named, &path);
+  if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   for (int attempt = 0;; ++attempt) {
     s = RewriteOnce(fs, path, r);
     if (!s.IsChanged() || attempt == kMaxRestarts) break;

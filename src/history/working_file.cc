@@ -56,6 +56,7 @@ Status WorkingFile::Put(const Status* synced, const ReplaceOptions& options,
     ReplaceOptions checked = options;
     s = file_.Identity(&checked.working).AtStep(Status::Step::kWrite);
     checked.check_working = true;
+    checked.open_working = file_.raw();
     if (s.ok()) s = ReplaceFile(fs_, path_, target_, checked, made);
     if (s.ok()) {
       file_.Close();

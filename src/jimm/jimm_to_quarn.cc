@@ -246,16 +246,24 @@ bool HoldsExactly(FileSystem* fs, const std::string& path,
          got == bytes;
 }
 
+// Writes records as the history named (where it leads, when the name is a
+// link). The history is as private as the Jimm file it comes from (from).
 // carried: what the target should hold already and records carries whole
 // (an earlier file's history merged into), or null.
-Status WriteHistoryOnce(FileSystem* fs, const std::string& target,
-                        const std::string& records, const std::string* carried,
+Status WriteHistoryOnce(FileSystem* fs, const std::string& named,
+                        const std::string& from, const std::string& records,
+                        const std::string* carried,
                         std::vector<Backup>* backups, GroupCommit* batch,
                         GroupCommit::Done done) {
+  // A history name that is a link is written where it leads.
+  std::string target;
+  Status resolved = fs->Resolve(named, &target);
+  if (!resolved.ok()) return resolved;
   // Creating a file over a read-only one fails on Windows; the replacement
   // below would not notice such a file (a rename ignores the target's mode),
   // so it is tried first.
   ReplaceOptions replace;
+  replace.mode_like = from;
   if (fs->Exists(target)) {
     std::unique_ptr<RawFile> existing;
     Status s =
@@ -404,7 +412,7 @@ JimmFileOutcome WriteHistory(
       };
     }
     out.backups.clear();
-    s = WriteHistoryOnce(fs, target, records, carried, &out.backups,
+    s = WriteHistoryOnce(fs, target, path, records, carried, &out.backups,
                          done ? batch : nullptr, done);
     if (done && s.ok()) {
       out.kind = JimmFileOutcome::kConverted;

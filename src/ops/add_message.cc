@@ -348,18 +348,23 @@ Status AddMessage(FileSystem* fs, const std::string& history_path,
     return Status::Invalid(history_path, "no file name")
         .OnSide(Status::Side::kTarget);
   }
-  Status s;
+  // A history kept under a link is changed where the link leads.
+  std::string path;
+  Status s = fs->Resolve(history_path, &path);
+  if (!s.ok()) {
+    return s.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);
+  }
   for (int attempt = 0;; ++attempt) {
-    if (!fs->Exists(history_path)) {
-      s = BeginHistory(fs, history_path, event, *scrambled);
+    if (!fs->Exists(path)) {
+      s = BeginHistory(fs, path, event, *scrambled);
       if (s.ok()) result->outcome = Outcome::kBegun;
     } else {
       // Another program of ours changing the history is waited for, and
       // the history read afresh after it.
       std::unique_ptr<TurnLock> turn;
-      s = TakeHistoryTurn(fs, history_path, &turn);
+      s = TakeHistoryTurn(fs, path, &turn);
       if (!s.ok()) return s;
-      s = AddToExisting(fs, history_path, event, *scrambled, options, result);
+      s = AddToExisting(fs, path, event, *scrambled, options, result);
     }
     if (!s.IsChanged() || attempt == kMaxRestarts) break;
   }

@@ -112,11 +112,14 @@ Status CheckReplaceable(FileSystem* fs, const std::string& path) {
 // How the copy replaces what is under the contact's name in the target: a
 // file that is no history is kept as a backup first; where there was none,
 // there must still be none (a history the host began meanwhile is not
-// overwritten).
-ReplaceOptions CopyReplaceOptions(const Presence& there) {
+// overwritten). A copy made event by event takes the permission bits of
+// from (the byte copy has them from the platform's copy already).
+ReplaceOptions CopyReplaceOptions(const Presence& there,
+                                  const std::string& from = std::string()) {
   ReplaceOptions replace;
-  replace.keep_mode =
-      false;  // the copy is another file than the one it replaces
+  // The copy is another file than the one it replaces.
+  replace.keep_mode = false;
+  replace.mode_like = from;
   if (there.exists) {
     replace.check_identity = true;
     replace.identity = there.identity;
@@ -153,7 +156,8 @@ Status ByteCopy(FileSystem* fs, const std::string& from, const std::string& to,
     *commit.held = true;
     return s;
   }
-  if (s.ok()) s = ReplaceFile(fs, temp, to, CopyReplaceOptions(there), backups);
+  if (!s.ok()) return s;  // what the copy made it removed; nothing else goes
+  s = ReplaceFile(fs, temp, to, CopyReplaceOptions(there), backups);
   if (!s.ok()) fs->Remove(temp);
   return s;
 }
@@ -195,7 +199,7 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
     if (!s.ok()) return s;
     auto done = commit.done;
     commit.batch->Add(
-        std::move(working), CopyReplaceOptions(there),
+        std::move(working), CopyReplaceOptions(there, from),
         [done, renumbered](const Status& st, const std::vector<Backup>& made) {
           CopyResult r;
           r.backups = made;
@@ -205,7 +209,7 @@ Status EventCopy(FileSystem* fs, const std::string& from, const std::string& to,
     *commit.held = true;
     return s;
   }
-  s = out.Commit(CopyReplaceOptions(there), &result->backups);
+  s = out.Commit(CopyReplaceOptions(there, from), &result->backups);
   if (s.ok()) result->renumbered = renumbered;
   return s;
 }
@@ -215,7 +219,11 @@ Status CopyOnce(FileSystem* fs, const std::string& source_path,
                 CopyResult* result, const Commit& commit) {
   *result = CopyResult();
   const std::string name = LastPathPart(source_path, fs->Separator());
-  const std::string target = target_folder + name;
+  // A name in the target that is a link is copied to where it leads.
+  std::string target;
+  Status resolved = fs->Resolve(target_folder + name, &target);
+  if (!resolved.ok())
+    return resolved.OnSide(Status::Side::kTarget).AtStep(Status::Step::kOpen);
   Presence there;
   there.exists = fs->Exists(target);
   if (there.exists) {

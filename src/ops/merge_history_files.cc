@@ -98,16 +98,20 @@ Status MergeHistoryFiles(FileSystem* fs, const std::string& source,
 
 Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
                              FileSystem* fs, const std::string& source,
-                             const std::string& target, THistPairInfo* info,
-                             MergeResult* result,
+                             const std::string& named_target,
+                             THistPairInfo* info, MergeResult* result,
                              std::vector<Backup>* backups) {
   info->AddedCount = 0;
   info->FilteredCount = 0;
   *result = MergeOk;
 
+  // A target kept under a link is changed where the link leads.
+  std::string target;
+  Status s = fs->Resolve(named_target, &target).OnSide(Status::Side::kTarget);
+  if (!s.ok()) return s.AtStep(Status::Step::kOpen);
   MergeInput src, dst;
   FileIdentity read;
-  Status s = fs->Identity(target, &read).OnSide(Status::Side::kTarget);
+  s = fs->Identity(target, &read).OnSide(Status::Side::kTarget);
   if (!s.ok()) return s.AtStep(Status::Step::kCheck);
   s = BufferedReader::OpenExisting(fs, source, &src.file)
           .OnSide(Status::Side::kSource);

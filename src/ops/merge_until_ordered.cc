@@ -21,9 +21,24 @@ namespace {
 MergeOutcome GiveUp(FileSystem* fs, const std::string& target,
                     bool working_left, MergeOutcome outcome,
                     MergeOutcome::Kind kind) {
-  if (working_left) fs->Remove(target + kWorkingSuffix);
+  // Beside the file the target's name leads to, where the passes wrote it.
+  std::string at;
+  if (working_left && fs->Resolve(target, &at).ok())
+    fs->Remove(at + kWorkingSuffix);
   outcome.kind = kind;
   return outcome;
+}
+
+// A rewrite that a stopped run left half done (its working file swapped in,
+// the old content still under the working name) left that file behind; a
+// later merge that needs no rewrite of its own clears it, so that a rerun
+// leaves the folder as one whole run would.
+void ClearStaleRewrites(FileSystem* fs, const std::string& source,
+                        const std::string& target) {
+  for (const std::string* name : {&source, &target}) {
+    std::string at;
+    if (fs->Resolve(*name, &at).ok()) fs->ClearStale(at + kRewriteSuffix);
+  }
 }
 
 // Goes on from outcome (the passes run so far) until the merge is done.
@@ -49,6 +64,7 @@ MergeOutcome Run(GroupCommit* batch, const GroupCommit::Done& done,
       return GiveUp(fs, target, working_left, outcome, MergeOutcome::kFailed);
     if (r == MergeOk) {
       outcome.kind = MergeOutcome::kMerged;
+      ClearStaleRewrites(fs, source, target);
       return outcome;
     }
     working_left = true;
@@ -100,6 +116,7 @@ MergeOutcome MergeAfterHeldCommit(FileSystem* fs, const std::string& source,
   outcome.status = s;
   if (s.ok()) {
     outcome.backups.insert(outcome.backups.end(), made.begin(), made.end());
+    ClearStaleRewrites(fs, source, target);
     return outcome;
   }
   // Only a pass after one that found the order wanting leaves a working

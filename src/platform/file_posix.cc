@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -290,6 +291,21 @@ class PosixFile final : public RawFile {
     return Status::OK();
   }
 
+  Status SetModeLike(const std::string& like, uint32_t deny) override {
+    if (!fd_.is_valid()) return Closed();
+    struct stat st;
+    if (::stat(like.c_str(), &st) < 0) return PosixError(like, errno);
+    // Owner and group first: changing them may clear set-id bits that the
+    // mode then restores. Only a privileged process may give a file away,
+    // so a refusal there is no failure.
+    if (::fchown(fd_.get(), st.st_uid, st.st_gid) < 0 && errno != EPERM)
+      return PosixError(path_, errno);
+    if (::fchmod(fd_.get(), st.st_mode & 07777 & ~static_cast<mode_t>(deny)) <
+        0)
+      return PosixError(path_, errno);
+    return Status::OK();
+  }
+
   Status Close() override {
     if (!fd_.is_valid()) return Closed();
     const int err = fd_.Close();
@@ -303,55 +319,72 @@ class PosixFile final : public RawFile {
   std::string path_;
 };
 
-// Opens path as a file about to be rewritten from the start: creates it, or
-// opens the regular file of that name, refusing a read-only one. Nothing is
-// truncated yet, so the caller can still refuse the file untouched.
-// *created tells whether the file is new.
-Status OpenTarget(const std::string& path, ScopedFd* fd, struct stat* st,
-                  bool* created) {
+// Clears the way for a new file under path, touching nothing through the
+// name: a symbolic link goes as a name, never followed; a regular file this
+// process may write goes too (it was to be emptied anyway), unless another
+// program of ours holds it as its working file (Status::Busy). A read-only
+// file, one the process may not write, a folder or anything else stays, and
+// the new file cannot be made.
+Status ClearName(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) < 0) {
+    return errno == ENOENT ? Status::OK() : PosixError(path, errno);
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) return NotRegularError(path, st);
+    if (IsReadOnly(st)) return ReadOnlyError(path);
+    // Opened for writing only to learn whether it may be written, and to
+    // ask for its lock; O_NOFOLLOW and O_NONBLOCK in case the name changed
+    // into a link or a FIFO since the lstat.
+    ScopedFd f(OpenNoIntr(path.c_str(),
+                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                              O_CLOEXEC));
+    if (!f.is_valid()) {
+      // Gone or turned into a link meanwhile: the caller tries again.
+      if (errno == ENOENT || errno == ELOOP) return Status::OK();
+      return PosixError(path, errno);
+    }
+    struct stat now;
+    if (::fstat(f.get(), &now) < 0) return PosixError(path, errno);
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return Status::OK();
+    int r;
+    do {
+      r = ::flock(f.get(), LOCK_EX | LOCK_NB);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+      if (errno == EWOULDBLOCK) {
+        return Status::Busy(
+            path, "another program is writing it as its working file");
+      }
+      return PosixError(path, errno);
+    }
+  }
+  if (::unlink(path.c_str()) < 0 && errno != ENOENT)
+    return PosixError(path, errno);
+  return Status::OK();
+}
+
+// Makes path a new, empty file for reading and writing. It is always a file
+// this call made: whatever was under the name is cleared first as
+// ClearName says, and the file is made exclusively, never through a link,
+// so a name planted by someone who may write into the folder leads nowhere.
+Status CreateNew(const std::string& path, ScopedFd* fd) {
   fd->Reset(-1);
-  *created = false;
-  const int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
-  // Another process may create or remove the file between the two opens;
-  // a few rounds settle that.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ScopedFd f(OpenNoIntr(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+  const int kFlags =
+      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  // Another program may put something under the name between the clearing
+  // and the making; a few rounds settle that.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ScopedFd f(OpenNoIntr(path.c_str(), kFlags, 0666));
     if (f.is_valid()) {
-      if (::fstat(f.get(), st) < 0) return PosixError(path, errno);
       *fd = std::move(f);
-      *created = true;
       return Status::OK();
     }
     if (errno != EEXIST) return PosixError(path, errno);
-
-    // O_NONBLOCK: a FIFO put under the name must not hold us up.
-    f.Reset(OpenNoIntr(path.c_str(), kFlags | O_NONBLOCK));
-    if (!f.is_valid()) {
-      if (errno == ENOENT) continue;
-      return PosixError(path, errno);
-    }
-    if (::fstat(f.get(), st) < 0) return PosixError(path, errno);
-    Status s;
-    if (!S_ISREG(st->st_mode)) {
-      s = NotRegularError(path, *st);
-    } else if (IsReadOnly(*st)) {
-      s = ReadOnlyError(path);
-    } else {
-      s = ClearNonBlocking(f.get(), path);
-    }
+    Status s = ClearName(path);
     if (!s.ok()) return s;
-    *fd = std::move(f);
-    return Status::OK();
   }
-  return Status::IOError(path, "file keeps changing while it is opened");
-}
-
-Status Truncate(int fd, const std::string& path) {
-  int r;
-  do {
-    r = ::ftruncate(fd, 0);
-  } while (r < 0 && errno == EINTR);
-  return r < 0 ? PosixError(path, errno) : Status::OK();
+  return Status::IOError(path, "file keeps changing while it is made");
 }
 
 // The folder that holds path, for syncing a rename.
@@ -530,12 +563,12 @@ class PosixFileSystem final : public FileSystem {
                 std::unique_ptr<RawFile>* file) override {
     file->reset();
     ScopedFd fd;
-    struct stat st;
-    bool created;
-    Status s = OpenTarget(path, &fd, &st, &created);
+    Status s = CreateNew(path, &fd);
     if (!s.ok()) return s;
-    // Another program's working file of the same name, still being written,
-    // is not emptied under it. The lock goes with the descriptor.
+    // Held while it is this program's working file: another program's
+    // Create of the same name then leaves it alone. The lock goes with the
+    // descriptor. Only another program can hold it this early, between the
+    // making and here; the name is then its file, no longer this one's.
     int r;
     do {
       r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
@@ -547,8 +580,6 @@ class PosixFileSystem final : public FileSystem {
       }
       return PosixError(path, errno);
     }
-    if (!created) s = Truncate(fd.get(), path);
-    if (!s.ok()) return s;
     file->reset(new PosixFile(std::move(fd), path));
     return Status::OK();
   }
@@ -577,6 +608,34 @@ class PosixFileSystem final : public FileSystem {
       if (r < 0) fd.Reset(-1);
     }
     return std::unique_ptr<FolderLock>(new PosixFolderLock(std::move(fd)));
+  }
+
+  Status Resolve(const std::string& path, std::string* resolved) override {
+    *resolved = path;
+    // As many links in a row as the system follows itself.
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st;
+      if (::lstat(resolved->c_str(), &st) < 0) {
+        const int err = errno;
+        if (err == ENOENT && hops == 0) return Status::OK();
+        return err == ENOENT ? Status::NotFound(path, "link leads to no file")
+                             : PosixError(path, err);
+      }
+      if (!S_ISLNK(st.st_mode)) return Status::OK();
+      char buf[PATH_MAX];
+      const ssize_t n = ::readlink(resolved->c_str(), buf, sizeof buf);
+      if (n < 0) return PosixError(path, errno);
+      if (static_cast<size_t>(n) >= sizeof buf)
+        return PosixError(path, ENAMETOOLONG);
+      std::string to(buf, static_cast<size_t>(n));
+      if (to.empty()) return Status::NotFound(path, "link leads to no file");
+      // A relative link is relative to the folder that holds it.
+      const size_t slash = resolved->find_last_of('/');
+      *resolved = to[0] == '/' || slash == std::string::npos
+                      ? to
+                      : resolved->substr(0, slash + 1) + to;
+    }
+    return PosixError(path, ELOOP);
   }
 
   bool Exists(const std::string& path) override {
@@ -628,20 +687,23 @@ class PosixFileSystem final : public FileSystem {
     }
     if (!s.ok()) return s;
 
-    ScopedFd out;
+    // Clearing the name of the source itself would leave the copy nothing
+    // to come from once this descriptor is closed.
     struct stat dst;
-    bool created;
-    s = OpenTarget(to, &out, &dst, &created);
-    if (!s.ok()) return s;
-    // Truncating the source itself would lose it.
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    if (::lstat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev &&
+        dst.st_ino == src.st_ino) {
       return Status::IOError(to, "source and target are the same file");
     }
+    ScopedFd out;
+    s = CreateNew(to, &out);
+    if (!s.ok()) return s;
 
-    if (!created) s = Truncate(out.get(), to);
     if (s.ok()) s = CopyBytes(in.get(), out.get(), from, to);
-    // The copy gets the source's permission bits, a read-only one included,
-    // and its times.
+    // The copy gets the source's owner and group where the process may set
+    // them, its permission bits (a read-only one included) and its times.
+    if (s.ok() && ::fchown(out.get(), src.st_uid, src.st_gid) < 0 &&
+        errno != EPERM)
+      s = PosixError(to, errno);
     if (s.ok() && ::fchmod(out.get(), src.st_mode & 0777) < 0)
       s = PosixError(to, errno);
     if (s.ok()) {
@@ -652,9 +714,10 @@ class PosixFileSystem final : public FileSystem {
     in.Close();
     const int err = out.Close();
     if (err != 0) KeepFirstError(&s, PosixError(to, err));
-    // A target that did not exist before the copy should not stay half
-    // written; one that existed is lost either way.
-    if (!s.ok() && created) ::unlink(to.c_str());
+    // The file is this copy's own: a failed one does not stay half
+    // written. Whatever was under the name before a failed CreateNew is
+    // still there.
+    if (!s.ok()) ::unlink(to.c_str());
     return s;
   }
 
@@ -687,6 +750,10 @@ class PosixFileSystem final : public FileSystem {
   Status Remove(const std::string& path) override {
     if (::unlink(path.c_str()) < 0) return PosixError(path, errno);
     return Status::OK();
+  }
+
+  Status ClearStale(const std::string& path) override {
+    return ClearName(path);
   }
 
   Status Identity(const std::string& path, FileIdentity* id) override {
@@ -761,20 +828,7 @@ class PosixFileSystem final : public FileSystem {
     return SyncParent(backup);
   }
 
-  Status SetModeLike(const std::string& path,
-                     const std::string& like) override {
-    struct stat st;
-    if (::stat(like.c_str(), &st) < 0) return PosixError(like, errno);
-    // Owner and group first: changing them may clear set-id bits that the
-    // mode then restores. Only a privileged process may give a file away,
-    // so a refusal there is no failure.
-    if (::chown(path.c_str(), st.st_uid, st.st_gid) < 0 && errno != EPERM) {
-      return PosixError(path, errno);
-    }
-    if (::chmod(path.c_str(), st.st_mode & 07777) < 0)
-      return PosixError(path, errno);
-    return Status::OK();
-  }
+
 
   // Folders and name locks: folder_ops_posix.cc.
   Status MakeFolder(const std::string& path) override {

@@ -113,6 +113,16 @@ class RawFile {
   // The identity of the open file, as FileSystem::Identity gives it for
   // its path while the file is under it.
   virtual Status Identity(FileIdentity* id) = 0;
+  // Gives the open file the permission bits of the file at like, less the
+  // bits in deny, and its owner and group where the process may set them:
+  // a file made from another (a working file that replaces a history, a
+  // copy) is as private as that one. Set on the open file, never by name.
+  // Nothing to do on Windows, whose files inherit their folder's access
+  // rules.
+  virtual Status SetModeLike(const std::string& /*like*/,
+                             uint32_t /*deny*/ = 0) {
+    return Status::OK();
+  }
   // Releases the handle. Further calls fail.
   virtual Status Close() = 0;
 };
@@ -138,8 +148,11 @@ class FileSystem {
   virtual Status OpenExisting(const std::string& path, Access access,
                               Share share, std::unique_ptr<RawFile>* file) = 0;
 
-  // Creates path empty for reading and writing, replacing a file of that
-  // name. Fails for a read-only file of that name. The file is the
+  // Creates path as a new, empty file for reading and writing, never
+  // opening what is under the name: a symbolic link (or reparse point)
+  // there is removed as a name, never followed; a regular file is removed
+  // and the file made anew. A read-only file, a folder or anything else
+  // under the name stays, and the call fails. The file is the
   // caller's working file while it is open: a Create of the same name by
   // another program meanwhile fails with Status::Busy and leaves it alone
   // (an advisory lock on POSIX, no write sharing on Windows).
@@ -181,6 +194,18 @@ class FileSystem {
   // own, without running the process out of descriptors.
   virtual size_t FilesToHoldOpen() const { return 128; }
 
+  // The name a history at path is worked on under: path itself, or, when
+  // path is a symbolic link (a reparse point on Windows), the name the link
+  // leads to in the end. A change then makes its working files, backups
+  // and locks beside that file, and the link stays a link. A missing path is
+  // itself (a history yet to begin); a link that leads to no file fails with
+  // Status::NotFound, so that nothing is ever made through it. The default,
+  // for a layer without links, is path itself.
+  virtual Status Resolve(const std::string& path, std::string* resolved) {
+    *resolved = path;
+    return Status::OK();
+  }
+
   // True when an entry, file or folder, exists under path.
   virtual bool Exists(const std::string& path) = 0;
 
@@ -193,8 +218,10 @@ class FileSystem {
   virtual Status List(const std::string& folder,
                       std::vector<std::string>* names) = 0;
 
-  // Copies the file from over to, replacing a file of that name; the copy
-  // keeps the last-write time of from. Fails for a read-only target.
+  // Copies the file from to a new file to, made as Create makes it (what is
+  // under the name is cleared or, read-only or a folder, stays and fails
+  // the copy); the copy keeps the permission bits and last-write time of
+  // from. A failed copy removes only a file it made.
   virtual Status Copy(const std::string& from, const std::string& to) = 0;
 
   // Puts the file from in the place of to in one atomic step: under the
@@ -203,6 +230,14 @@ class FileSystem {
   virtual Status Replace(const std::string& from, const std::string& to) = 0;
 
   virtual Status Remove(const std::string& path) = 0;
+
+  // Removes a working file that a stopped run left under path, as Create
+  // would clear the name: a link as a name, a plain file that may be
+  // written and that no program of ours is writing. A read-only file, a
+  // folder or anything else stays. No entry is no failure.
+  virtual Status ClearStale(const std::string& path) {
+    return Exists(path) ? Remove(path) : Status::OK();
+  }
 
   // The identity of the file now under path.
   virtual Status Identity(const std::string& path, FileIdentity* id) = 0;
@@ -260,12 +295,6 @@ class FileSystem {
   // returns. Fails, changing nothing, when an entry backup exists.
   virtual Status KeepAs(const std::string& path, const std::string& backup) = 0;
 
-  // Gives the file at path the permission bits of the file at like, and its
-  // owner and group where the process may set them, so that a working file
-  // that replaces a history keeps the history private if it was. Nothing
-  // to do on Windows, whose files inherit their folder's access rules.
-  virtual Status SetModeLike(const std::string& path,
-                             const std::string& like) = 0;
 
   // Folders, for a program that writes a tree of files beside its place
   // and puts it there whole (an export). Paths name the folder itself, with

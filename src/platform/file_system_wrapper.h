@@ -38,6 +38,9 @@ class FileSystemWrapper : public FileSystem {
                   std::unique_ptr<TurnLock>* turn) override {
     return base_->TakeTurn(path, wait_ms, turn);
   }
+  Status Resolve(const std::string& path, std::string* resolved) override {
+    return base_->Resolve(path, resolved);
+  }
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
   size_t FilesToHoldOpen() const override { return base_->FilesToHoldOpen(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
@@ -55,6 +58,9 @@ class FileSystemWrapper : public FileSystem {
   }
   Status Remove(const std::string& path) override {
     return base_->Remove(path);
+  }
+  Status ClearStale(const std::string& path) override {
+    return base_->ClearStale(path);
   }
   Status Identity(const std::string& path, FileIdentity* id) override {
     return base_->Identity(path, id);
@@ -83,10 +89,7 @@ class FileSystemWrapper : public FileSystem {
   Status KeepAs(const std::string& path, const std::string& backup) override {
     return base_->KeepAs(path, backup);
   }
-  Status SetModeLike(const std::string& path,
-                     const std::string& like) override {
-    return base_->SetModeLike(path, like);
-  }
+
   bool ThreadSafe() const override { return base_->ThreadSafe(); }
   void SyncFiles(const std::vector<RawFile*>& files,
                  std::vector<Status>* status) override {

@@ -318,9 +318,12 @@ class WindowsTurnLock final : public TurnLock {
 };
 
 std::string TurnName(const std::string& path) {
-  char full[MAX_PATH * 4];
-  const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  std::string key = n > 0 && n < sizeof full ? std::string(full, n) : path;
+  wchar_t full[MAX_PATH * 4];
+  const DWORD n = ::GetFullPathNameW(WidePath(path).c_str(),
+                                     sizeof full / sizeof full[0], full, nullptr);
+  std::string key = n > 0 && n < sizeof full / sizeof full[0]
+                        ? PathFromWide(full)
+                        : path;
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (char c : key) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -331,6 +334,68 @@ std::string TurnName(const std::string& path) {
   std::snprintf(name, sizeof name, "Local\\TovalmereTurn%016llX",
                 static_cast<unsigned long long>(hash));
   return name;
+}
+
+// Clears the way for a new file under path, opening nothing through the
+// name: a reparse point (a symbolic link, a junction) goes as a name, never
+// followed; a plain file goes too, unless another program of ours has it
+// open as its working file (Status::Busy). A read-only file, a folder or a
+// file that cannot be removed stays, and the new file cannot be made.
+Status ClearName(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::OK();
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  BOOL gone;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    gone = folder ? ::RemoveDirectoryW(WidePath(path).c_str())
+                  : ::DeleteFileW(WidePath(path).c_str());
+  } else if (folder) {
+    return Status::IOError(path, "is a folder");
+  } else if (attributes & FILE_ATTRIBUTE_READONLY) {
+    return Status::ReadOnly(path, "file is read-only");
+  } else {
+    gone = ::DeleteFileW(WidePath(path).c_str());
+  }
+  if (gone) return Status::OK();
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND) return Status::OK();
+  if (err == ERROR_SHARING_VIOLATION) {
+    return Status::Busy(path,
+                        "another program is writing it as its working file");
+  }
+  return WindowsError(path, err);
+}
+
+// Makes path a new, empty file: what was under the name is cleared first as
+// ClearName says, and the file is made only if the name is free, never
+// through a link.
+ScopedHandle CreateNew(const std::string& path, Status* s) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    // No write sharing: another program's Create of the same working file
+    // fails while this one is open, and no delete sharing keeps it from
+    // being cleared away.
+    ScopedHandle h(::CreateFileW(
+        WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+        nullptr));
+    if (h.is_valid()) {
+      *s = Status::OK();
+      return h;
+    }
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+      *s = err == ERROR_SHARING_VIOLATION
+               ? Status::Busy(path,
+                              "another program is writing it as its working "
+                              "file")
+               : WindowsError(path, err);
+      return ScopedHandle();
+    }
+    *s = ClearName(path);
+    if (!s->ok()) return ScopedHandle();
+  }
+  *s = Status::IOError(path, "file keeps changing while it is made");
+  return ScopedHandle();
 }
 
 class WindowsFileSystem final : public FileSystem {
@@ -378,15 +443,9 @@ class WindowsFileSystem final : public FileSystem {
   Status Create(const std::string& path,
                 std::unique_ptr<RawFile>* file) override {
     file->reset();
-    // No write sharing: another program's Create of the same working file
-    // fails while this one is open.
-    ScopedHandle h(::CreateFileW(
-        WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.is_valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
-      return Status::Busy(path,
-                          "another program is writing it as its working file");
-    }
+    Status s;
+    ScopedHandle h = CreateNew(path, &s);
+    if (!s.ok()) return s;
     return Adopt(std::move(h), path, file, true);
   }
 
@@ -428,7 +487,31 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status Copy(const std::string& from, const std::string& to) override {
-    if (!::CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE)) {
+    // Nothing is cleared for a source that cannot be read, nor for a copy
+    // onto the source itself.
+    {
+      ScopedHandle source(::CreateFileW(
+          WidePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!source.is_valid()) return LastError(from);
+      ScopedHandle target(::CreateFileW(
+          WidePath(to).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          nullptr, OPEN_EXISTING,
+          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      BY_HANDLE_FILE_INFORMATION a, b;
+      if (target.is_valid() && ::GetFileInformationByHandle(source.get(), &a) &&
+          ::GetFileInformationByHandle(target.get(), &b) &&
+          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+          a.nFileIndexHigh == b.nFileIndexHigh &&
+          a.nFileIndexLow == b.nFileIndexLow) {
+        return Status::IOError(to, "source and target are the same file");
+      }
+    }
+    // Never through what is under the name: it is cleared, and the copy
+    // made only where the name is free.
+    Status cleared = ClearName(to);
+    if (!cleared.ok()) return cleared;
+    if (!::CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), TRUE)) {
       const DWORD err = ::GetLastError();
       // CopyFileW does not say which side failed: a source that cannot be
       // opened for reading is the one.
@@ -451,6 +534,40 @@ class WindowsFileSystem final : public FileSystem {
 
   Status Remove(const std::string& path) override {
     if (!::DeleteFileW(WidePath(path).c_str())) return LastError(path);
+    return Status::OK();
+  }
+
+  Status ClearStale(const std::string& path) override {
+    return ClearName(path);
+  }
+
+  Status Resolve(const std::string& path, std::string* resolved) override {
+    *resolved = path;
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return Status::OK();
+    }
+    // Opened through the link, for the name of what it leads to.
+    ScopedHandle h(::CreateFileW(
+        WidePath(path).c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.is_valid()) {
+      const DWORD err = ::GetLastError();
+      return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND
+                 ? Status::NotFound(path, "link leads to no file")
+                 : WindowsError(path, err);
+    }
+    wchar_t buf[MAX_PATH * 4];
+    const DWORD n = ::GetFinalPathNameByHandleW(
+        h.get(), buf, sizeof buf / sizeof buf[0], FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof buf / sizeof buf[0]) return LastError(path);
+    std::string name = PathFromWide(buf);
+    // "\\?\C:\..." names the file as the system does; callers use the
+    // plain form.
+    if (name.compare(0, 4, "\\\\?\\") == 0) name.erase(0, 4);
+    *resolved = name;
     return Status::OK();
   }
 
@@ -497,10 +614,6 @@ class WindowsFileSystem final : public FileSystem {
     if (!::CopyFileW(WidePath(path).c_str(), WidePath(backup).c_str(), TRUE))
       return LastError(backup);
     return Flush(backup);
-  }
-
-  Status SetModeLike(const std::string&, const std::string&) override {
-    return Status::OK();
   }
 
   // Folders and name locks: folder_ops_win32.cc.

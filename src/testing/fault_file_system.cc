@@ -51,6 +51,10 @@ class FaultFile final : public RawFile {
     if (fs_->Hit(Step::kIdentity, path_)) return Injected(path_);
     return base_->Identity(id);
   }
+  Status SetModeLike(const std::string& like, uint32_t deny) override {
+    if (fs_->Hit(Step::kMode, path_)) return Injected(path_);
+    return base_->SetModeLike(like, deny);
+  }
   Status Close() override {
     Status s = base_->Close();
     if (fs_->Hit(Step::kClose, path_)) return Injected(path_);
@@ -190,10 +194,11 @@ Status FaultFileSystem::KeepAs(const std::string& path,
   return base_->KeepAs(path, backup);
 }
 
-Status FaultFileSystem::SetModeLike(const std::string& path,
-                                    const std::string& like) {
-  if (Hit(Step::kMode, path)) return Injected(path);
-  return base_->SetModeLike(path, like);
+
+Status FaultFileSystem::ClearStale(const std::string& path) {
+  if (!base_->Exists(path)) return Status::OK();
+  if (Hit(Step::kRemove, path)) return Injected(path);
+  return base_->ClearStale(path);
 }
 
 Status FaultFileSystem::MakeFolder(const std::string& path) {

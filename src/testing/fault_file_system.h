@@ -36,7 +36,7 @@ enum class Step {
   kDosTime,
   kIdentity,  // of a path or of an open file
   kKeep,      // KeepAs
-  kMode,      // SetModeLike
+  kMode,      // RawFile::SetModeLike
   kTruncate,
   kCount_
 };
@@ -74,6 +74,10 @@ class FaultFileSystem final : public FileSystem {
   Status Create(const std::string& path,
                 std::unique_ptr<RawFile>* file) override;
   bool Exists(const std::string& path) override;
+  // Not a step: it only reads a name.
+  Status Resolve(const std::string& path, std::string* resolved) override {
+    return base_->Resolve(path, resolved);
+  }
   bool ReplacesOpenFiles() const override { return base_->ReplacesOpenFiles(); }
   bool SwapsFiles() const override { return base_->SwapsFiles(); }
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder) override {
@@ -84,6 +88,8 @@ class FaultFileSystem final : public FileSystem {
   Status Copy(const std::string& from, const std::string& to) override;
   Status Replace(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
+  // Counted as a removal.
+  Status ClearStale(const std::string& path) override;
   Status Identity(const std::string& path, FileIdentity* id) override;
   Status Exchange(const std::string& a, const std::string& b) override;
   Status MoveNew(const std::string& from, const std::string& to) override;
@@ -98,7 +104,6 @@ class FaultFileSystem final : public FileSystem {
     return base_->SyncFolder(folder);
   }
   Status KeepAs(const std::string& path, const std::string& backup) override;
-  Status SetModeLike(const std::string& path, const std::string& like) override;
   // Folders: made as a create, renamed and swapped as a replace, removed
   // as a removal; SyncFile is a sync step.
   Status MakeFolder(const std::string& path) override;

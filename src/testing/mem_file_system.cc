@@ -584,13 +584,6 @@ Status MemFileSystem::SyncFolder(const std::string& folder) {
   return Status::OK();
 }
 
-Status MemFileSystem::SetModeLike(const std::string& path,
-                                  const std::string& like) {
-  if (lost_) return Lost(path);
-  if (Find(path) == kNoNode) return Status::NotFound(path, "no such file");
-  if (Find(like) == kNoNode) return Status::NotFound(like, "no such file");
-  return Status::OK();
-}
 
 Status MemFileSystem::MakeFolder(const std::string& path) {
   if (lost_) return Lost(path);

@@ -140,8 +140,6 @@ class MemFileSystem final : public FileSystem {
   // A second name: a link made durable with its folder (kPosix), or a
   // journal entry (kWindows, CreateHardLinkA), one step.
   Status KeepAs(const std::string& path, const std::string& backup) override;
-  // Permission bits are not modelled.
-  Status SetModeLike(const std::string& path, const std::string& like) override;
   // Folders are names as files are: made, renamed and removed by name
   // changes that reach the disk as a file's do (a cut may undo them).
   // MakeFolder is one step; RenameFolder one (kWindows: write-through, as

@@ -120,6 +120,25 @@ std::string FirstDifference(const DiskImage& a, const DiskImage& b) {
   return "";
 }
 
+// Whether name is a backup's: path + ".bak" and digits; *of is path.
+bool IsBackupName(const std::string& name, std::string* of) {
+  const size_t at = name.rfind(".bak");
+  if (at == std::string::npos || at == 0) return false;
+  for (size_t i = at + 4; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  *of = name.substr(0, at);
+  return true;
+}
+
+bool HasBackup(const DiskImage& image) {
+  std::string of;
+  for (const auto& entry : image.files) {
+    if (IsBackupName(entry.first, &of)) return true;
+  }
+  return false;
+}
+
 class Checker {
  public:
   Checker(Durability durability, const DiskImage& before,
@@ -180,6 +199,10 @@ class Checker {
         fail(Rule::kMessage, m, "the message \"" + m + "\" is in no history");
     }
     const DiskImage stripped = WithoutWorkingFiles(image);
+    if (!options_.next_runs.empty() &&
+        (stripped.files.size() != image.files.size() || HasBackup(image))) {
+      CheckRerun(image, fail);
+    }
     if (stripped.files.size() == image.files.size()) return;
     for (size_t i = 0; i < options_.next_runs.size(); ++i) {
       MemFileSystem with(durability_), without(durability_);
@@ -194,6 +217,33 @@ class Checker {
                  Size(with.Live(), path) + " (\"" + a +
                  "\") with the working files left behind, " +
                  Size(without.Live(), path) + " (\"" + b + "\") without them");
+      }
+    }
+  }
+
+  // Runs the operation again on image and checks what kRerun says.
+  template <typename Fail>
+  void CheckRerun(const DiskImage& image, const Fail& fail) {
+    MemFileSystem again(durability_);
+    again.Load(image);
+    const std::string outcome = options_.next_runs[0](&again);
+    const DiskImage after = again.Live();
+    std::map<std::string, std::vector<std::string>> backups;  // of -> names
+    for (const auto& [path, file] : after.files) {
+      std::string of;
+      if (IsWorkingFile(path) && image.files.count(path) != 0) {
+        fail(Rule::kRerun, path,
+             "the rerun (\"" + outcome + "\") left " + path +
+                 ", a working file the cut left");
+      } else if (IsBackupName(path, &of)) {
+        for (const std::string& other : backups[of]) {
+          if (after.files.at(other).bytes == file.bytes) {
+            fail(Rule::kRerun, path,
+                 "the rerun (\"" + outcome + "\") left " + path + " and " +
+                     other + " with the same bytes");
+          }
+        }
+        backups[of].push_back(path);
       }
     }
   }
@@ -218,6 +268,8 @@ const char* RuleName(Rule rule) {
       return "message";
     case Rule::kLeftover:
       return "leftover";
+    case Rule::kRerun:
+      return "rerun";
   }
   return "?";
 }

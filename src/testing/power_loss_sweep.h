@@ -20,7 +20,10 @@
 //  - kMessage: every message (event class and plain text) that a history
 //    held before and still holds after the clean run is in some history;
 //  - kLeftover: the working files left behind change nothing: each of the
-//    next runs gives the same files with them as without them.
+//    next runs gives the same files with them as without them;
+//  - kRerun: running the operation again (the first of the next runs)
+//    leaves none of the working files a cut left, and no two backups of
+//    one file (NAME.bak, NAME.bak1, ...) with the same bytes.
 //
 // Not thread safe.
 
@@ -51,7 +54,7 @@ struct PowerLossOptions {
   std::vector<Run> next_runs;
 };
 
-enum class Rule { kContent, kMessage, kLeftover };
+enum class Rule { kContent, kMessage, kLeftover, kRerun };
 const char* RuleName(Rule rule);
 
 struct PowerLossFailure {

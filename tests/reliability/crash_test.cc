@@ -8,8 +8,9 @@
 // hold its complete old or its complete new content (or a state the
 // operation reaches in one atomic step of its own, such as a history put
 // in order before a merge), and none may be missing. Working files a
-// killed run leaves beside the histories are no history and are allowed:
-// the next run replaces them. POSIX only (fork and kill).
+// killed run leaves beside the histories are no history and are allowed;
+// a run after it, to the end, leaves none of them and no second backup
+// with the bytes of the first. POSIX only (fork and kill).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +80,26 @@ bool IsWorkingFile(const std::string& name) {
   return ends(".tmp") || ends(".ttt");
 }
 
+// What a rerun must not leave: a working file, or two backups of one file
+// (NAME.bak, NAME.bak1, ...) with the same bytes. Empty when all is well.
+std::string LeftBehind(const FolderState& state) {
+  std::map<std::string, std::vector<std::string>> backups;  // of -> names
+  for (const auto& [name, file] : state) {
+    if (IsWorkingFile(name)) return name + " is left";
+    const size_t at = name.rfind(".bak");
+    if (at == std::string::npos ||
+        name.find_first_not_of("0123456789", at + 4) != std::string::npos) {
+      continue;
+    }
+    for (const std::string& other : backups[name.substr(0, at)]) {
+      if (state.at(other).bytes == file.bytes)
+        return name + " and " + other + " hold the same bytes";
+    }
+    backups[name.substr(0, at)].push_back(name);
+  }
+  return "";
+}
+
 class CrashTest : public ::testing::Test {
  protected:
   // Runs op on the fixture in dir_: once to completion, to learn the new
@@ -115,6 +137,11 @@ class CrashTest : public ::testing::Test {
       const std::string wrong = test::AsInOneOf(allowed, now);
       ASSERT_EQ("", wrong) << "trial " << trial << ", killed after " << us
                            << " us";
+      // Run again to the end, it leaves what one whole run leaves: none of
+      // the working files the kill left, and no second backup of a file.
+      ASSERT_EQ(0, RunChild(op, -1)) << "trial " << trial;
+      ASSERT_EQ("", LeftBehind(test::ReadFolder(dir_.path())))
+          << "trial " << trial << ", killed after " << us << " us";
     }
     // Most kills must land while the operation runs, or nothing was shown.
     EXPECT_GE(killed, kTrials / 10)

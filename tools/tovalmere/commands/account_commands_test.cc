@@ -758,5 +758,51 @@ TEST_F(AccountTest, WhatThisBuildLacksSaysSo) {
 
 #endif  // TOVALMERE_HAVE_SQLITE
 
+// --- private stays private -------------------------------------------------
+
+// An export of an account with a private history gives group and others
+// nothing that history denies them, in every format; renum into a new
+// number makes the new history as private as the one it comes from.
+TEST_F(AccountTest, PrivateHistoriesMakePrivateFiles) {
+  if (test::IsWindowsBuild()) {
+    GTEST_SKIP() << "Windows files take their folder's access rules";
+  }
+  namespace fsys = std::filesystem;
+  const auto kPrivate = fsys::perms::owner_read | fsys::perms::owner_write;
+  const auto kOthers = fsys::perms::group_all | fsys::perms::others_all;
+  fsys::permissions(account_ + "200", kPrivate);
+  std::vector<std::pair<std::string, std::string>> outs = {
+      {"json", dir_.path() + "json"}, {"csv", dir_.path() + "csv"}};
+#ifdef TOVALMERE_HAVE_SQLITE
+  outs.push_back({"sqlite", dir_.path() + "h.db"});
+#endif
+  for (const auto& [format, out] : outs) {
+    SCOPED_TRACE(format);
+    // Twice: made anew, then brought up to date over an earlier export
+    // that everyone could read.
+    for (int run = 0; run < 2; ++run) {
+      Run({"export", account_, out, "--format", format, "--codepage", "1251"},
+          0);
+      std::vector<fsys::path> files = {out};
+      if (fsys::is_directory(out)) {
+        files.clear();
+        for (const auto& e : fsys::directory_iterator(out)) {
+          files.push_back(e.path());
+        }
+      }
+      ASSERT_FALSE(files.empty());
+      for (const fsys::path& f : files) {
+        EXPECT_EQ(fsys::perms::none, fsys::status(f).permissions() & kOthers)
+            << f;
+        fsys::permissions(f, fsys::perms::group_read | fsys::perms::others_read,
+                          fsys::perm_options::add);
+      }
+    }
+  }
+  fsys::permissions(account_ + "100", kPrivate);
+  Run({"renum", account_ + "100", account_ + "555"}, 0);
+  EXPECT_EQ(kPrivate, fsys::status(account_ + "555").permissions());
+}
+
 }  // namespace
 }  // namespace tovalmere

@@ -13,6 +13,7 @@
 #include "account/account_progress.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
+#include "export/private_files.h"
 #include "cli/console.h"
 #include "account/history_walk.h"
 #include "cli/options.h"
@@ -153,6 +154,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   walk.codepage =
       ResolveCodePage(fs, o.codepage, paths, o.state, o.folder, console);
 
+  // Before the first file of the export is made.
+  KeepAsPrivateAs(paths);
   ExportTarget target;
   target.fs = fs;
   target.out = o.out;

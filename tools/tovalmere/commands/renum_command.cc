@@ -30,11 +30,14 @@ struct RenumOptions {
 // marker, which give the file its kind. The merge reads them as a record
 // cut short and leaves them out, so the result is the other file's events
 // alone, renumbered as into any history. Should the tool stop halfway,
-// this is a history still, and renum into it again works.
-Status CreateEmptyHistory(FileSystem* fs, const std::string& native) {
+// this is a history still, and renum into it again works. It is as private
+// as like, the history it is made from.
+Status CreateEmptyHistory(FileSystem* fs, const std::string& native,
+                          const std::string& like) {
   std::unique_ptr<RawFile> file;
   Status s = fs->Create(native, &file);
   if (!s.ok()) return s;
+  KeepFirstError(&s, file->SetModeLike(like));
   char marker[4];  // little-endian, as every int32 of the format
   for (int i = 0; i < 4; ++i) {
     marker[i] = static_cast<char>(static_cast<uint32_t>(kMarker) >> (8 * i));
@@ -93,7 +96,7 @@ int RunRenum(FileSystem* fs, const RenumOptions& o, Console* console) {
     return kExitFailed;
   }
   if (new_b) {
-    const Status s = CreateEmptyHistory(fs, native_b);
+    const Status s = CreateEmptyHistory(fs, native_b, NativePath(o.file_a));
     if (!s.ok()) {
       PrintError(console, o.file_b, "cannot be created: " + s.ToString());
       return kExitFailed;

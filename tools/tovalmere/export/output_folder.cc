@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "export/private_files.h"
 
 namespace tovalmere {
 
@@ -125,7 +126,11 @@ Status OutputFile::Create() { return working_.Create(); }
 
 Status OutputFile::Commit() {
   stream_.flush();
-  return working_.Commit();
+  // A file of an earlier export keeps its bits, less those a history of
+  // this one denies.
+  ReplaceOptions replace;
+  replace.deny_mode = DeniedBits();
+  return working_.Commit(replace);
 }
 
 void OutputFile::Discard() { working_.Discard(); }

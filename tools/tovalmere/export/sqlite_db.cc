@@ -81,8 +81,32 @@ std::string SqliteStatement::ColumnText(int i) const {
 
 SqliteDb::~SqliteDb() { Close(); }
 
+Status SqliteDb::OpenNew(FileSystem* fs, const std::string& path,
+                         const std::string& shown) {
+  std::unique_ptr<RawFile> made;
+  Status s = fs->Create(path, &made);
+  if (!s.ok()) return s;
+  // Closed for SQLite to open it (Windows shares no writing with an open
+  // working file); that it is still the file made is checked after.
+  FileIdentity ours, named;
+  s = made->Identity(&ours);
+  KeepFirstError(&s, made->Close());
+  if (s.ok()) s = Open(path, false, shown, SQLITE_OPEN_NOFOLLOW);
+  if (s.ok()) s = fs->Identity(path, &named);
+  if (s.ok() && ours != named) {
+    s = Status::Changed(shown, "taken by another program meanwhile");
+  }
+  if (!s.ok()) Close();
+  return s;
+}
+
 Status SqliteDb::Open(const std::string& path, bool read_only,
                       const std::string& shown) {
+  return Open(path, read_only, shown, 0);
+}
+
+Status SqliteDb::Open(const std::string& path, bool read_only,
+                      const std::string& shown, int more_flags) {
   // Counting the memory in use takes a lock that every allocation of every
   // connection shares; nothing here reads the count. This must come before
   // SQLite is first used, and later calls change nothing.
@@ -94,8 +118,9 @@ Status SqliteDb::Open(const std::string& path, bool read_only,
                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   // SQLite takes file names in UTF-8 on every system, as the file layer
   // does.
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 flags | more_flags | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc != SQLITE_OK) {
     Status s = Error(rc, "cannot be opened");
     Close();

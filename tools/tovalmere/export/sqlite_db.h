@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "util/status.h"
 
 struct sqlite3;
@@ -70,6 +71,11 @@ class SqliteDb {
   // created; else created when missing). shown names the database in messages.
   Status Open(const std::string& path, bool read_only,
               const std::string& shown);
+  // Makes path a new, empty database, never through what was under the
+  // name: the file layer makes the file (FileSystem::Create), and SQLite
+  // opens it without following a link, while it is still the file made.
+  Status OpenNew(FileSystem* fs, const std::string& path,
+                 const std::string& shown);
   Status Close();
   bool is_open() const { return db_ != nullptr; }
 
@@ -81,6 +87,8 @@ class SqliteDb {
   Status Error(int code, const std::string& doing) const;
 
  private:
+  Status Open(const std::string& path, bool read_only, const std::string& shown,
+              int more_flags);
   sqlite3* db_ = nullptr;
   std::string shown_;
 };

@@ -26,8 +26,8 @@ Status SqliteIndexBuilder::Start(FileSystem* fs, const std::string& path,
   fs_ = fs;
   path_ = path;
   shown_ = shown;
-  fs_->Remove(path_);
-  Status s = db_.Open(path_, false, shown_);
+  // One left by an export that was stopped is cleared on the way.
+  Status s = db_.OpenNew(fs_, path_, shown_);
   if (!s.ok()) return s;
   // Nobody else ever opens it, and a crash leaves only a file that the
   // next export removes: no journal, no syncs.

@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "export/export_schema.h"
 #include "export/output_folder.h"
+#include "export/private_files.h"
 #include "export/sqlite_db.h"
 #include "export/sqlite_index_builder.h"
 #include "text/ole_date.h"
@@ -63,10 +64,9 @@ class SqliteSink final : public ExportSink {
   }
 
   Status Open() {
-    if (fresh_) {
-      target_.fs->Remove(path_);  // one left by an export that was stopped
-    }
-    Status s = db_.Open(path_, false, target_.out);
+    // A fresh one left by an export that was stopped is cleared on the way.
+    Status s = fresh_ ? db_.OpenNew(target_.fs, path_, target_.out)
+                      : db_.Open(path_, false, target_.out);
     if (!s.ok()) return s;
     if (fresh_) {
       s = index_builder_.Start(target_.fs, native_ + ".index.tmp",
@@ -281,7 +281,18 @@ class SqliteSink final : public ExportSink {
     insert_.Finalize();
     index_.Finalize();
     KeepFirstError(&s, db_.Close());
-    if (!fresh_) return s;
+    if (!fresh_) {
+      // Brought up to date in place: it keeps its bits, less those a
+      // history of this export denies.
+      if (s.ok() && DeniedBits() != 0) {
+        std::unique_ptr<RawFile> file;
+        s = target_.fs->OpenExisting(native_, Access::kRead, Share::kReadWrite,
+                                     &file);
+        if (s.ok()) s = file->SetModeLike(native_, DeniedBits());
+        if (file) file->Close();
+      }
+      return s;
+    }
     if (s.ok()) s = SyncFile(path_);
     if (s.ok()) s = target_.fs->Replace(path_, native_);
     if (!s.ok()) target_.fs->Remove(path_);
