@@ -5,6 +5,7 @@
 #include "account/history_survey.h"
 
 #include <cmath>
+#include <memory>
 
 namespace tovalmere {
 
@@ -16,11 +17,15 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
                      StateGuesser* guesser, Survey* s, bool keep_times) {
   *s = Survey();
   file->Seek(0);
-  PieceReader reader(file);
-  HistoryPiece piece;
-  while (reader.Next(&piece)) {
-    switch (piece.type) {
-      case HistoryPiece::Type::kEvent:
+  WalkOptions stored;
+  stored.text = guesser != nullptr ? WalkOptions::Text::kStored
+                                   : WalkOptions::Text::kNone;
+  std::unique_ptr<HistoryWalk> walk;
+  HistoryWalk::Over(file, has_contact, contact, stored, &walk);
+  WalkPiece piece;
+  while (walk->Next(&piece)) {
+    switch (piece.kind) {
+      case WalkPiece::Kind::kEvent:
         // A time that is no number stands nowhere in the order: a rewrite
         // gives it one.
         if (!std::isfinite(piece.order_time) ||
@@ -30,22 +35,20 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
         if (s->events == 0) s->first_time = piece.order_time;
         s->last_time = piece.order_time;
         ++s->events;
-        if (has_contact && !s->owner_known &&
-            piece.event.SenderUin != contact) {
+        if (has_contact && !s->owner_known && piece.sender != contact) {
           s->owner_known = true;
-          s->owner = piece.event.SenderUin;
+          s->owner = piece.sender;
         }
-        if (guesser != nullptr)
-          guesser->AddText(piece.event.SenderUin, piece.text);
-        if (keep_times) s->times.push_back(+piece.event.Time);
+        if (guesser != nullptr) guesser->AddText(piece.sender, piece.text);
+        if (keep_times) s->times.push_back(piece.time);
         break;
-      case HistoryPiece::Type::kDamage:
+      case WalkPiece::Kind::kDamaged:
         s->damaged_bytes += piece.length;
         ++s->damaged_stretches;
         if (s->stretches.size() < kStretchesKept)
           s->stretches.emplace_back(piece.offset, piece.length);
         break;
-      case HistoryPiece::Type::kCutShort:
+      case WalkPiece::Kind::kCutShort:
         s->cut_short = true;
         s->tail = piece;
         break;
@@ -56,12 +59,14 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
 
 bool FindOwner(BufferedReader* file, int32_t contact, int32_t* owner) {
   file->Seek(0);
-  PieceReader reader(file);
-  HistoryPiece piece;
-  while (reader.Next(&piece)) {
-    if (piece.type == HistoryPiece::Type::kEvent &&
-        piece.event.SenderUin != contact) {
-      *owner = piece.event.SenderUin;
+  WalkOptions no_text;
+  no_text.text = WalkOptions::Text::kNone;
+  std::unique_ptr<HistoryWalk> walk;
+  HistoryWalk::Over(file, true, contact, no_text, &walk);
+  WalkPiece piece;
+  while (walk->Next(&piece)) {
+    if (piece.kind == WalkPiece::Kind::kEvent && piece.sender != contact) {
+      *owner = piece.sender;
       return file->status().ok();
     }
   }

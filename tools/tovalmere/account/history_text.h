@@ -2,7 +2,7 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// A record's stored text as a person reads it.
+// A person's text as a record stores it.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
 #define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
@@ -11,12 +11,6 @@
 #include <string>
 
 namespace tovalmere {
-
-// Unscrambles stored with the record's SenderUin as the key, starting from
-// state, and converts the bytes from codepage into UTF-8. False for a code
-// page that cannot be read.
-bool ReadableText(const std::string& stored, int32_t key, uint8_t state,
-                  int codepage, std::string* utf8);
 
 // Converts UTF-8 text into codepage as the library stores it. *lossy counts
 // the characters the code page has no exact byte for (stored as a best fit
