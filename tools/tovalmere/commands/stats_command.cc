@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "account/account_folder.h"
-#include "account/account_progress.h"
-#include "commands/commands.h"
+#include "account/account_run.h"
 #include "cli/console.h"
-#include "export/output_folder.h"
-#include "account/history_walk.h"
-#include "text/ole_date.h"
 #include "cli/options.h"
-#include "stats/activity.h"
-#include "stats/activity_svg.h"
+#include "commands/commands.h"
+#include "export/html/activity_chart.h"
+#include "export/output_folder.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 
@@ -40,6 +37,20 @@ struct StatsOptions {
   bool has_contact = false;
   int32_t contact = 0;
 };
+
+struct ContactActivity {
+  std::string file;
+  int32_t contact = 0;
+  ContactTally tally;
+};
+
+// The rows of a contact's months: each month in order, then the messages
+// whose time is no date under "none".
+template <typename Row>
+void ForEachMonth(const ContactTally& t, const Row& row) {
+  for (const auto& m : t.months) row(MonthText(m.first), m.second);
+  if (t.undated.messages() > 0) row(std::string("none"), t.undated);
+}
 
 std::string TimeOrEmpty(const Tally& t, double time) {
   std::string text;
@@ -76,20 +87,21 @@ void WriteStats(StatsFormat format,
       *out << "contact      month         in      out       bytes  first       "
               "         last\n";
       for (const ContactActivity& c : contacts) {
-        for (const auto& m : c.months) TextRow(out, c.file, m.first, m.second);
-        TextRow(out, c.file, "all", c.total);
+        ForEachMonth(c.tally, [&](const std::string& month, const Tally& t) {
+          TextRow(out, c.file, month, t);
+        });
+        TextRow(out, c.file, "all", c.tally.all);
       }
       TextRow(out, "all", "all", all);
       break;
     case StatsFormat::kCsv:
       *out << "contact,month,in,out,bytes,first,last\n";
       for (const ContactActivity& c : contacts) {
-        for (const auto& m : c.months) {
-          const Tally& t = m.second;
-          *out << c.file << ',' << m.first << ',' << t.in << ',' << t.out << ','
+        ForEachMonth(c.tally, [&](const std::string& month, const Tally& t) {
+          *out << c.file << ',' << month << ',' << t.in << ',' << t.out << ','
                << t.bytes << ',' << TimeOrEmpty(t, t.first) << ','
                << TimeOrEmpty(t, t.last) << '\n';
-        }
+        });
       }
       break;
     case StatsFormat::kJson: {
@@ -99,14 +111,14 @@ void WriteStats(StatsFormat format,
         Json one;
         one["contact"] = c.contact;
         one["file"] = c.file;
-        AddTally(c.total, &one);
+        AddTally(c.tally.all, &one);
         Json months = Json::array();
-        for (const auto& m : c.months) {
+        ForEachMonth(c.tally, [&](const std::string& key, const Tally& t) {
           Json month;
-          month["month"] = m.first;
-          AddTally(m.second, &month);
+          month["month"] = key;
+          AddTally(t, &month);
           months.push_back(month);
-        }
+        });
         one["months"] = months;
         list.push_back(one);
       }
@@ -120,65 +132,66 @@ void WriteStats(StatsFormat format,
   }
 }
 
-int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
-  std::vector<AccountEntry> entries;
-  Status s =
-      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
-  if (!s.ok()) {
-    PrintError(console, "", s.ToString());
-    return kExitFailed;
-  }
-  int64_t total_bytes = 0;
-  for (const AccountEntry& e : entries) total_bytes += e.size;
+// Keeps each contact's tally; stats reads no texts.
+class StatsVisitor final : public AccountVisitor {
+ public:
+  StatsVisitor(AccountRun* run, Console* console)
+      : run_(run), console_(console) {}
 
   std::vector<ContactActivity> contacts;
-  Tally all;
-  std::map<std::string, Tally> all_months;
   bool failed = false;
-  {
-    AccountProgress progress(console, "counted", entries.size(), total_bytes);
-    int64_t before = 0;
-    WalkOptions options;
-    options.text = WalkOptions::Text::kNone;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const AccountEntry& e = entries[i];
-      progress.Update(i, before);
-      before += e.size;
-      HistoryKind kind;
-      std::string why;
-      std::unique_ptr<HistoryWalk> walk;
-      s = HistoryWalk::Open(fs, e.native_path, true, e.contact, options, &kind,
-                            &why, &walk);
-      if (!s.ok()) {
-        progress.Clear();
-        PrintError(console, e.path, "cannot be read: " + s.ToString());
-        failed = true;
-        continue;
-      }
-      if (!walk) continue;  // no history, or a protected one: nothing to count
-      ContactActivity c;
-      c.file = e.name;
-      c.contact = e.contact;
-      WalkPiece piece;
-      while (walk->Next(&piece)) {
-        if (piece.kind != WalkPiece::Kind::kEvent) continue;
-        const std::string month = MonthOf(piece.order_time);
-        c.months[month].Add(piece.incoming, piece.stored_bytes,
-                            piece.order_time);
-      }
-      if (!walk->status().ok()) {
-        progress.Clear();
-        PrintError(console, e.path,
-                   "reading failed part-way: " + walk->status().ToString());
-        failed = true;
-      }
-      for (const auto& m : c.months) {
-        c.total.Merge(m.second);
-        all_months[m.first].Merge(m.second);
-      }
-      all.Merge(c.total);
-      contacts.push_back(std::move(c));
+
+  WalkOptions::Text TextForm() const override {
+    return WalkOptions::Text::kNone;
+  }
+  Status Unread(const AccountEntry& e, const Status& opened, HistoryKind,
+                const std::string&) override {
+    // No history, or a protected one: nothing to count.
+    if (opened.ok()) return Status::OK();
+    run_->progress()->Clear();
+    PrintError(console_, e.path, "cannot be read: " + opened.ToString());
+    failed = true;
+    return Status::OK();
+  }
+  Status Begin(const AccountEntry&) override { return Status::OK(); }
+  Status Piece(const WalkPiece&) override { return Status::OK(); }
+  Status End(const AccountEntry& e, const Status& read,
+             const ContactTally& tally) override {
+    if (!read.ok()) {
+      run_->progress()->Clear();
+      PrintError(console_, e.path, "reading failed part-way: " + read.ToString());
+      failed = true;
     }
+    ContactActivity c;
+    c.file = e.name;
+    c.contact = e.contact;
+    c.tally = tally;
+    contacts.push_back(std::move(c));
+    return Status::OK();
+  }
+
+ private:
+  AccountRun* run_;
+  Console* console_;
+};
+
+int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
+  AccountRequest request;
+  request.folder = o.folder;
+  request.has_contact = o.has_contact;
+  request.contact = o.contact;
+  request.texts = false;
+  request.doing = "counted";
+  AccountRun run;
+  if (!run.Open(fs, request, console)) return kExitFailed;
+  StatsVisitor visitor(&run, console);
+  run.Walk(&visitor);
+  const std::vector<ContactActivity>& contacts = visitor.contacts;
+  Tally all;
+  MonthTallies all_months;
+  for (const ContactActivity& c : contacts) {
+    all.Merge(c.tally.all);
+    for (const auto& m : c.tally.months) all_months[m.first].Merge(m.second);
   }
   WriteStats(o.format, contacts, all, console->out);
   console->out->flush();
@@ -190,9 +203,9 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
              ? "contact " + std::to_string(static_cast<uint32_t>(o.contact))
              : o.folder);
     OutputFile file(fs, NativePath(o.svg));
-    s = file.Create();
+    Status s = file.Create();
     if (s.ok()) {
-      *file.stream() << ActivitySvg(all_months, title);
+      *file.stream() << StandaloneActivitySvg(all_months, title);
       s = file.Commit();
     }
     if (!s.ok()) {
@@ -200,7 +213,7 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
       return kExitFailed;
     }
   }
-  return failed ? kExitFailed : kExitOk;
+  return visitor.failed ? kExitFailed : kExitOk;
 }
 
 }  // namespace

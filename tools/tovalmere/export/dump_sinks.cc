@@ -32,11 +32,11 @@ class DumpSink final : public ExportSink {
     return file_->status();
   }
 
-  Status EndContact(const ExportSummary& summary) override {
+  Status EndContact(const Status& read, const ContactTally&) override {
     writer_->End();
     writer_.reset();
     Status s;
-    if (summary.status.ok()) {
+    if (read.ok()) {
       s = file_->Commit();
     } else {
       file_->Discard();
