@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "account/account_folder.h"
-#include "account/account_progress.h"
+#include "account/progress_line.h"
 #include "account/contact_tally.h"
 #include "account/history_walk.h"
 #include "cli/command.h"
