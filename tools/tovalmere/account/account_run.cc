@@ -55,9 +55,8 @@ Status AccountRun::Walk(AccountVisitor* visitor) {
     HistoryKind kind = HistoryKind::kNotHistory;
     std::string why;
     std::unique_ptr<HistoryWalk> walk;
-    const Status opened = HistoryWalk::Open(fs_, e.native_path, true,
-                                            e.contact, options, &kind, &why,
-                                            &walk);
+    const Status opened = HistoryWalk::Open(fs_, e.native_path, true, e.contact,
+                                            options, &kind, &why, &walk);
     if (!opened.ok() || walk == nullptr) {
       s = visitor->Unread(e, opened, kind, why);
     } else {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "account/account_folder.h"
-#include "account/progress_line.h"
 #include "account/contact_tally.h"
 #include "account/history_walk.h"
+#include "account/progress_line.h"
 #include "cli/command.h"
 #include "history/scramble.h"
 #include "platform/file_system.h"
@@ -33,8 +33,8 @@ namespace tovalmere {
 struct AccountRequest {
   std::string folder;  // as typed (UTF-8)
   bool has_contact = false;
-  int32_t contact = 0;   // with has_contact: that contact's history alone
-  bool texts = true;     // false: texts are not read, no code page chosen
+  int32_t contact = 0;  // with has_contact: that contact's history alone
+  bool texts = true;    // false: texts are not read, no code page chosen
   CodePageChoice codepage;
   uint8_t state = kScrambleInitialState;
   // A folder with no history is a failure, said before the code page is

@@ -99,9 +99,8 @@ class TextWriter final : public DumpWriter {
       << (!r.direction_known ? "?  "
           : r.incoming       ? "in "
                              : "out")
-      << ' ' << r.sender << " [" << int{r.event_class} << '/'
-      << int{r.msg_type} << "] "
-      << ShowText(r.text) << '\n';
+      << ' ' << r.sender << " [" << int{r.event_class} << '/' << int{r.msg_type}
+      << "] " << ShowText(r.text) << '\n';
   }
 
  private:
@@ -170,8 +169,8 @@ class CsvWriter final : public DumpWriter {
     if (r.has_event) {
       o << TimeText(r) << ',' << NumberText(r.time) << ',' << FittedText(r)
         << ',' << DirectionText(r) << ',' << r.sender << ','
-        << int{r.event_class} << ',' << int{r.msg_type} << ','
-        << r.text_length << ',' << CsvField(r.text);
+        << int{r.event_class} << ',' << int{r.msg_type} << ',' << r.text_length
+        << ',' << CsvField(r.text);
     } else {
       o << ",,,,,,,,";
     }

@@ -43,8 +43,8 @@ std::string Dumped(const std::string& name, const std::string& bytes,
   options.codepage = 1251;
   options.state = state;
   int32_t contact = 0;
-  const bool has_contact = name.find_first_not_of("0123456789") ==
-                           std::string::npos;
+  const bool has_contact =
+      name.find_first_not_of("0123456789") == std::string::npos;
   if (has_contact) contact = std::stoi(name);
   HistoryKind kind;
   std::string why;
@@ -67,8 +67,9 @@ std::string Dumped(const std::string& name, const std::string& bytes,
 TEST(DumpWriterTest, EveryPieceInEveryForm) {
   const std::string bytes =
       test::HistoryBytes({Message(123, 39512.5, kPrivet1251),
-                          Message(77, 39512.75, "one\r\ntwo\nthree\x1B[2J, "
-                                                "\"four\""),
+                          Message(77, 39512.75,
+                                  "one\r\ntwo\nthree\x1B[2J, "
+                                  "\"four\""),
                           Message(77, 1e300, "")}) +
       "junk";
   const struct {

@@ -69,8 +69,7 @@ class ExportVisitor final : public AccountVisitor {
     if (!read.ok()) {
       run_->progress()->Clear();
       PrintError(console_, entry.path,
-                 "reading failed part-way (" + read.ToString() +
-                     "); left out");
+                 "reading failed part-way (" + read.ToString() + "); left out");
       ++totals_.failed;
       return Status::OK();
     }
@@ -83,8 +82,7 @@ class ExportVisitor final : public AccountVisitor {
       out << entry.path << ": exported with ";
       if (tally.damaged_stretches > 0) {
         out << Plural(tally.damaged_bytes, "damaged byte", "damaged bytes")
-            << " in "
-            << Plural(tally.damaged_stretches, "stretch", "stretches")
+            << " in " << Plural(tally.damaged_stretches, "stretch", "stretches")
             << " marked" << (tally.cut_short ? " and " : "");
       }
       if (tally.cut_short) out << "its cut-short last record marked";

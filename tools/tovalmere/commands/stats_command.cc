@@ -58,7 +58,8 @@ class StatsVisitor final : public AccountVisitor {
              const ContactTally& tally) override {
     if (!read.ok()) {
       run_->progress()->Clear();
-      PrintError(console_, e.path, "reading failed part-way: " + read.ToString());
+      PrintError(console_, e.path,
+                 "reading failed part-way: " + read.ToString());
       failed = true;
     }
     ContactActivity c;

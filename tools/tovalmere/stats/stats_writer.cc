@@ -105,5 +105,4 @@ void WriteStats(StatsFormat format,
   }
 }
 
-
 }  // namespace tovalmere

@@ -108,8 +108,7 @@ std::string StandaloneActivitySvg(const MonthTallies& months,
   // Every month from the first to the last, the quiet ones too.
   std::vector<std::pair<std::string, Tally>> bars;
   if (!months.empty()) {
-    for (MonthKey m = months.begin()->first; m <= months.rbegin()->first;
-         ++m) {
+    for (MonthKey m = months.begin()->first; m <= months.rbegin()->first; ++m) {
       const auto it = months.find(m);
       bars.emplace_back(MonthText(m),
                         it == months.end() ? Tally() : it->second);
@@ -170,8 +169,8 @@ std::string StandaloneActivitySvg(const MonthTallies& months,
     if (t.out > 0) {
       svg += "<rect x=\"" + Fixed(x) + "\" y=\"" + Fixed(y_of(t.messages())) +
              "\" width=\"" + Fixed(w) + "\" height=\"" +
-             Fixed(y_of(t.in) - y_of(t.messages())) + "\" fill=\"" + kOutColour +
-             "\">" + tip + "</rect>";
+             Fixed(y_of(t.in) - y_of(t.messages())) + "\" fill=\"" +
+             kOutColour + "\">" + tip + "</rect>";
     }
     // The year under its January, and under the first bar.
     if (i == 0 || bars[i].first.compare(5, 2, "01") == 0) {
