@@ -2,7 +2,7 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "account/history_text.h"
+#include "text/history_text.h"
 
 #include "codepage/codepage.h"
 #include "codepage/codepage_decode.h"

@@ -4,8 +4,8 @@
 //
 // A person's text as a record stores it.
 
-#ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
-#define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
+#ifndef TOVALMERE_TOOLS_TOVALMERE_TEXT_HISTORY_TEXT_H_
+#define TOVALMERE_TOOLS_TOVALMERE_TEXT_HISTORY_TEXT_H_
 
 #include <cstdint>
 #include <string>
@@ -20,4 +20,4 @@ bool TextToCodePage(const std::string& utf8, int codepage, std::string* bytes,
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
+#endif  // TOVALMERE_TOOLS_TOVALMERE_TEXT_HISTORY_TEXT_H_
