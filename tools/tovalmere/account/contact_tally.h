@@ -27,7 +27,8 @@ using MonthKey = int32_t;
 inline MonthKey MonthKeyOf(int year, int month) {
   return year * 12 + month - 1;
 }
-inline int YearOf(MonthKey key) { return key / 12; }
+// -1 for -1, the month of what comes before the first date.
+inline int YearOf(MonthKey key) { return key < 0 ? -1 : key / 12; }
 // False for a time that is no date.
 bool MonthOfTime(double time, MonthKey* key);
 // "YYYY-MM".
