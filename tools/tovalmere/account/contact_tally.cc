@@ -24,10 +24,15 @@ std::string MonthText(MonthKey key) {
 }
 
 void Tally::Add(bool incoming, int64_t text_bytes, double time) {
+  OleDateParts p;
+  Count(incoming, text_bytes, time, SplitOleDate(time, &p));
+}
+
+void Tally::Count(bool incoming, int64_t text_bytes, double time,
+                  bool is_date) {
   ++(incoming ? in : out);
   bytes += text_bytes;
-  OleDateParts p;
-  if (!SplitOleDate(time, &p)) return;
+  if (!is_date) return;
   if (!dated || time < first) first = time;
   if (!dated || time > last) last = time;
   dated = true;
@@ -51,13 +56,13 @@ void ContactTally::Add(const WalkPiece& p) {
       if (before == 0) first_in_file = p.order_time;
       if (before > 0 && p.order_time < last_in_file) ++order_breaks;
       last_in_file = p.order_time;
-      all.Add(p.incoming, p.stored_bytes, p.order_time);
-      MonthKey month;
-      if (MonthOfTime(p.order_time, &month)) {
-        months[month].Add(p.incoming, p.stored_bytes, p.order_time);
-      } else {
-        undated.Add(p.incoming, p.stored_bytes, p.order_time);
-      }
+      // The date worked out once: an export counts every message.
+      OleDateParts date;
+      const bool is_date = SplitOleDate(p.order_time, &date);
+      all.Count(p.incoming, p.stored_bytes, p.order_time, is_date);
+      Tally& part =
+          is_date ? months[MonthKeyOf(date.year, date.month)] : undated;
+      part.Count(p.incoming, p.stored_bytes, p.order_time, is_date);
       if (!owner_known && !p.incoming) {
         owner_known = true;
         owner = p.sender;

@@ -46,6 +46,8 @@ struct Tally {
   int64_t messages() const { return in + out; }
   // Counts one message; a time that is no date is not a first or last one.
   void Add(bool incoming, int64_t text_bytes, double time);
+  // The same, told whether time is a date.
+  void Count(bool incoming, int64_t text_bytes, double time, bool dated);
   // Adds another tally of later or earlier messages.
   void Merge(const Tally& other);
 };
