@@ -165,9 +165,18 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
 
 namespace {
 
+// "sqlite (default), html, json or csv".
+std::string FormatHelp() {
+  const std::vector<std::string> names = ExportFormatNames();
+  std::string help = names[0] + " (default)";
+  for (size_t i = 1; i < names.size(); ++i)
+    help += (i + 1 < names.size() ? ", " : " or ") + names[i];
+  return help;
+}
+
 struct ExportLine {
   ExportOptions options;
-  std::string format = "sqlite";
+  std::string format = ExportFormatNames()[0];
   StateChoice state;
   bool state_given = false;
 };
@@ -215,10 +224,9 @@ CommandRun AddExportCommand(CLI::App* command) {
                    "the database file (sqlite) or folder (the others)")
       ->required();
   command
-      ->add_option("--format", line->format,
-                   "sqlite (default), html, json or csv")
+      ->add_option("--format", line->format, FormatHelp())
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"sqlite", "html", "json", "csv"}));
+      ->check(CLI::IsMember(ExportFormatNames()));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given);
