@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "account/contact_tally.h"
+
 namespace tovalmere {
 
 namespace {
@@ -22,38 +24,41 @@ Status SurveyHistory(BufferedReader* file, bool has_contact, int32_t contact,
                                    : WalkOptions::Text::kNone;
   std::unique_ptr<HistoryWalk> walk;
   HistoryWalk::Over(file, has_contact, contact, stored, &walk);
+  ContactTally tally;
+  double last = 0;  // the order time of the event before
   WalkPiece piece;
   while (walk->Next(&piece)) {
+    tally.Add(piece);
     switch (piece.kind) {
       case WalkPiece::Kind::kEvent:
         // A time that is no number stands nowhere in the order: a rewrite
         // gives it one.
         if (!std::isfinite(piece.order_time) ||
-            (s->events > 0 && piece.order_time < s->last_time)) {
+            (tally.messages() > 1 && piece.order_time < last)) {
           ++s->order_breaks;
         }
-        if (s->events == 0) s->first_time = piece.order_time;
-        s->last_time = piece.order_time;
-        ++s->events;
-        if (has_contact && !s->owner_known && piece.sender != contact) {
-          s->owner_known = true;
-          s->owner = piece.sender;
-        }
+        last = piece.order_time;
         if (guesser != nullptr) guesser->AddText(piece.sender, piece.text);
         if (keep_times) s->times.push_back(piece.time);
         break;
       case WalkPiece::Kind::kDamaged:
-        s->damaged_bytes += piece.length;
-        ++s->damaged_stretches;
         if (s->stretches.size() < kStretchesKept)
           s->stretches.emplace_back(piece.offset, piece.length);
         break;
       case WalkPiece::Kind::kCutShort:
-        s->cut_short = true;
         s->tail = piece;
         break;
     }
   }
+  // The figures the account's commands count too, as they count them.
+  s->events = tally.messages();
+  s->first_time = tally.first_in_file;
+  s->last_time = tally.last_in_file;
+  s->owner_known = has_contact && tally.owner_known;
+  s->owner = s->owner_known ? tally.owner : 0;
+  s->damaged_bytes = tally.damaged_bytes;
+  s->damaged_stretches = tally.damaged_stretches;
+  s->cut_short = tally.cut_short;
   return file->status();
 }
 
