@@ -13,7 +13,6 @@
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "cli/console.h"
-#include "history/scramble.h"
 #include "cli/options.h"
 #include "search/search_db.h"
 #include "search/search_scan.h"
