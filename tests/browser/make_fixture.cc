@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "history/scramble.h"
-#include "account/history_text.h"
+#include "text/history_text.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {

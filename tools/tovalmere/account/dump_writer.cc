@@ -7,26 +7,47 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "account/history_text.h"
 #include "text/ole_date.h"
 
 namespace tovalmere {
 
 namespace {
 
-using Type = HistoryPiece::Type;
+using Type = WalkPiece::Kind;
 using Json = nlohmann::ordered_json;
 
 const char* TypeName(Type type) {
   switch (type) {
     case Type::kEvent:
       return "event";
-    case Type::kDamage:
+    case Type::kDamaged:
       return "damaged";
     case Type::kCutShort:
       return "cut_short";
   }
   return "event";
+}
+
+// The stored time as a date; empty when it is no date.
+std::string TimeText(const WalkPiece& p) {
+  std::string text;
+  if (!FormatOleDate(p.time, &text)) text.clear();
+  return text;
+}
+
+// An untimed event's fitted time; empty for the others.
+std::string FittedText(const WalkPiece& p) {
+  std::string text;
+  if (p.kind != Type::kEvent || !p.untimed ||
+      !FormatOleDate(p.order_time, &text)) {
+    text.clear();
+  }
+  return text;
+}
+
+// "in", "out", or empty when the file name is no contact number.
+std::string DirectionText(const WalkPiece& p) {
+  return !p.direction_known ? "" : p.incoming ? "in" : "out";
 }
 
 // The shortest text that reads back as the same double.
@@ -56,14 +77,14 @@ class TextWriter final : public DumpWriter {
  public:
   explicit TextWriter(std::ostream* out) : out_(out) {}
 
-  void Write(const DumpRecord& r) override {
+  void Write(const WalkPiece& r) override {
     std::ostream& o = *out_;
-    if (r.type == Type::kDamage) {
+    if (r.kind == Type::kDamaged) {
       o << "--- " << r.length << " damaged byte" << (r.length == 1 ? "" : "s")
         << " at offset " << r.offset << ", no record there ---\n";
       return;
     }
-    if (r.type == Type::kCutShort) {
+    if (r.kind == Type::kCutShort) {
       o << "--- record at offset " << r.offset
         << " cut short by the end of the file: " << r.length << " of ";
       if (r.has_event) {
@@ -73,34 +94,34 @@ class TextWriter final : public DumpWriter {
         return;
       }
     }
-    o << (r.time.empty() ? "(time " + NumberText(r.time_value) + ")" : r.time)
-      << ' '
-      << (r.direction.empty()   ? "?  "
-          : r.direction == "in" ? "in "
-                                : "out")
-      << ' ' << r.sender << " [" << r.event_class << '/' << r.msg_type << "] "
-      << ShowText(r.text) << '\n';
+    const std::string time = TimeText(r);
+    o << (time.empty() ? "(time " + NumberText(r.time) + ")" : time) << ' '
+      << (!r.direction_known ? "?  "
+          : r.incoming       ? "in "
+                             : "out")
+      << ' ' << r.sender << " [" << int{r.event_class} << '/' << int{r.msg_type}
+      << "] " << ShowText(r.text) << '\n';
   }
 
  private:
   std::ostream* out_;
 };
 
-Json ToJson(const DumpRecord& r) {
+Json ToJson(const WalkPiece& r) {
   Json j;
-  j["type"] = TypeName(r.type);
+  j["type"] = TypeName(r.kind);
   j["offset"] = r.offset;
   j["length"] = r.length;
   const Json null;
-  j["time"] = r.has_event && !r.time.empty() ? Json(r.time) : null;
-  j["time_value"] = r.has_event ? Json(r.time_value) : null;
-  j["fitted_time"] =
-      r.has_event && !r.fitted_time.empty() ? Json(r.fitted_time) : null;
-  j["direction"] =
-      r.has_event && !r.direction.empty() ? Json(r.direction) : null;
+  const std::string time = TimeText(r), fitted = FittedText(r),
+                    direction = DirectionText(r);
+  j["time"] = r.has_event && !time.empty() ? Json(time) : null;
+  j["time_value"] = r.has_event ? Json(r.time) : null;
+  j["fitted_time"] = r.has_event && !fitted.empty() ? Json(fitted) : null;
+  j["direction"] = r.has_event && !direction.empty() ? Json(direction) : null;
   j["sender"] = r.has_event ? Json(r.sender) : null;
-  j["class"] = r.has_event ? Json(r.event_class) : null;
-  j["msg_type"] = r.has_event ? Json(r.msg_type) : null;
+  j["class"] = r.has_event ? Json(int{r.event_class}) : null;
+  j["msg_type"] = r.has_event ? Json(int{r.msg_type}) : null;
   j["text_length"] = r.has_event ? Json(r.text_length) : null;
   j["text"] = r.has_event ? Json(r.text) : null;
   return j;
@@ -110,7 +131,7 @@ class JsonWriter final : public DumpWriter {
  public:
   explicit JsonWriter(std::ostream* out) : out_(out) {}
   void Begin() override { *out_ << '['; }
-  void Write(const DumpRecord& r) override {
+  void Write(const WalkPiece& r) override {
     // One record a line: the array streams, whatever the file's size.
     *out_ << (first_ ? "\n" : ",\n")
           << ToJson(r).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -142,13 +163,14 @@ class CsvWriter final : public DumpWriter {
              "class,"
              "msg_type,text_length,text\n";
   }
-  void Write(const DumpRecord& r) override {
+  void Write(const WalkPiece& r) override {
     std::ostream& o = *out_;
-    o << TypeName(r.type) << ',' << r.offset << ',' << r.length << ',';
+    o << TypeName(r.kind) << ',' << r.offset << ',' << r.length << ',';
     if (r.has_event) {
-      o << r.time << ',' << NumberText(r.time_value) << ',' << r.fitted_time
-        << ',' << r.direction << ',' << r.sender << ',' << r.event_class << ','
-        << r.msg_type << ',' << r.text_length << ',' << CsvField(r.text);
+      o << TimeText(r) << ',' << NumberText(r.time) << ',' << FittedText(r)
+        << ',' << DirectionText(r) << ',' << r.sender << ','
+        << int{r.event_class} << ',' << int{r.msg_type} << ',' << r.text_length
+        << ',' << CsvField(r.text);
     } else {
       o << ",,,,,,,,";
     }
@@ -160,33 +182,6 @@ class CsvWriter final : public DumpWriter {
 };
 
 }  // namespace
-
-DumpRecord MakeDumpRecord(const HistoryPiece& piece,
-                          const DumpContext& context) {
-  DumpRecord r;
-  r.type = piece.type;
-  r.offset = piece.offset;
-  r.length = piece.length;
-  r.has_event = piece.type == Type::kEvent ||
-                (piece.type == Type::kCutShort && piece.head_complete);
-  if (!r.has_event) return r;
-  const THistEvent& e = piece.event;
-  r.time_value = e.Time;
-  if (!FormatOleDate(e.Time, &r.time)) r.time.clear();
-  if (piece.type == Type::kEvent && MsgTypeOf(e) == kMsgUntimed &&
-      !FormatOleDate(piece.order_time, &r.fitted_time)) {
-    r.fitted_time.clear();
-  }
-  if (context.has_contact)
-    r.direction = e.SenderUin == context.contact ? "in" : "out";
-  r.sender = e.SenderUin;
-  r.event_class = e.EventClass;
-  r.msg_type = MsgTypeOf(e);
-  r.text_length = e.TextLen;
-  ReadableText(piece.text, e.SenderUin, context.state, context.codepage,
-               &r.text);
-  return r;
-}
 
 std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format,
                                           std::ostream* out) {

@@ -29,47 +29,19 @@
 #include <ostream>
 #include <string>
 
-#include "account/piece_reader.h"
+#include "account/history_walk.h"
 
 namespace tovalmere {
 
 enum class DumpFormat { kText, kJson, kCsv };
 
-struct DumpRecord {
-  HistoryPiece::Type type = HistoryPiece::Type::kEvent;
-  int64_t offset = 0;
-  int64_t length = 0;
-  // The fields of the fixed part: for events and cut-short records whose
-  // fixed part is whole.
-  bool has_event = false;
-  std::string time;  // empty when the stored time is no date
-  double time_value = 0;
-  std::string fitted_time;  // untimed events only
-  std::string direction;    // "in", "out", or empty when unknown
-  int32_t sender = 0;
-  int event_class = 0;
-  int msg_type = 0;
-  int32_t text_length = 0;
-  std::string text;  // UTF-8
-};
-
-// How the records of one file are made: the contact number its name gives
-// (has_contact false when the name is no number), and how texts are read.
-struct DumpContext {
-  bool has_contact = false;
-  int32_t contact = 0;
-  uint8_t state = 0;
-  int codepage = 0;
-};
-
-DumpRecord MakeDumpRecord(const HistoryPiece& piece,
-                          const DumpContext& context);
-
+// A writer only formats: the pieces come from a HistoryWalk that reads
+// texts as WalkOptions::Text::kUtf8.
 class DumpWriter {
  public:
   virtual ~DumpWriter() = default;
   virtual void Begin() {}
-  virtual void Write(const DumpRecord& record) = 0;
+  virtual void Write(const WalkPiece& piece) = 0;
   virtual void End() {}
 };
 

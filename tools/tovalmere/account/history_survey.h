@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "account/piece_reader.h"
+#include "account/history_walk.h"
 #include "platform/buffered_file.h"
 #include "text/state_guess.h"
 #include "util/status.h"
@@ -33,7 +33,7 @@ struct Survey {
   // Where the damaged stretches lie: offset and length, the first few.
   std::vector<std::pair<int64_t, int64_t>> stretches;
   bool cut_short = false;
-  HistoryPiece tail;          // the cut-short record, when there is one
+  WalkPiece tail;             // the cut-short record, when there is one
   std::vector<double> times;  // stored times of the events, when asked for
 };
 

@@ -18,7 +18,8 @@ namespace tovalmere {
 // The reader tells of a left-out stretch before the event after it; the
 // stretches wait here for their turn.
 struct HistoryWalk::Rep final : public Reporter {
-  std::unique_ptr<BufferedReader> file;
+  std::unique_ptr<BufferedReader> owned;  // when the walk opened the file
+  BufferedReader* file = nullptr;
   std::unique_ptr<EventReader> reader;
   std::deque<WalkPiece> pending;
   bool has_contact = false;
@@ -61,6 +62,9 @@ struct HistoryWalk::Rep final : public Reporter {
     switch (options.text) {
       case WalkOptions::Text::kNone:
         break;
+      case WalkOptions::Text::kStored:
+        out->text.assign(text, n);
+        break;
       case WalkOptions::Text::kCodePage:
         out->text.assign(text, n);
         if (n > 0) UnscrambleText(&out->text[0], n, e.SenderUin, options.state);
@@ -77,28 +81,10 @@ struct HistoryWalk::Rep final : public Reporter {
 HistoryWalk::HistoryWalk(std::unique_ptr<Rep> rep) : rep_(std::move(rep)) {}
 HistoryWalk::~HistoryWalk() = default;
 
-Status HistoryWalk::Open(FileSystem* fs, const std::string& native_path,
-                         bool has_contact, int32_t contact,
-                         const WalkOptions& options, HistoryKind* kind,
-                         std::string* why, std::unique_ptr<HistoryWalk>* walk) {
-  walk->reset();
-  why->clear();
-  std::unique_ptr<Rep> rep(new Rep);
-  int32_t first = 0;
-  int64_t size = 0;
-  Status s = OpenHistoryForReading(fs, native_path, &rep->file, &first, &size);
-  if (!s.ok()) return s;
-  *why = NotHistoryText(first, size);
-  if (!why->empty()) {
-    *kind = HistoryKind::kNotHistory;
-    return Status::OK();
-  }
-  if (first == kKindProtected) {
-    *kind = HistoryKind::kProtected;
-    *why = "protected history: its content cannot be read";
-    return Status::OK();
-  }
-  *kind = HistoryKind::kOrdinary;
+// The reading set up over rep->file.
+Status HistoryWalk::Start(std::unique_ptr<Rep> rep, bool has_contact,
+                          int32_t contact, const WalkOptions& options,
+                          std::unique_ptr<HistoryWalk>* walk) {
   if (options.text == WalkOptions::Text::kUtf8 &&
       !rep->utf8.Load(options.codepage)) {
     return Status::Invalid("code page " + std::to_string(options.codepage),
@@ -110,9 +96,44 @@ Status HistoryWalk::Open(FileSystem* fs, const std::string& native_path,
   EventReader::Options reading;
   reading.fit_untimed = true;
   reading.reporter = rep.get();
-  rep->reader.reset(new EventReader(rep->file.get(), reading));
+  rep->reader.reset(new EventReader(rep->file, reading));
   walk->reset(new HistoryWalk(std::move(rep)));
   return Status::OK();
+}
+
+Status HistoryWalk::Open(FileSystem* fs, const std::string& native_path,
+                         bool has_contact, int32_t contact,
+                         const WalkOptions& options, HistoryKind* kind,
+                         std::string* why, std::unique_ptr<HistoryWalk>* walk) {
+  walk->reset();
+  why->clear();
+  std::unique_ptr<Rep> rep(new Rep);
+  int32_t first = 0;
+  int64_t size = 0;
+  Status s = OpenHistoryForReading(fs, native_path, &rep->owned, &first, &size);
+  if (!s.ok()) return s;
+  rep->file = rep->owned.get();
+  *why = NotHistoryText(first, size);
+  if (!why->empty()) {
+    *kind = HistoryKind::kNotHistory;
+    return Status::OK();
+  }
+  if (first == kKindProtected) {
+    *kind = HistoryKind::kProtected;
+    *why = "protected history: its content cannot be read";
+    return Status::OK();
+  }
+  *kind = HistoryKind::kOrdinary;
+  return Start(std::move(rep), has_contact, contact, options, walk);
+}
+
+Status HistoryWalk::Over(BufferedReader* file, bool has_contact,
+                         int32_t contact, const WalkOptions& options,
+                         std::unique_ptr<HistoryWalk>* walk) {
+  walk->reset();
+  std::unique_ptr<Rep> rep(new Rep);
+  rep->file = file;
+  return Start(std::move(rep), has_contact, contact, options, walk);
 }
 
 bool HistoryWalk::Next(WalkPiece* out) {

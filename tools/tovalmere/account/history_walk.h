@@ -2,11 +2,12 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// How export, search and stats read a history: every piece of the file in
-// file order (an event, a damaged stretch, a record cut short by the end of
-// the file), with the fixed part's fields decoded and the text unscrambled
-// and converted for people. This is the only place those commands touch the
-// core's reader, so that a change of reader stays here.
+// How the tool reads a history: every piece of the file in file order (an
+// event, a damaged stretch, a record cut short by the end of the file), so
+// that nothing in the file goes unseen, with the fixed part's fields
+// decoded and the text in the form the reader asks for. Every command that
+// reads histories (dump, check, sort, renum, export, search, stats) reads
+// them here, so that a change of the core's reader stays in this file.
 //
 // Not thread safe; separate walks may run on separate threads.
 
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "history/scramble.h"
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "util/status.h"
 
@@ -47,6 +49,7 @@ struct WalkPiece {
 struct WalkOptions {
   enum class Text {
     kNone,      // leave texts out (stats)
+    kStored,    // as stored, still scrambled (telling the state)
     kCodePage,  // unscrambled, still in the code page
     kUtf8,      // unscrambled and converted to UTF-8
   };
@@ -72,6 +75,13 @@ class HistoryWalk {
                      const WalkOptions& options, HistoryKind* kind,
                      std::string* why, std::unique_ptr<HistoryWalk>* walk);
 
+  // Walks an ordinary history the caller has opened, from file's current
+  // position; the caller keeps file open while the walk lasts. Fails only
+  // for a code page that cannot be read.
+  static Status Over(BufferedReader* file, bool has_contact, int32_t contact,
+                     const WalkOptions& options,
+                     std::unique_ptr<HistoryWalk>* walk);
+
   // The next piece; false at the end and after a read failure (status()
   // says which).
   bool Next(WalkPiece* piece);
@@ -83,6 +93,9 @@ class HistoryWalk {
  private:
   struct Rep;
   explicit HistoryWalk(std::unique_ptr<Rep> rep);
+  static Status Start(std::unique_ptr<Rep> rep, bool has_contact,
+                      int32_t contact, const WalkOptions& options,
+                      std::unique_ptr<HistoryWalk>* walk);
   std::unique_ptr<Rep> rep_;
 };
 

@@ -11,7 +11,6 @@
 #include "history/hist_event.h"
 #include "history/history_files.h"
 #include "text/ole_date.h"
-#include "account/piece_reader.h"
 #include "util/text.h"
 
 namespace tovalmere {

@@ -19,7 +19,7 @@
 #include "history/hist_event.h"
 #include "history/scramble.h"
 #include "account/history_survey.h"
-#include "account/history_text.h"
+#include "text/history_text.h"
 #include "text/ole_date.h"
 #include "ops/add_message.h"
 #include "cli/options.h"

@@ -119,8 +119,8 @@ Outcome CheckOne(FileSystem* fs, const std::string& path,
   }
   if (f.cut_short) {
     const std::string whole =
-        f.tail.head_complete
-            ? std::to_string(37 + int64_t{f.tail.event.TextLen})
+        f.tail.has_event
+            ? std::to_string(37 + int64_t{f.tail.text_length})
             : "37 (of the fixed part)";
     Line(console, "tail",
          "cut short: record at offset " + std::to_string(f.tail.offset) +

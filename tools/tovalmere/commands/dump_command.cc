@@ -15,7 +15,7 @@
 #include "cli/console.h"
 #include "account/dump_writer.h"
 #include "cli/options.h"
-#include "account/piece_reader.h"
+#include "account/history_walk.h"
 #include "text/state_guess.h"
 
 namespace tovalmere {
@@ -43,12 +43,15 @@ bool ParseFormat(const std::string& name, DumpFormat* format) {
 StateGuess GuessState(BufferedReader* file, int codepage) {
   StateGuesser guesser(codepage);
   file->Seek(0);
-  PieceReader reader(file);
-  HistoryPiece piece;
+  WalkOptions stored;
+  stored.text = WalkOptions::Text::kStored;
+  std::unique_ptr<HistoryWalk> walk;
+  HistoryWalk::Over(file, false, 0, stored, &walk);
+  WalkPiece piece;
   while (guesser.sample_bytes() < StateGuesser::kMaxSampleBytes &&
-         reader.Next(&piece)) {
-    if (piece.type == HistoryPiece::Type::kEvent) {
-      guesser.AddText(piece.event.SenderUin, piece.text);
+         walk->Next(&piece)) {
+    if (piece.kind == WalkPiece::Kind::kEvent) {
+      guesser.AddText(piece.sender, piece.text);
     }
   }
   file->Seek(0);
@@ -64,10 +67,11 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
     return kExitFailed;
   }
 
-  DumpContext context;
-  context.has_contact =
-      ContactOfPath(options.path, fs->Separator(), &context.contact);
-  context.state = options.state.value;
+  int32_t contact = 0;
+  const bool has_contact =
+      ContactOfPath(options.path, fs->Separator(), &contact);
+  WalkOptions reading;
+  reading.state = options.state.value;
   if (options.state.automatic) {
     // The state's score needs a code page; the one named, else the system's.
     const int scoring = options.codepage.mode == CodePageChoice::Mode::kNamed
@@ -76,19 +80,25 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
     const StateGuess guess = GuessState(file.get(), scoring);
     *console->err << "tovalmere: " << options.path << ": "
                   << DescribeGuess(guess) << '\n';
-    context.state = guess.state;
+    reading.state = guess.state;
   }
-  context.codepage =
+  reading.codepage =
       ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
-                      context.state, options.path, console);
+                      reading.state, options.path, console);
   file->Seek(0);
+  std::unique_ptr<HistoryWalk> walk;
+  const Status opened =
+      HistoryWalk::Over(file.get(), has_contact, contact, reading, &walk);
+  if (!opened.ok()) {
+    PrintError(console, options.path, opened.ToString());
+    return kExitFailed;
+  }
 
   std::unique_ptr<DumpWriter> writer =
       NewDumpWriter(options.format, console->out);
   writer->Begin();
-  PieceReader reader(file.get());
-  HistoryPiece piece;
-  while (reader.Next(&piece)) writer->Write(MakeDumpRecord(piece, context));
+  WalkPiece piece;
+  while (walk->Next(&piece)) writer->Write(piece);
   writer->End();
   console->out->flush();
   if (!file->status().ok()) {

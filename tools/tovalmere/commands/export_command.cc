@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "account/account_folder.h"
-#include "account/account_progress.h"
+#include "account/account_run.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "export/private_files.h"
 #include "cli/console.h"
-#include "account/history_walk.h"
 #include "cli/options.h"
+#include "commands/commands.h"
 
 namespace tovalmere {
 
@@ -30,131 +29,104 @@ struct Totals {
   int64_t failed = 0;
 };
 
-// Walks one history into the sink. A failure of the sink is returned; a
-// history that cannot be read is said on console->err, counted, and
-// dropped from the export.
-Status ExportOne(FileSystem* fs, const AccountEntry& entry,
-                 const WalkOptions& options, ExportSink* sink,
-                 AccountProgress* progress, size_t done, int64_t bytes_before,
-                 Totals* totals, Console* console) {
-  ExportContact contact;
-  contact.file = entry.name;
-  contact.path = entry.path;
-  contact.contact = entry.contact;
-  contact.bytes = entry.size;
-  contact.codepage = options.codepage;
-  HistoryKind kind;
-  std::string why;
-  std::unique_ptr<HistoryWalk> walk;
-  Status s = HistoryWalk::Open(fs, entry.native_path, true, entry.contact,
-                               options, &kind, &why, &walk);
-  if (!s.ok() || kind != HistoryKind::kOrdinary) {
-    progress->Clear();
-    if (!s.ok()) {
-      PrintError(console, entry.path, "cannot be read: " + s.ToString());
-      ++totals->failed;
-    } else {
-      *console->out << entry.path << ": skipped, " << why << '\n';
-      ++totals->skipped;
-      if (kind == HistoryKind::kProtected)
-        return sink->ProtectedContact(contact);
+// Hands each history of the run to the sink. A failure of the sink stops
+// the export; a history that cannot be read is said on console->err,
+// counted, and dropped from the export.
+class ExportVisitor final : public AccountVisitor {
+ public:
+  ExportVisitor(AccountRun* run, ExportSink* sink, Console* console)
+      : run_(run), sink_(sink), console_(console) {}
+
+  const Totals& totals() const { return totals_; }
+
+  WalkOptions::Text TextForm() const override { return sink_->TextForm(); }
+
+  Status Unread(const AccountEntry& entry, const Status& opened,
+                HistoryKind kind, const std::string& why) override {
+    run_->progress()->Clear();
+    if (!opened.ok()) {
+      PrintError(console_, entry.path, "cannot be read: " + opened.ToString());
+      ++totals_.failed;
+      return Status::OK();
     }
+    *console_->out << entry.path << ": skipped, " << why << '\n';
+    ++totals_.skipped;
+    if (kind == HistoryKind::kProtected)
+      return sink_->ProtectedContact(ContactOf(entry));
     return Status::OK();
   }
 
-  s = sink->BeginContact(contact);
-  if (!s.ok()) return s;
+  Status Begin(const AccountEntry& entry) override {
+    return sink_->BeginContact(ContactOf(entry));
+  }
 
-  ExportSummary summary;
-  WalkPiece piece;
-  int64_t pieces = 0;
-  while (walk->Next(&piece)) {
-    s = sink->Message(piece);
+  Status Piece(const WalkPiece& piece) override {
+    return sink_->Message(piece);
+  }
+
+  Status End(const AccountEntry& entry, const Status& read,
+             const ContactTally& tally) override {
+    Status s = sink_->EndContact(read, tally);
     if (!s.ok()) return s;
-    switch (piece.kind) {
-      case WalkPiece::Kind::kEvent:
-        if (summary.events == 0) summary.first_time = piece.order_time;
-        summary.last_time = piece.order_time;
-        ++summary.events;
-        ++(piece.incoming ? summary.incoming : summary.outgoing);
-        if (!summary.owner_known && !piece.incoming) {
-          summary.owner_known = true;
-          summary.owner = piece.sender;
-        }
-        break;
-      case WalkPiece::Kind::kDamaged:
-        summary.damaged_bytes += piece.length;
-        ++summary.damaged_stretches;
-        break;
-      case WalkPiece::Kind::kCutShort:
-        summary.cut_short = true;
-        break;
+    if (!read.ok()) {
+      run_->progress()->Clear();
+      PrintError(console_, entry.path,
+                 "reading failed part-way (" + read.ToString() + "); left out");
+      ++totals_.failed;
+      return Status::OK();
     }
-    if (++pieces % 4096 == 0)
-      progress->Update(done, bytes_before + walk->position());
-  }
-  summary.status = walk->status();
-  s = sink->EndContact(summary);
-  if (!s.ok()) return s;
-
-  if (!summary.status.ok()) {
-    progress->Clear();
-    PrintError(console, entry.path,
-               "reading failed part-way (" + summary.status.ToString() +
-                   "); left out");
-    ++totals->failed;
+    ++totals_.contacts;
+    totals_.messages += tally.messages();
+    if (tally.damaged_stretches > 0 || tally.cut_short) {
+      ++totals_.damaged_histories;
+      run_->progress()->Clear();
+      std::ostream& out = *console_->out;
+      out << entry.path << ": exported with ";
+      if (tally.damaged_stretches > 0) {
+        out << Plural(tally.damaged_bytes, "damaged byte", "damaged bytes")
+            << " in " << Plural(tally.damaged_stretches, "stretch", "stretches")
+            << " marked" << (tally.cut_short ? " and " : "");
+      }
+      if (tally.cut_short) out << "its cut-short last record marked";
+      out << '\n';
+    }
     return Status::OK();
   }
-  ++totals->contacts;
-  totals->messages += summary.events;
-  if (summary.damaged_stretches > 0 || summary.cut_short) {
-    ++totals->damaged_histories;
-    progress->Clear();
-    *console->out << entry.path << ": exported with ";
-    if (summary.damaged_stretches > 0) {
-      *console->out << Plural(summary.damaged_bytes, "damaged byte",
-                              "damaged bytes")
-                    << " in "
-                    << Plural(summary.damaged_stretches, "stretch", "stretches")
-                    << " marked" << (summary.cut_short ? " and " : "");
-    }
-    if (summary.cut_short) *console->out << "its cut-short last record marked";
-    *console->out << '\n';
+
+ private:
+  ExportContact ContactOf(const AccountEntry& entry) const {
+    ExportContact contact;
+    contact.file = entry.name;
+    contact.path = entry.path;
+    contact.contact = entry.contact;
+    contact.bytes = entry.size;
+    contact.codepage = run_->codepage();
+    return contact;
   }
-  return Status::OK();
-}
+
+  AccountRun* run_;
+  ExportSink* sink_;
+  Console* console_;
+  Totals totals_;
+};
 
 }  // namespace
 
 int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
-  std::vector<AccountEntry> entries;
-  Status s =
-      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
-  if (!s.ok()) {
-    PrintError(console, "", s.ToString());
-    return kExitFailed;
-  }
-  if (entries.empty()) {
-    PrintError(console, o.folder,
-               o.has_contact
-                   ? "no history of contact " +
-                         std::to_string(static_cast<uint32_t>(o.contact)) +
-                         " there"
-                   : std::string("no history file in the folder"));
-    return kExitFailed;
-  }
-  std::vector<std::string> paths;
-  int64_t total_bytes = 0;
-  for (const AccountEntry& e : entries) {
-    paths.push_back(e.native_path);
-    total_bytes += e.size;
-  }
-  WalkOptions walk;
-  walk.state = o.state;
-  walk.codepage =
-      ResolveCodePage(fs, o.codepage, paths, o.state, o.folder, console);
+  AccountRequest request;
+  request.folder = o.folder;
+  request.has_contact = o.has_contact;
+  request.contact = o.contact;
+  request.codepage = o.codepage;
+  request.state = o.state;
+  request.needs_histories = true;
+  request.doing = "exported";
+  AccountRun run;
+  if (!run.Open(fs, request, console)) return kExitFailed;
 
   // Before the first file of the export is made.
+  std::vector<std::string> paths;
+  for (const AccountEntry& e : run.entries()) paths.push_back(e.native_path);
   KeepAsPrivateAs(paths);
   ExportTarget target;
   target.fs = fs;
@@ -163,25 +135,15 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.tool_version = o.tool_version;
   target.page_messages = o.page_messages;
   std::unique_ptr<ExportSink> sink;
-  s = OpenExportSink(o.format, target, &sink);
+  Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
     return kExitFailed;
   }
-  walk.text = sink->TextForm();
 
-  Totals totals;
-  {
-    AccountProgress progress(console, "exported", entries.size(), total_bytes);
-    int64_t bytes_before = 0;
-    for (size_t i = 0; i < entries.size() && s.ok(); ++i) {
-      progress.Update(i, bytes_before);
-      s = ExportOne(fs, entries[i], walk, sink.get(), &progress, i,
-                    bytes_before, &totals, console);
-      bytes_before += entries[i].size;
-    }
-    progress.Clear();
-  }
+  ExportVisitor visitor(&run, sink.get(), console);
+  s = run.Walk(&visitor);
+  const Totals& totals = visitor.totals();
   const Status finished = sink->Finish(s);
   console->out->flush();
   if (!s.ok() || !finished.ok()) {
@@ -209,9 +171,18 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
 
 namespace {
 
+// "sqlite (default), html, json or csv".
+std::string FormatHelp() {
+  const std::vector<std::string> names = ExportFormatNames();
+  std::string help = names[0] + " (default)";
+  for (size_t i = 1; i < names.size(); ++i)
+    help += (i + 1 < names.size() ? ", " : " or ") + names[i];
+  return help;
+}
+
 struct ExportLine {
   ExportOptions options;
-  std::string format = "sqlite";
+  std::string format = ExportFormatNames()[0];
   StateChoice state;
   bool state_given = false;
 };
@@ -260,10 +231,9 @@ CommandRun AddExportCommand(CLI::App* command) {
                    "the database file (sqlite) or folder (the others)")
       ->required();
   command
-      ->add_option("--format", line->format,
-                   "sqlite (default), html, json or csv")
+      ->add_option("--format", line->format, FormatHelp())
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"sqlite", "html", "json", "csv"}));
+      ->check(CLI::IsMember(ExportFormatNames()));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given);

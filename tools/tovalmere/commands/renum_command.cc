@@ -15,7 +15,7 @@
 #include "cli/console.h"
 #include "history/hist_event.h"
 #include "ops/renum.h"
-#include "account/piece_reader.h"
+#include "account/history_walk.h"
 #include "util/status.h"
 
 namespace tovalmere {
@@ -51,10 +51,13 @@ Status CreateEmptyHistory(FileSystem* fs, const std::string& native,
 
 bool HasEvent(BufferedReader* file) {
   file->Seek(0);
-  PieceReader reader(file);
-  HistoryPiece piece;
-  while (reader.Next(&piece)) {
-    if (piece.type == HistoryPiece::Type::kEvent) return true;
+  WalkOptions no_text;
+  no_text.text = WalkOptions::Text::kNone;
+  std::unique_ptr<HistoryWalk> walk;
+  HistoryWalk::Over(file, false, 0, no_text, &walk);
+  WalkPiece piece;
+  while (walk->Next(&piece)) {
+    if (piece.kind == WalkPiece::Kind::kEvent) return true;
   }
   return false;
 }

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "account/account_folder.h"
-#include "account/account_progress.h"
+#include "account/account_run.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "cli/console.h"
-#include "history/scramble.h"
 #include "cli/options.h"
 #include "search/search_db.h"
 #include "search/search_scan.h"
@@ -79,22 +77,17 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   }
   if (!o.db.empty()) return SearchDb(fs, o, query, console);
 
-  std::vector<AccountEntry> entries;
-  Status s =
-      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
-  if (!s.ok()) {
-    PrintError(console, "", s.ToString());
-    return kExitFailed;
-  }
-  std::vector<std::string> paths;
-  int64_t total = 0;
-  for (const AccountEntry& e : entries) {
-    paths.push_back(e.native_path);
-    total += e.size;
-  }
+  AccountRequest request;
+  request.folder = o.folder;
+  request.has_contact = o.has_contact;
+  request.contact = o.contact;
+  request.codepage = o.codepage;
+  request.doing = "searched";
+  AccountRun run;
+  if (!run.Open(fs, request, console)) return kExitFailed;
+  const std::vector<AccountEntry>& entries = run.entries();
   ScanOptions scan;
-  scan.codepage = ResolveCodePage(fs, o.codepage, paths, kScrambleInitialState,
-                                  o.folder, console);
+  scan.codepage = run.codepage();
   scan.threads = o.threads;
 
   HitWriter writer(o.format, o.colour, console->out);
@@ -102,7 +95,8 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   int64_t contacts = 0;
   bool failed = false;
   {
-    AccountProgress progress(console, "searched", entries.size(), total);
+    // The histories are read on threads of the scan's own.
+    AccountProgress& progress = *run.progress();
     ScanAccount(fs, entries, query, scan,
                 [&](size_t i, ScanResult* r, int64_t bytes) {
                   progress.Update(i, bytes);
@@ -116,6 +110,7 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
                     failed = true;
                   }
                 });
+    progress.Clear();
   }
   writer.End();
   if (o.format == HitFormat::kText)

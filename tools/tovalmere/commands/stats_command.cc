@@ -7,31 +7,21 @@
 // with --svg as an activity chart.
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "account/account_folder.h"
-#include "account/account_progress.h"
-#include "commands/commands.h"
+#include "account/account_run.h"
 #include "cli/console.h"
-#include "export/output_folder.h"
-#include "account/history_walk.h"
-#include "text/ole_date.h"
 #include "cli/options.h"
-#include "stats/activity.h"
-#include "stats/activity_svg.h"
+#include "commands/commands.h"
+#include "export/html/activity_chart.h"
+#include "export/output_folder.h"
+#include "stats/stats_writer.h"
 
 namespace tovalmere {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-enum class StatsFormat { kText, kJson, kCsv };
 
 struct StatsOptions {
   std::string folder;
@@ -41,144 +31,67 @@ struct StatsOptions {
   int32_t contact = 0;
 };
 
-std::string TimeOrEmpty(const Tally& t, double time) {
-  std::string text;
-  if (!t.dated || !FormatOleDate(time, &text)) return std::string();
-  return text;
-}
-
-void TextRow(std::ostream* out, const std::string& contact,
-             const std::string& month, const Tally& t) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%-12s %-7s %8lld %8lld %11lld  %-19s  %s\n",
-                contact.c_str(), month.c_str(), static_cast<long long>(t.in),
-                static_cast<long long>(t.out), static_cast<long long>(t.bytes),
-                TimeOrEmpty(t, t.first).c_str(),
-                TimeOrEmpty(t, t.last).c_str());
-  *out << line;
-}
-
-void AddTally(const Tally& t, Json* j) {
-  (*j)["in"] = t.in;
-  (*j)["out"] = t.out;
-  (*j)["bytes"] = t.bytes;
-  const std::string first = TimeOrEmpty(t, t.first),
-                    last = TimeOrEmpty(t, t.last);
-  (*j)["first"] = first.empty() ? Json() : Json(first);
-  (*j)["last"] = last.empty() ? Json() : Json(last);
-}
-
-void WriteStats(StatsFormat format,
-                const std::vector<ContactActivity>& contacts, const Tally& all,
-                std::ostream* out) {
-  switch (format) {
-    case StatsFormat::kText:
-      *out << "contact      month         in      out       bytes  first       "
-              "         last\n";
-      for (const ContactActivity& c : contacts) {
-        for (const auto& m : c.months) TextRow(out, c.file, m.first, m.second);
-        TextRow(out, c.file, "all", c.total);
-      }
-      TextRow(out, "all", "all", all);
-      break;
-    case StatsFormat::kCsv:
-      *out << "contact,month,in,out,bytes,first,last\n";
-      for (const ContactActivity& c : contacts) {
-        for (const auto& m : c.months) {
-          const Tally& t = m.second;
-          *out << c.file << ',' << m.first << ',' << t.in << ',' << t.out << ','
-               << t.bytes << ',' << TimeOrEmpty(t, t.first) << ','
-               << TimeOrEmpty(t, t.last) << '\n';
-        }
-      }
-      break;
-    case StatsFormat::kJson: {
-      Json j;
-      Json list = Json::array();
-      for (const ContactActivity& c : contacts) {
-        Json one;
-        one["contact"] = c.contact;
-        one["file"] = c.file;
-        AddTally(c.total, &one);
-        Json months = Json::array();
-        for (const auto& m : c.months) {
-          Json month;
-          month["month"] = m.first;
-          AddTally(m.second, &month);
-          months.push_back(month);
-        }
-        one["months"] = months;
-        list.push_back(one);
-      }
-      j["contacts"] = list;
-      Json total;
-      AddTally(all, &total);
-      j["total"] = total;
-      *out << j.dump(2) << '\n';
-      break;
-    }
-  }
-}
-
-int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
-  std::vector<AccountEntry> entries;
-  Status s =
-      ListAccount(fs, o.folder, o.has_contact ? &o.contact : nullptr, &entries);
-  if (!s.ok()) {
-    PrintError(console, "", s.ToString());
-    return kExitFailed;
-  }
-  int64_t total_bytes = 0;
-  for (const AccountEntry& e : entries) total_bytes += e.size;
+// Keeps each contact's tally; stats reads no texts.
+class StatsVisitor final : public AccountVisitor {
+ public:
+  StatsVisitor(AccountRun* run, Console* console)
+      : run_(run), console_(console) {}
 
   std::vector<ContactActivity> contacts;
-  Tally all;
-  std::map<std::string, Tally> all_months;
   bool failed = false;
-  {
-    AccountProgress progress(console, "counted", entries.size(), total_bytes);
-    int64_t before = 0;
-    WalkOptions options;
-    options.text = WalkOptions::Text::kNone;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const AccountEntry& e = entries[i];
-      progress.Update(i, before);
-      before += e.size;
-      HistoryKind kind;
-      std::string why;
-      std::unique_ptr<HistoryWalk> walk;
-      s = HistoryWalk::Open(fs, e.native_path, true, e.contact, options, &kind,
-                            &why, &walk);
-      if (!s.ok()) {
-        progress.Clear();
-        PrintError(console, e.path, "cannot be read: " + s.ToString());
-        failed = true;
-        continue;
-      }
-      if (!walk) continue;  // no history, or a protected one: nothing to count
-      ContactActivity c;
-      c.file = e.name;
-      c.contact = e.contact;
-      WalkPiece piece;
-      while (walk->Next(&piece)) {
-        if (piece.kind != WalkPiece::Kind::kEvent) continue;
-        const std::string month = MonthOf(piece.order_time);
-        c.months[month].Add(piece.incoming, piece.stored_bytes,
-                            piece.order_time);
-      }
-      if (!walk->status().ok()) {
-        progress.Clear();
-        PrintError(console, e.path,
-                   "reading failed part-way: " + walk->status().ToString());
-        failed = true;
-      }
-      for (const auto& m : c.months) {
-        c.total.Merge(m.second);
-        all_months[m.first].Merge(m.second);
-      }
-      all.Merge(c.total);
-      contacts.push_back(std::move(c));
+
+  WalkOptions::Text TextForm() const override {
+    return WalkOptions::Text::kNone;
+  }
+  Status Unread(const AccountEntry& e, const Status& opened, HistoryKind,
+                const std::string&) override {
+    // No history, or a protected one: nothing to count.
+    if (opened.ok()) return Status::OK();
+    run_->progress()->Clear();
+    PrintError(console_, e.path, "cannot be read: " + opened.ToString());
+    failed = true;
+    return Status::OK();
+  }
+  Status Begin(const AccountEntry&) override { return Status::OK(); }
+  Status Piece(const WalkPiece&) override { return Status::OK(); }
+  Status End(const AccountEntry& e, const Status& read,
+             const ContactTally& tally) override {
+    if (!read.ok()) {
+      run_->progress()->Clear();
+      PrintError(console_, e.path,
+                 "reading failed part-way: " + read.ToString());
+      failed = true;
     }
+    ContactActivity c;
+    c.file = e.name;
+    c.contact = e.contact;
+    c.tally = tally;
+    contacts.push_back(std::move(c));
+    return Status::OK();
+  }
+
+ private:
+  AccountRun* run_;
+  Console* console_;
+};
+
+int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
+  AccountRequest request;
+  request.folder = o.folder;
+  request.has_contact = o.has_contact;
+  request.contact = o.contact;
+  request.texts = false;
+  request.doing = "counted";
+  AccountRun run;
+  if (!run.Open(fs, request, console)) return kExitFailed;
+  StatsVisitor visitor(&run, console);
+  run.Walk(&visitor);
+  const std::vector<ContactActivity>& contacts = visitor.contacts;
+  Tally all;
+  MonthTallies all_months;
+  for (const ContactActivity& c : contacts) {
+    all.Merge(c.tally.all);
+    for (const auto& m : c.tally.months) all_months[m.first].Merge(m.second);
   }
   WriteStats(o.format, contacts, all, console->out);
   console->out->flush();
@@ -190,9 +103,9 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
              ? "contact " + std::to_string(static_cast<uint32_t>(o.contact))
              : o.folder);
     OutputFile file(fs, NativePath(o.svg));
-    s = file.Create();
+    Status s = file.Create();
     if (s.ok()) {
-      *file.stream() << ActivitySvg(all_months, title);
+      *file.stream() << StandaloneActivitySvg(all_months, title);
       s = file.Commit();
     }
     if (!s.ok()) {
@@ -200,7 +113,7 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
       return kExitFailed;
     }
   }
-  return failed ? kExitFailed : kExitOk;
+  return visitor.failed ? kExitFailed : kExitOk;
 }
 
 }  // namespace

@@ -10,38 +10,6 @@
 
 namespace tovalmere {
 
-DumpRecord DumpRecordOf(const WalkPiece& p) {
-  DumpRecord r;
-  switch (p.kind) {
-    case WalkPiece::Kind::kEvent:
-      r.type = HistoryPiece::Type::kEvent;
-      break;
-    case WalkPiece::Kind::kDamaged:
-      r.type = HistoryPiece::Type::kDamage;
-      break;
-    case WalkPiece::Kind::kCutShort:
-      r.type = HistoryPiece::Type::kCutShort;
-      break;
-  }
-  r.offset = p.offset;
-  r.length = p.length;
-  r.has_event = p.has_event;
-  if (!p.has_event) return r;
-  r.time_value = p.time;
-  if (!FormatOleDate(p.time, &r.time)) r.time.clear();
-  if (p.kind == WalkPiece::Kind::kEvent && p.untimed &&
-      !FormatOleDate(p.order_time, &r.fitted_time)) {
-    r.fitted_time.clear();
-  }
-  if (p.direction_known) r.direction = p.incoming ? "in" : "out";
-  r.sender = p.sender;
-  r.event_class = p.event_class;
-  r.msg_type = p.msg_type;
-  r.text_length = p.text_length;
-  r.text = p.text;
-  return r;
-}
-
 namespace {
 
 class DumpSink final : public ExportSink {
@@ -69,15 +37,15 @@ class DumpSink final : public ExportSink {
   }
 
   Status Message(const WalkPiece& piece) override {
-    writer_->Write(DumpRecordOf(piece));
+    writer_->Write(piece);
     return file_->status();
   }
 
-  Status EndContact(const ExportSummary& summary) override {
+  Status EndContact(const Status& read, const ContactTally&) override {
     writer_->End();
     writer_.reset();
     Status s;
-    if (summary.status.ok()) {
+    if (read.ok()) {
       s = file_->Commit();
       if (s.ok()) folder_.Written(name_);
     } else {

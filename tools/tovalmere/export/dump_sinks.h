@@ -16,9 +16,6 @@
 
 namespace tovalmere {
 
-// The dump's record of a piece.
-DumpRecord DumpRecordOf(const WalkPiece& piece);
-
 // format is kJson or kCsv.
 Status OpenDumpSink(DumpFormat format, const ExportTarget& target,
                     std::unique_ptr<ExportSink>* sink);

@@ -29,34 +29,50 @@ Status OpenHtmlSink(const ExportTarget& target,
   return s;
 }
 
+Status OpenJsonSink(const ExportTarget& target,
+                    std::unique_ptr<ExportSink>* sink) {
+  return OpenDumpSink(DumpFormat::kJson, target, sink);
+}
+
+Status OpenCsvSink(const ExportTarget& target,
+                   std::unique_ptr<ExportSink>* sink) {
+  return OpenDumpSink(DumpFormat::kCsv, target, sink);
+}
+
+// Every format, the default first: a new one is a sink and a line here.
+const struct {
+  const char* name;
+  ExportFormat format;
+  Status (*open)(const ExportTarget&, std::unique_ptr<ExportSink>*);
+} kFormats[] = {
+    {"sqlite", ExportFormat::kSqlite, OpenSqliteSink},
+    {"html", ExportFormat::kHtml, OpenHtmlSink},
+    {"json", ExportFormat::kJson, OpenJsonSink},
+    {"csv", ExportFormat::kCsv, OpenCsvSink},
+};
+
 }  // namespace
 
+std::vector<std::string> ExportFormatNames() {
+  std::vector<std::string> names;
+  for (const auto& f : kFormats) names.push_back(f.name);
+  return names;
+}
+
 bool ParseExportFormat(const std::string& name, ExportFormat* format) {
-  if (name == "sqlite") {
-    *format = ExportFormat::kSqlite;
-  } else if (name == "html") {
-    *format = ExportFormat::kHtml;
-  } else if (name == "json") {
-    *format = ExportFormat::kJson;
-  } else if (name == "csv") {
-    *format = ExportFormat::kCsv;
-  } else {
-    return false;
+  for (const auto& f : kFormats) {
+    if (name == f.name) {
+      *format = f.format;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 Status OpenExportSink(ExportFormat format, const ExportTarget& target,
                       std::unique_ptr<ExportSink>* sink) {
-  switch (format) {
-    case ExportFormat::kSqlite:
-      return OpenSqliteSink(target, sink);
-    case ExportFormat::kJson:
-      return OpenDumpSink(DumpFormat::kJson, target, sink);
-    case ExportFormat::kCsv:
-      return OpenDumpSink(DumpFormat::kCsv, target, sink);
-    case ExportFormat::kHtml:
-      return OpenHtmlSink(target, sink);
+  for (const auto& f : kFormats) {
+    if (format == f.format) return f.open(target, sink);
   }
   return Status::Invalid("--format", "unknown");
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/export_sink.h"
 #include "util/status.h"
@@ -17,7 +18,10 @@ namespace tovalmere {
 
 enum class ExportFormat { kSqlite, kHtml, kJson, kCsv };
 
-// "sqlite", "html", "json", "csv".
+// The formats' names, the default first: "sqlite", "html", "json", "csv".
+std::vector<std::string> ExportFormatNames();
+
+// One of ExportFormatNames; false for another name.
 bool ParseExportFormat(const std::string& name, ExportFormat* format);
 
 // Checks OUT and makes the sink of format on it.

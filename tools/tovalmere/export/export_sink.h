@@ -8,18 +8,18 @@
 //
 //   BeginContact(contact)
 //   Message(piece) for every piece of the history, in file order
-//   EndContact(summary)
+//   EndContact(read, tally)
 //   ... the next contact, or ProtectedContact(contact) for a protected
 //   history, which has nothing that can be read ...
 //   Finish(outcome)
 //
 // A sink keeps its output consistent at every moment: a contact's output
 // becomes visible under its final name only in EndContact with an OK
-// summary.status, all of it at once, and a new output only in Finish with
+// read, all of it at once, and a new output only in Finish with
 // an OK outcome. A failure it returns stops the export; the command then
 // calls Finish with that failure, and the sink removes whatever it had not
-// made final. A summary whose status is not OK (the history could not be
-// read to its end) means: drop what this contact got so far, keep what an
+// made final. A read that is not OK (the history could not be read to its
+// end) means: drop what this contact got so far, keep what an
 // earlier export made of it, and go on.
 //
 // Not thread safe: the command calls a sink from one thread.
@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 
+#include "account/contact_tally.h"
 #include "account/history_walk.h"
 #include "platform/file_system.h"
 #include "util/status.h"
@@ -45,21 +46,6 @@ struct ExportContact {
   int32_t contact = 0;
   int64_t bytes = 0;  // the file's size
   int codepage = 0;   // what its texts were read as
-};
-
-// What EndContact gets: what the walk found.
-struct ExportSummary {
-  Status status;  // not OK: reading failed part-way; the contact is dropped
-  int64_t events = 0;
-  int64_t incoming = 0;
-  int64_t outgoing = 0;
-  int64_t damaged_bytes = 0;
-  int64_t damaged_stretches = 0;
-  bool cut_short = false;
-  bool owner_known = false;
-  int32_t owner = 0;
-  double first_time = 0;  // order times of the first and last event
-  double last_time = 0;
 };
 
 // What every sink is made from.
@@ -83,7 +69,9 @@ class ExportSink {
   }
   virtual Status BeginContact(const ExportContact& contact) = 0;
   virtual Status Message(const WalkPiece& piece) = 0;
-  virtual Status EndContact(const ExportSummary& summary) = 0;
+  // tally: what the account's walk counted of the contact; a sink shows
+  // those figures and counts none of its own.
+  virtual Status EndContact(const Status& read, const ContactTally& tally) = 0;
   // A sink that lists the account's contacts names it; the others pass it
   // over.
   virtual Status ProtectedContact(const ExportContact& /*contact*/) {

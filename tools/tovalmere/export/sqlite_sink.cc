@@ -186,8 +186,8 @@ class SqliteSink final : public ExportSink {
     return index_.Step();
   }
 
-  Status EndContact(const ExportSummary& summary) override {
-    if (!summary.status.ok()) {
+  Status EndContact(const Status& read, const ContactTally& tally) override {
+    if (!read.ok()) {
       if (!fresh_) return db_.Exec("ROLLBACK");
       // Without a journal there is no rolling back; nothing but the rows
       // is written before EndContact. The index being built has their
@@ -219,20 +219,20 @@ class SqliteSink final : public ExportSink {
     if (!s.ok()) return s;
     q.BindText(1, contact_.file);
     q.BindInt(2, contact_.contact);
-    if (summary.owner_known) {
-      q.BindInt(3, summary.owner);
+    if (tally.owner_known) {
+      q.BindInt(3, tally.owner);
     } else {
       q.BindNull(3);
     }
-    q.BindInt(4, summary.events);
-    q.BindInt(5, summary.incoming);
-    q.BindInt(6, summary.outgoing);
-    q.BindInt(7, summary.damaged_bytes);
-    q.BindInt(8, summary.damaged_stretches);
-    q.BindInt(9, summary.cut_short ? 1 : 0);
-    if (summary.events > 0) {
-      BindTime(&q, 10, summary.first_time, &time_text_);
-      BindTime(&q, 11, summary.last_time, &fitted_text_);
+    q.BindInt(4, tally.messages());
+    q.BindInt(5, tally.all.in);
+    q.BindInt(6, tally.all.out);
+    q.BindInt(7, tally.damaged_bytes);
+    q.BindInt(8, tally.damaged_stretches);
+    q.BindInt(9, tally.cut_short ? 1 : 0);
+    if (tally.messages() > 0) {
+      BindTime(&q, 10, tally.first_in_file, &time_text_);
+      BindTime(&q, 11, tally.last_in_file, &fitted_text_);
     } else {
       q.BindNull(10);
       q.BindNull(11);

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "export/html/html_text.h"
 
 namespace tovalmere {
 
 namespace {
 
+// A coordinate of the page charts: one decimal, left off when it is 0.
 std::string Num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -20,10 +25,30 @@ std::string Num(double v) {
   return s;
 }
 
+constexpr char kInColour[] = "#4878d0";
+constexpr char kOutColour[] = "#ee854a";
+
+// A coordinate of the standalone chart: always one decimal.
+std::string Fixed(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+// The smallest of 1, 2, 5, 10, 20, 50, ... that needs at most five
+// gridlines up to top.
+int64_t GridStep(int64_t top) {
+  for (int64_t decade = 1;; decade *= 10) {
+    for (int64_t m : {1, 2, 5}) {
+      if (top <= 5 * m * decade) return m * decade;
+    }
+  }
+}
+
 }  // namespace
 
-std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last,
-                        bool axis) {
+std::string ActivitySvg(const MonthTallies& counts, MonthKey first,
+                        MonthKey last, bool axis) {
   if (counts.empty() || last < first) return std::string();
   if (axis) {
     // Whole calendar years, so that the axis reads from January.
@@ -33,7 +58,8 @@ std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last,
   const int64_t months = int64_t{last} - first + 1;
   int64_t most = 1;
   for (const auto& c : counts) {
-    if (c.first >= first && c.first <= last) most = std::max(most, c.second);
+    if (c.first >= first && c.first <= last)
+      most = std::max(most, c.second.messages());
   }
   // Bars of whole units; a long history makes a wider picture that the page
   // scales down, not bars thinner than a pixel.
@@ -59,8 +85,9 @@ std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last,
     }
   }
   for (const auto& c : counts) {
-    if (c.first < first || c.first > last || c.second <= 0) continue;
-    const double h = std::max(1.0, plot * static_cast<double>(c.second) / most);
+    const int64_t n = c.second.messages();
+    if (c.first < first || c.first > last || n <= 0) continue;
+    const double h = std::max(1.0, plot * static_cast<double>(n) / most);
     const double x = (c.first - first) * bar;
     svg += "<rect class=\"bar\" x=\"" + Num(x + (bar >= 4 ? 0.5 : 0)) +
            "\" y=\"" + Num(plot - h) + "\" width=\"" +
@@ -68,13 +95,100 @@ std::string ActivitySvg(const MonthCounts& counts, int32_t first, int32_t last,
     if (axis) {
       char title[64];
       std::snprintf(title, sizeof title, "<title>%04d-%02d: %lld</title>",
-                    c.first / 12, c.first % 12 + 1,
-                    static_cast<long long>(c.second));
+                    c.first / 12, c.first % 12 + 1, static_cast<long long>(n));
       svg += title;
     }
     svg += "</rect>";
   }
   return svg + "</svg>";
+}
+
+std::string StandaloneActivitySvg(const MonthTallies& months,
+                                  const std::string& title) {
+  // Every month from the first to the last, the quiet ones too.
+  std::vector<std::pair<std::string, Tally>> bars;
+  if (!months.empty()) {
+    for (MonthKey m = months.begin()->first; m <= months.rbegin()->first; ++m) {
+      const auto it = months.find(m);
+      bars.emplace_back(MonthText(m),
+                        it == months.end() ? Tally() : it->second);
+    }
+  }
+  int64_t top = 1;
+  for (const auto& b : bars) top = std::max(top, b.second.messages());
+  const int64_t step = GridStep(top);
+  top = (top + step - 1) / step * step;
+
+  const double left = 60, right = 20, upper = 50, lower = 50, plot_h = 240;
+  const double bar_w =
+      bars.empty() ? 10 : std::max(2.0, std::min(24.0, 900.0 / bars.size()));
+  const double width =
+      left + right +
+      bar_w * static_cast<double>(std::max<size_t>(bars.size(), 1));
+  const double height = upper + plot_h + lower;
+  auto y_of = [&](int64_t v) {
+    return upper + plot_h - plot_h * static_cast<double>(v) / top;
+  };
+
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                    Fixed(width) + "\" height=\"" + Fixed(height) +
+                    "\" viewBox=\"0 0 " + Fixed(width) + " " + Fixed(height) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  svg += "<title>" + Html(title) + "</title>\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += "<text x=\"" + Fixed(left) + "\" y=\"22\" font-size=\"15\">" +
+         Html(title) + "</text>\n";
+  svg += "<rect x=\"" + Fixed(width - right - 150) +
+         "\" y=\"12\" width=\"10\" height=\"10\" fill=\"" + kInColour +
+         "\"/><text x=\"" + Fixed(width - right - 136) +
+         "\" y=\"21\">in</text>\n";
+  svg += "<rect x=\"" + Fixed(width - right - 100) +
+         "\" y=\"12\" width=\"10\" height=\"10\" fill=\"" + kOutColour +
+         "\"/><text x=\"" + Fixed(width - right - 86) +
+         "\" y=\"21\">out</text>\n";
+  for (int64_t v = 0; v <= top; v += step) {
+    svg += "<line x1=\"" + Fixed(left) + "\" x2=\"" + Fixed(width - right) +
+           "\" y1=\"" + Fixed(y_of(v)) + "\" y2=\"" + Fixed(y_of(v)) +
+           "\" stroke=\"#dddddd\"/>";
+    svg += "<text x=\"" + Fixed(left - 6) + "\" y=\"" + Fixed(y_of(v) + 4) +
+           "\" text-anchor=\"end\">" + std::to_string(v) + "</text>\n";
+  }
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const Tally& t = bars[i].second;
+    const double x = left + bar_w * static_cast<double>(i);
+    const double w = std::max(1.0, bar_w - 1);
+    const std::string tip = "<title>" + bars[i].first + ": " +
+                            std::to_string(t.in) + " in, " +
+                            std::to_string(t.out) + " out</title>";
+    if (t.in > 0) {
+      svg += "<rect x=\"" + Fixed(x) + "\" y=\"" + Fixed(y_of(t.in)) +
+             "\" width=\"" + Fixed(w) + "\" height=\"" +
+             Fixed(y_of(0) - y_of(t.in)) + "\" fill=\"" + kInColour + "\">" +
+             tip + "</rect>";
+    }
+    if (t.out > 0) {
+      svg += "<rect x=\"" + Fixed(x) + "\" y=\"" + Fixed(y_of(t.messages())) +
+             "\" width=\"" + Fixed(w) + "\" height=\"" +
+             Fixed(y_of(t.in) - y_of(t.messages())) + "\" fill=\"" +
+             kOutColour + "\">" + tip + "</rect>";
+    }
+    // The year under its January, and under the first bar.
+    if (i == 0 || bars[i].first.compare(5, 2, "01") == 0) {
+      svg += "<text x=\"" + Fixed(x) + "\" y=\"" + Fixed(upper + plot_h + 18) +
+             "\">" + (i == 0 ? bars[i].first : bars[i].first.substr(0, 4)) +
+             "</text>";
+    }
+    svg += "\n";
+  }
+  svg += "<line x1=\"" + Fixed(left) + "\" x2=\"" + Fixed(width - right) +
+         "\" y1=\"" + Fixed(y_of(0)) + "\" y2=\"" + Fixed(y_of(0)) +
+         "\" stroke=\"#333333\"/>\n";
+  if (bars.empty()) {
+    svg += "<text x=\"" + Fixed(left) + "\" y=\"" + Fixed(upper + plot_h / 2) +
+           "\">no dated message</text>\n";
+  }
+  svg += "</svg>\n";
+  return svg;
 }
 
 }  // namespace tovalmere

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "account/contact_tally.h"
 #include "export/export_sink.h"
 #include "export/html/activity_chart.h"
 #include "export/html/page_plan.h"
@@ -41,15 +42,7 @@ struct HistoryItem {
 struct ContactSummary {
   ExportContact contact;
   bool is_protected = false;  // nothing in it can be read
-  int64_t messages = 0, incoming = 0, outgoing = 0;
-  bool dated = false;          // first and last are set
-  double first = 0, last = 0;  // order times of the earliest and latest dated
-  int64_t order_breaks = 0;  // messages earlier than the one before in the file
-  int64_t damaged_bytes = 0, damaged_stretches = 0;
-  bool cut_short = false;
-  bool owner_known = false;
-  int32_t owner = 0;
-  MonthCounts months;
+  ContactTally tally;          // the figures shown, as the walk counted them
   // The pages written, in order: their keys, labels, files and counts.
   struct Page {
     std::string key, label, file, search;

@@ -31,11 +31,13 @@ std::string Count(int64_t n, const char* one, const char* many) {
 }
 
 std::string Facts(const ContactSummary& s) {
-  std::string f = Count(s.messages, "message", "messages") + " (" +
-                  std::to_string(s.incoming) + " in, " +
-                  std::to_string(s.outgoing) + " out)";
-  if (s.dated) f += ", " + DayText(s.first) + " to " + DayText(s.last);
-  if (s.owner_known) f += "; owner " + std::to_string(s.owner);
+  const ContactTally& t = s.tally;
+  std::string f = Count(t.messages(), "message", "messages") + " (" +
+                  std::to_string(t.all.in) + " in, " +
+                  std::to_string(t.all.out) + " out)";
+  if (t.all.dated)
+    f += ", " + DayText(t.all.first) + " to " + DayText(t.all.last);
+  if (t.owner_known) f += "; owner " + std::to_string(t.owner);
   return f;
 }
 
@@ -45,20 +47,21 @@ void AppendProblems(const ContactSummary& s, std::string* out) {
         "<p class=\"x\">This history is protected: its content cannot be "
         "read.</p>\n";
   }
-  if (s.damaged_stretches > 0) {
+  const ContactTally& t = s.tally;
+  if (t.damaged_stretches > 0) {
     *out += "<p class=\"x\">" +
-            Count(s.damaged_bytes, "damaged byte", "damaged bytes") + " in " +
-            Count(s.damaged_stretches, "stretch", "stretches") +
+            Count(t.damaged_bytes, "damaged byte", "damaged bytes") + " in " +
+            Count(t.damaged_stretches, "stretch", "stretches") +
             " held no message; they are marked where they lie.</p>\n";
   }
-  if (s.cut_short) {
+  if (t.cut_short) {
     *out +=
         "<p class=\"x\">The file ends in a message cut short; it is marked at "
         "the end.</p>\n";
   }
-  if (s.order_breaks > 0) {
+  if (t.order_breaks > 0) {
     *out += "<p class=\"x\">" +
-            Count(s.order_breaks, "message was", "messages were") +
+            Count(t.order_breaks, "message was", "messages were") +
             " out of time order in the file; shown here in time order.</p>\n";
   }
 }
@@ -271,10 +274,11 @@ std::string ContactOverview(const ContactHistory& h,
   BeginPage(FrameFor(h, account, std::string()), &out);
   out += "<p class=\"facts\">" + Html(Facts(s)) + "</p>\n";
   AppendProblems(s, &out);
-  if (!s.months.empty()) {
+  const MonthTallies& months = s.tally.months;
+  if (!months.empty()) {
     out += "<div class=\"chart\">" +
-           ActivitySvg(s.months, s.months.begin()->first,
-                       s.months.rbegin()->first, true) +
+           ActivitySvg(months, months.begin()->first, months.rbegin()->first,
+                       true) +
            "</div>\n";
   }
   AppendPeriods(s, s.pages.size(), &out);

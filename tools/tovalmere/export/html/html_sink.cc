@@ -72,18 +72,11 @@ Status HtmlSink::BeginContact(const ExportContact& contact) {
 }
 
 Status HtmlSink::Message(const WalkPiece& m) {
-  ContactSummary& s = current_.summary;
   HistoryItem it;
   it.type = m.kind;
   it.has_event = m.has_event;
   it.offset = m.offset;
   it.length = m.length;
-  if (m.kind == Type::kDamaged) {
-    s.damaged_bytes += m.length;
-    ++s.damaged_stretches;
-  } else if (m.kind == Type::kCutShort) {
-    s.cut_short = true;
-  }
   if (m.has_event) {
     it.key = m.order_time;  // Render makes it the key
     it.incoming = m.incoming;
@@ -94,31 +87,22 @@ Status HtmlSink::Message(const WalkPiece& m) {
     it.text_size = static_cast<uint32_t>(m.text.size());
     current_.texts += m.text;
   }
-  if (m.kind == Type::kEvent) {
-    ++s.messages;
-    ++(m.incoming ? s.incoming : s.outgoing);
-    if (!m.incoming && !s.owner_known) {
-      s.owner_known = true;
-      s.owner = m.sender;
-    }
-    if (s.messages > 1 && m.order_time < last_file_time_) ++s.order_breaks;
-    last_file_time_ = m.order_time;
-  }
   current_.items.push_back(it);
   return Status::OK();
 }
 
-Status HtmlSink::EndContact(const ExportSummary& summary) {
+Status HtmlSink::EndContact(const Status& read, const ContactTally& tally) {
   if (!in_contact_)
     return Status::Invalid("html export", "EndContact without BeginContact");
   in_contact_ = false;
-  if (!summary.status.ok()) {  // read only part-way: left out
+  if (!read.ok()) {  // read only part-way: left out
     current_.Clear();
     return Status::OK();
   }
   // Once a contact has failed, the export stops; the walk is told at the
   // next contact.
   if (failed_) return WaitForContacts();
+  current_.summary.tally = tally;
   written_.emplace_back();
   Written* written = &written_.back();  // a deque's elements stay put
   background_->Add(
@@ -187,20 +171,11 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
       items.begin(), items.end(),
       [](const HistoryItem& a, const HistoryItem& b) { return a.key < b.key; });
   ContactSummary& s = h.summary;
-  int32_t month = -1;
-  for (size_t i = 0; i < items.size(); ++i) {
-    OleDateParts p;
-    if (items[i].has_event && items[i].dated &&
-        SplitOleDate(items[i].key, &p)) {
-      month = MonthKey(p.year, p.month);
-      if (items[i].type == Type::kEvent) {
-        if (!s.dated) s.first = items[i].key;
-        s.dated = true;
-        s.last = items[i].key;
-        ++s.months[month];
-      }
-    }
-    items[i].month = month;
+  // Each piece shows under the month of the dated piece it follows.
+  MonthKey month = -1;
+  for (HistoryItem& it : items) {
+    if (it.has_event && it.dated) MonthOfTime(it.key, &month);
+    it.month = month;
   }
   std::vector<int32_t> months(h.items.size());
   for (size_t i = 0; i < months.size(); ++i) months[i] = h.items[i].month;
@@ -240,7 +215,7 @@ Status HtmlSink::ProtectedContact(const ExportContact& contact) {
   Status s = BeginContact(contact);
   if (!s.ok()) return s;
   current_.summary.is_protected = true;
-  return EndContact(ExportSummary());
+  return EndContact(Status::OK(), ContactTally());
 }
 
 Status HtmlSink::Finish(const Status& outcome) {

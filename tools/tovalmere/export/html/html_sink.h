@@ -62,7 +62,7 @@ class HtmlSink final : public ExportSink {
   }
   Status BeginContact(const ExportContact& contact) override;
   Status Message(const WalkPiece& message) override;
-  Status EndContact(const ExportSummary& summary) override;
+  Status EndContact(const Status& read, const ContactTally& tally) override;
   Status ProtectedContact(const ExportContact& contact) override;
   Status Finish(const Status& outcome) override;
 
@@ -91,7 +91,6 @@ class HtmlSink final : public ExportSink {
   std::shared_ptr<const Utf8Table> utf8_;  // for the current contact's texts
   int utf8_codepage_ = 0;
   bool in_contact_ = false;
-  double last_file_time_ = 0;        // for counting order breaks
   std::deque<Written> written_;      // of every contact, in order
   std::atomic<bool> failed_{false};  // a contact's pages could not be written
   std::unique_ptr<Background> background_;  // ends before the above

@@ -20,10 +20,11 @@ std::string Problems(const ContactSummary& s) {
     p += (p.empty() ? "" : ", ") + what;
   };
   if (s.is_protected) add("protected, not read");
-  if (s.damaged_stretches > 0)
-    add(std::to_string(s.damaged_bytes) + " bytes damaged");
-  if (s.cut_short) add("cut short");
-  if (s.order_breaks > 0) add("out of order");
+  const ContactTally& t = s.tally;
+  if (t.damaged_stretches > 0)
+    add(std::to_string(t.damaged_bytes) + " bytes damaged");
+  if (t.cut_short) add("cut short");
+  if (t.order_breaks > 0) add("out of order");
   return p;
 }
 
@@ -32,10 +33,10 @@ std::string Problems(const ContactSummary& s) {
 std::string IndexPage(const std::vector<ContactSummary>& contacts,
                       const std::string& account) {
   int64_t messages = 0;
-  MonthCounts all;
+  MonthTallies all;
   for (const ContactSummary& c : contacts) {
-    messages += c.messages;
-    for (const auto& m : c.months) all[m.first] += m.second;
+    messages += c.tally.messages();
+    for (const auto& m : c.tally.months) all[m.first].Merge(m.second);
   }
   std::string out;
   PageFrame frame;
@@ -46,7 +47,8 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts,
          (contacts.size() == 1 ? " contact, " : " contacts, ") +
          std::to_string(messages) + (messages == 1 ? " message" : " messages");
   if (!all.empty()) {
-    const int from = all.begin()->first / 12, to = all.rbegin()->first / 12;
+    const int from = YearOf(all.begin()->first),
+              to = YearOf(all.rbegin()->first);
     out += from == to
                ? " in " + std::to_string(from)
                : ", " + std::to_string(from) + " to " + std::to_string(to);
@@ -64,13 +66,14 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts,
       "month</th><th>Notes</th>"
       "</tr></thead>\n<tbody>\n";
   for (const ContactSummary& c : contacts) {
+    const Tally& t = c.tally.all;
     out += "<tr><td><a href=\"" + Html(c.overview) + "\">" +
            Html(c.contact.file) + "</a></td><td class=\"n\">" +
-           std::to_string(c.messages) + "</td><td class=\"n\">" +
-           std::to_string(c.incoming) + " / " + std::to_string(c.outgoing) +
-           "</td><td>" + (c.dated ? DayText(c.first) : "") + "</td><td>" +
-           (c.dated ? DayText(c.last) : "") + "</td><td class=\"spark\">" +
-           ActivitySvg(c.months, first, last, false) +
+           std::to_string(t.messages()) + "</td><td class=\"n\">" +
+           std::to_string(t.in) + " / " + std::to_string(t.out) +
+           "</td><td>" + (t.dated ? DayText(t.first) : "") + "</td><td>" +
+           (t.dated ? DayText(t.last) : "") + "</td><td class=\"spark\">" +
+           ActivitySvg(c.tally.months, first, last, false) +
            "</td><td class=\"problem\">" + Html(Problems(c)) + "</td></tr>\n";
   }
   out += "</tbody>\n</table>\n";

@@ -4,17 +4,11 @@
 
 #include "export/html/page_plan.h"
 
-#include <cstdio>
+#include "account/contact_tally.h"
 
 namespace tovalmere {
 
 namespace {
-
-std::string MonthText(int32_t m) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d", m / 12, m % 12 + 1);
-  return buf;
-}
 
 // The end of the run of items from begin whose key(month) is the same.
 template <typename Key>
@@ -23,8 +17,6 @@ size_t RunEnd(const std::vector<int32_t>& months, size_t begin, Key key) {
   while (end < months.size() && key(months[end]) == key(months[begin])) ++end;
   return end;
 }
-
-int32_t YearOf(int32_t m) { return m < 0 ? -1 : m / 12; }
 
 // Pages of at most limit items over [begin, end), one when it fits.
 void Cut(size_t begin, size_t end, size_t limit, const std::string& key,

@@ -34,7 +34,7 @@ std::vector<std::string> Keys(const std::vector<PlannedPage>& pages) {
 
 TEST(PagePlanTest, ShortHistoryIsOnePage) {
   const std::vector<PlannedPage> pages =
-      PlanPages(std::vector<int32_t>(10, MonthKey(2024, 3)), 10);
+      PlanPages(std::vector<int32_t>(10, MonthKeyOf(2024, 3)), 10);
   EXPECT_EQ(Keys(pages), std::vector<std::string>{"all"});
   ExpectCovers(pages, 10, 10);
 }
@@ -42,9 +42,9 @@ TEST(PagePlanTest, ShortHistoryIsOnePage) {
 TEST(PagePlanTest, YearsThatFitArePagesAndTheOthersMonths) {
   // 2022: 6 items; 2023: 12 items in March and April; undated ones first.
   std::vector<int32_t> months = {-1, -1};
-  for (int i = 0; i < 6; ++i) months.push_back(MonthKey(2022, 1 + i));
-  for (int i = 0; i < 7; ++i) months.push_back(MonthKey(2023, 3));
-  for (int i = 0; i < 5; ++i) months.push_back(MonthKey(2023, 4));
+  for (int i = 0; i < 6; ++i) months.push_back(MonthKeyOf(2022, 1 + i));
+  for (int i = 0; i < 7; ++i) months.push_back(MonthKeyOf(2023, 3));
+  for (int i = 0; i < 5; ++i) months.push_back(MonthKeyOf(2023, 4));
   const std::vector<PlannedPage> pages = PlanPages(months, 8);
   EXPECT_EQ(Keys(pages), (std::vector<std::string>{"undated", "2022", "2023-03",
                                                    "2023-04"}));
@@ -57,8 +57,8 @@ TEST(PagePlanTest, TwoHundredThousandMessagesNoPageTooLong) {
   // Four years, almost all in one month of the last: parts of that month.
   std::vector<int32_t> months;
   for (int i = 0; i < 50000; ++i)
-    months.push_back(MonthKey(2020 + i / 12500, 1 + i % 12500 / 1042));
-  months.resize(200000, MonthKey(2024, 7));
+    months.push_back(MonthKeyOf(2020 + i / 12500, 1 + i % 12500 / 1042));
+  months.resize(200000, MonthKeyOf(2024, 7));
   const std::vector<PlannedPage> pages = PlanPages(months, 5000);
   ExpectCovers(pages, months.size(), 5000);
   EXPECT_EQ(pages.front().key, "2020-01");

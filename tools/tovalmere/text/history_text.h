@@ -2,21 +2,15 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// A record's stored text as a person reads it.
+// A person's text as a record stores it.
 
-#ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
-#define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
+#ifndef TOVALMERE_TOOLS_TOVALMERE_TEXT_HISTORY_TEXT_H_
+#define TOVALMERE_TOOLS_TOVALMERE_TEXT_HISTORY_TEXT_H_
 
 #include <cstdint>
 #include <string>
 
 namespace tovalmere {
-
-// Unscrambles stored with the record's SenderUin as the key, starting from
-// state, and converts the bytes from codepage into UTF-8. False for a code
-// page that cannot be read.
-bool ReadableText(const std::string& stored, int32_t key, uint8_t state,
-                  int codepage, std::string* utf8);
 
 // Converts UTF-8 text into codepage as the library stores it. *lossy counts
 // the characters the code page has no exact byte for (stored as a best fit
@@ -26,4 +20,4 @@ bool TextToCodePage(const std::string& utf8, int codepage, std::string* bytes,
 
 }  // namespace tovalmere
 
-#endif  // TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_HISTORY_TEXT_H_
+#endif  // TOVALMERE_TOOLS_TOVALMERE_TEXT_HISTORY_TEXT_H_

@@ -2,7 +2,7 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 
-#include "account/history_text.h"
+#include "text/history_text.h"
 
 #include "codepage/codepage.h"
 #include "codepage/codepage_decode.h"
@@ -11,17 +11,6 @@
 #include "text/utf8.h"
 
 namespace tovalmere {
-
-bool ReadableText(const std::string& stored, int32_t key, uint8_t state,
-                  int codepage, std::string* utf8) {
-  std::string bytes = stored;
-  if (!bytes.empty()) UnscrambleText(&bytes[0], bytes.size(), key, state);
-  std::u16string units;
-  if (!ConvertFromCodePage(codepage, bytes.data(), bytes.size(), &units))
-    return false;
-  *utf8 = Utf16ToUtf8(units);
-  return true;
-}
 
 bool TextToCodePage(const std::string& utf8, int codepage, std::string* bytes,
                     size_t* lossy) {

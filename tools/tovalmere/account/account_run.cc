@@ -1,0 +1,81 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "account/account_run.h"
+
+#include "cli/console.h"
+
+namespace tovalmere {
+
+bool AccountRun::Open(FileSystem* fs, const AccountRequest& r,
+                      Console* console) {
+  fs_ = fs;
+  state_ = r.state;
+  Status s = ListAccount(fs, r.folder, r.has_contact ? &r.contact : nullptr,
+                         &entries_);
+  if (!s.ok()) {
+    PrintError(console, "", s.ToString());
+    return false;
+  }
+  if (entries_.empty() && r.needs_histories) {
+    PrintError(console, r.folder,
+               r.has_contact
+                   ? "no history of contact " +
+                         std::to_string(static_cast<uint32_t>(r.contact)) +
+                         " there"
+                   : std::string("no history file in the folder"));
+    return false;
+  }
+  std::vector<std::string> paths;
+  total_bytes_ = 0;
+  for (const AccountEntry& e : entries_) {
+    paths.push_back(e.native_path);
+    total_bytes_ += e.size;
+  }
+  if (r.texts) {
+    codepage_ =
+        ResolveCodePage(fs, r.codepage, paths, r.state, r.folder, console);
+  }
+  progress_.reset(
+      new AccountProgress(console, r.doing, entries_.size(), total_bytes_));
+  return true;
+}
+
+Status AccountRun::Walk(AccountVisitor* visitor) {
+  WalkOptions options;
+  options.text = visitor->TextForm();
+  options.codepage = codepage_;
+  options.state = state_;
+  int64_t bytes_before = 0;
+  Status s;
+  for (size_t i = 0; i < entries_.size() && s.ok(); ++i) {
+    const AccountEntry& e = entries_[i];
+    progress_->Update(i, bytes_before);
+    HistoryKind kind = HistoryKind::kNotHistory;
+    std::string why;
+    std::unique_ptr<HistoryWalk> walk;
+    const Status opened = HistoryWalk::Open(fs_, e.native_path, true, e.contact,
+                                            options, &kind, &why, &walk);
+    if (!opened.ok() || walk == nullptr) {
+      s = visitor->Unread(e, opened, kind, why);
+    } else {
+      s = visitor->Begin(e);
+      ContactTally tally;
+      WalkPiece piece;
+      int64_t pieces = 0;
+      while (s.ok() && walk->Next(&piece)) {
+        tally.Add(piece);
+        s = visitor->Piece(piece);
+        if (++pieces % 4096 == 0)
+          progress_->Update(i, bytes_before + walk->position());
+      }
+      if (s.ok()) s = visitor->End(e, walk->status(), tally);
+    }
+    bytes_before += e.size;
+  }
+  progress_->Clear();
+  return s;
+}
+
+}  // namespace tovalmere

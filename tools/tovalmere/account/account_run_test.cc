@@ -1,0 +1,149 @@
+// Copyright (c) 2026 The Tovalmere Authors. All rights reserved.
+// Use of this source code is governed by a BSD-style license that can be
+// found in the LICENSE file.
+
+#include "account/account_run.h"
+
+#include <sstream>
+
+#include "gtest/gtest.h"
+#include "history/scramble.h"
+#include "testing/file_helpers.h"
+#include "testing/test_util.h"
+
+namespace tovalmere {
+namespace {
+
+test::Record Message(int32_t sender, double time) {
+  test::Record r;
+  r.sender = sender;
+  r.time = time;
+  r.text = "hi";
+  ScrambleText(&r.text[0], r.text.size(), sender);
+  return r;
+}
+
+// Writes down what the run hands it, one line a call.
+class Trace : public AccountVisitor {
+ public:
+  std::string lines;
+  WalkOptions::Text TextForm() const override {
+    return WalkOptions::Text::kUtf8;
+  }
+  Status Unread(const AccountEntry& e, const Status& opened, HistoryKind kind,
+                const std::string& why) override {
+    lines += "unread " + e.name + (opened.ok() ? "" : " failed") + " " +
+             std::to_string(static_cast<int>(kind)) + " " + why + "\n";
+    return Status::OK();
+  }
+  Status Begin(const AccountEntry& e) override {
+    lines += "begin " + e.name + "\n";
+    return Status::OK();
+  }
+  Status Piece(const WalkPiece& p) override {
+    lines +=
+        "  " + std::to_string(static_cast<int>(p.kind)) + " " + p.text + "\n";
+    return Status::OK();
+  }
+  Status End(const AccountEntry& e, const Status& read,
+             const ContactTally& t) override {
+    lines += "end " + e.name + (read.ok() ? "" : " failed") + " " +
+             std::to_string(t.all.in) + "/" + std::to_string(t.all.out) +
+             " damaged " + std::to_string(t.damaged_bytes) + "\n";
+    return Status::OK();
+  }
+};
+
+TEST(AccountRunTest, WalksEveryHistoryInContactOrder) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("20"),
+                  test::HistoryBytes({Message(20, 40000), Message(9, 40001)}));
+  test::WriteFile(dir.File("3"),
+                  test::HistoryBytes({Message(9, 40000)}) + "junk");
+  test::WriteFile(dir.File("100"), std::string("\xFD\xFF\xFF\xFF", 4));
+  test::WriteFile(dir.File("7"), "");
+  test::WriteFile(dir.File("notes"), "not a contact");
+
+  std::ostringstream out, err;
+  Console console{&out, &err, false};
+  AccountRequest request;
+  request.folder = dir.path();
+  request.codepage.mode = CodePageChoice::Mode::kNamed;
+  request.codepage.codepage = 1251;
+  AccountRun run;
+  ASSERT_TRUE(run.Open(DefaultFileSystem(), request, &console));
+  EXPECT_EQ(4u, run.entries().size());
+  EXPECT_EQ(2 * 39 + 39 + 4 + 4, run.total_bytes());
+  EXPECT_EQ(1251, run.codepage());
+
+  Trace trace;
+  ASSERT_TRUE(run.Walk(&trace).ok());
+  const std::string protected_kind =
+      std::to_string(static_cast<int>(HistoryKind::kProtected));
+  const std::string not_history =
+      std::to_string(static_cast<int>(HistoryKind::kNotHistory));
+  EXPECT_EQ(
+      "begin 3\n  0 hi\n  1 \nend 3 0/1 damaged 4\n"
+      "unread 7 " +
+          not_history +
+          " not a history file (shorter than four bytes)\n"
+          "begin 20\n  0 hi\n  0 hi\nend 20 1/1 damaged 0\n"
+          "unread 100 " +
+          protected_kind + " protected history: its content cannot be read\n",
+      trace.lines);
+  EXPECT_EQ("", err.str());
+
+  // A failure the visitor returns stops the walk there.
+  class Stopping final : public Trace {
+   public:
+    Status Piece(const WalkPiece& p) override {
+      Trace::Piece(p);
+      return Status::IOError("out", "disk full");
+    }
+  } stopping;
+  EXPECT_TRUE(run.Walk(&stopping).IsIOError());
+  EXPECT_EQ("begin 3\n  0 hi\n", stopping.lines);
+}
+
+TEST(AccountRunTest, OneContactAndFoldersWithoutHistories) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("20"), test::HistoryBytes({Message(20, 40000)}));
+  const struct {
+    bool has_contact;
+    int32_t contact;
+    bool needs_histories;
+    bool opens;
+    size_t entries;
+    const char* err;
+  } cases[] = {
+      {true, 20, true, true, 1, ""},
+      {true, 21, false, true, 0, ""},
+      {true, 21, true, false, 0, "no history of contact 21 there"},
+      {false, 0, true, true, 1, ""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    Console console{&out, &err, false};
+    AccountRequest request;
+    request.folder = dir.path();
+    request.has_contact = c.has_contact;
+    request.contact = c.contact;
+    request.texts = false;
+    request.needs_histories = c.needs_histories;
+    AccountRun run;
+    EXPECT_EQ(c.opens, run.Open(DefaultFileSystem(), request, &console))
+        << c.contact;
+    EXPECT_EQ(c.entries, run.entries().size()) << c.contact;
+    EXPECT_NE(std::string::npos, err.str().find(c.err)) << err.str();
+  }
+  std::ostringstream out, err;
+  Console console{&out, &err, false};
+  AccountRequest request;
+  request.folder = dir.File("missing");
+  AccountRun run;
+  EXPECT_FALSE(run.Open(DefaultFileSystem(), request, &console));
+  EXPECT_NE(std::string::npos, err.str().find("no such folder")) << err.str();
+}
+
+}  // namespace
+}  // namespace tovalmere
