@@ -6,12 +6,14 @@
 // search --db of an export of the same account; the browser tests put it
 // through the HTML export's search box.
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "history/scramble.h"
 #include "testing/search_cases.h"
 #include "testing/test_util.h"
 #include "testing/tool_runner.h"
@@ -61,6 +63,61 @@ TEST(SearchCasesTest, TheScanAndTheDatabaseFindTheSameMessages) {
     ASSERT_EQ(0, b.status) << test::Describe(indexed, b);
     EXPECT_EQ(c.found, Labels(a, c.codepage)) << "scan: " << c.query;
     EXPECT_EQ(c.found, Labels(b, c.codepage)) << "--db: " << c.query;
+  }
+}
+
+// The longest text a record holds, where a backtracking engine recursed
+// once a character or took exponential time: each expression ends, in
+// the scan and through the database alike.
+TEST(SearchCasesTest, ExpressionsOverTheLongestTextEnd) {
+  test::TempDir dir;
+  const std::string account = dir.SubDir("account");
+  test::Record r;
+  r.sender = 77;
+  r.time = 45352.5;
+  r.text = std::string(32769, 'a');
+  ScrambleText(&r.text[0], r.text.size(), r.sender);
+  {
+    std::ofstream out(account + "77", std::ios::binary);
+    out << test::HistoryBytes({r});
+    ASSERT_TRUE(out.flush());
+  }
+  const std::string db = dir.path() + "long.db";
+  ASSERT_EQ(0, test::Tool({"export", account, db}).status);
+  const struct {
+    const char* pattern;
+    const char* matches;  // of the one message; null: none found
+  } kCases[] = {
+      {"a+", "[[0, 32769]]"},   {".*", "[[0, 32769]]"},
+      {"(a+)+$", "[[0, 32769]]"}, {"(x+x+)+y", nullptr},
+      {"a{5}b", nullptr},       {"A{1000}$", "[[31769, 1000]]"},
+  };
+  for (const auto& c : kCases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"search", account, "--regex", c.pattern,
+                                   "--format", "json"},
+          {"search", "--db", db, "--regex", c.pattern, "--format", "json"}}) {
+      const ToolRun run = test::Tool(args);
+      ASSERT_EQ(0, run.status) << test::Describe(args, run);
+      const nlohmann::json hits = nlohmann::json::parse(run.out);
+      if (c.matches == nullptr) {
+        EXPECT_EQ(0u, hits.size()) << test::Describe(args, run);
+        continue;
+      }
+      ASSERT_EQ(1u, hits.size()) << test::Describe(args, run);
+      EXPECT_EQ(nlohmann::json::parse(c.matches), hits[0]["matches"])
+          << test::Describe(args, run);
+    }
+  }
+  // A bad expression is a usage error, before anything is read.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search", account, "--regex", "(a"},
+        {"search", "--db", db, "--regex", "a**+["}}) {
+    const ToolRun run = test::Tool(args);
+    EXPECT_EQ(2, run.status) << test::Describe(args, run);
+    EXPECT_TRUE(test::Contains(run.err, "tovalmere: bad regular expression: "))
+        << test::Describe(args, run);
+    EXPECT_EQ("", run.out);
   }
 }
 
