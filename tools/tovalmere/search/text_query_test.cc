@@ -36,6 +36,7 @@ TEST(WordRuleTest, FoldsEveryScriptAndReadsDiacriticsAsThePlainLetter) {
       {"don't e-mail_me 12:30 №5 x²", "don t e mail me 12 30 5 x²"},
       {"\xF0\x9F\x98\x80wow\xE2\x80\x94yes\xFF" "ok", "wow yes ok"},
       {"\xF0\x90\x90\x80\xF0\x9D\x90\x80", "\xF0\x90\x90\xA8\xF0\x9D\x90\x80"},
+      {"ab\xE0\x80\x80" "cd\xED\xA0\x80" "ef\xC3", "ab cd ef"},  // malformed
       {"", ""},
       {"\xCC\x81 ab", "ab"},
   };
