@@ -321,7 +321,7 @@ class SqliteSink final : public ExportSink {
   SqliteStatement insert_, index_;
   SqliteIndexBuilder index_builder_;     // a new database's full-text index
   std::string time_text_, fitted_text_;  // bound to insert_ until stepped
-  std::string words_;                     // the same
+  std::string words_;                    // the same
   ExportContact contact_;
   int64_t first_row_ = -1, last_row_ = -1;
 };

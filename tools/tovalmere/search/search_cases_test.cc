@@ -53,11 +53,11 @@ TEST(SearchCasesTest, TheScanAndTheDatabaseFindTheSameMessages) {
   }
   for (const test::SearchCase& c : test::SearchCases()) {
     const std::string cp = std::to_string(c.codepage);
-    const std::vector<std::string> scan = {"search", account[c.codepage],
-                                           c.query, "--codepage", cp,
-                                           "--format", "json"};
-    const std::vector<std::string> indexed = {"search", "--db", db[c.codepage],
-                                              c.query, "--format", "json"};
+    const std::vector<std::string> scan = {
+        "search", account[c.codepage], c.query, "--codepage",
+        cp,       "--format",          "json"};
+    const std::vector<std::string> indexed = {
+        "search", "--db", db[c.codepage], c.query, "--format", "json"};
     const ToolRun a = test::Tool(scan), b = test::Tool(indexed);
     ASSERT_EQ(0, a.status) << test::Describe(scan, a);
     ASSERT_EQ(0, b.status) << test::Describe(indexed, b);
@@ -88,9 +88,9 @@ TEST(SearchCasesTest, ExpressionsOverTheLongestTextEnd) {
     const char* pattern;
     const char* matches;  // of the one message; null: none found
   } kCases[] = {
-      {"a+", "[[0, 32769]]"},   {".*", "[[0, 32769]]"},
+      {"a+", "[[0, 32769]]"},     {".*", "[[0, 32769]]"},
       {"(a+)+$", "[[0, 32769]]"}, {"(x+x+)+y", nullptr},
-      {"a{5}b", nullptr},       {"A{1000}$", "[[31769, 1000]]"},
+      {"a{5}b", nullptr},         {"A{1000}$", "[[31769, 1000]]"},
   };
   for (const auto& c : kCases) {
     for (const std::vector<std::string>& args :

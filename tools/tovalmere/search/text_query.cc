@@ -32,7 +32,9 @@ struct Item {
   NodePtr term;
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 // A term of text's words; null when it has none.
 NodePtr TermOf(const std::u16string& text, bool prefix) {
@@ -51,7 +53,8 @@ std::vector<Item> Lex(const std::u16string& q) {
     if (IsBlank(c)) {
       ++i;
     } else if (c == u'(' || c == u')') {
-      items.push_back({c == u'(' ? Item::Kind::kOpen : Item::Kind::kClose, nullptr});
+      items.push_back(
+          {c == u'(' ? Item::Kind::kOpen : Item::Kind::kClose, nullptr});
       ++i;
     } else if (c == u'-' && i + 1 < q.size() && !IsBlank(q[i + 1])) {
       items.push_back({Item::Kind::kNot, nullptr});
@@ -68,7 +71,8 @@ std::vector<Item> Lex(const std::u16string& q) {
       }
       while (!inside.empty() && IsBlank(inside.back())) inside.pop_back();
       if (!inside.empty() && inside.back() == u'*') prefix = true;
-      if (NodePtr t = TermOf(inside, prefix)) items.push_back({Item::Kind::kTerm, t});
+      if (NodePtr t = TermOf(inside, prefix))
+        items.push_back({Item::Kind::kTerm, t});
     } else {
       size_t end = i;
       while (end < q.size() && !IsBlank(q[end]) && q[end] != u'(' &&
@@ -98,7 +102,8 @@ class Parser {
 
   NodePtr Whole(std::string* why) {
     NodePtr root = Or();
-    if (root && Peek() == Item::Kind::kClose) Fail("a ')' has no '(' before it");
+    if (root && Peek() == Item::Kind::kClose)
+      Fail("a ')' has no '(' before it");
     if (!why_.empty()) {
       *why = why_;
       return nullptr;
@@ -134,7 +139,8 @@ class Parser {
     node->kind = Node::Kind::kAnd;
     for (;;) {
       const Item::Kind k = Peek();
-      if (k == Item::Kind::kEnd || k == Item::Kind::kClose || k == Item::Kind::kOr)
+      if (k == Item::Kind::kEnd || k == Item::Kind::kClose ||
+          k == Item::Kind::kOr)
         break;
       if (k == Item::Kind::kAnd) {
         ++at_;
@@ -174,7 +180,8 @@ class Parser {
         Fail("a group ( ) has no word in it");
         return nullptr;
       }
-      if (Peek() == Item::Kind::kClose) ++at_;  // a missing ')' closes at the end
+      if (Peek() == Item::Kind::kClose)
+        ++at_;  // a missing ')' closes at the end
       return inner;
     }
     if (item.kind == Item::Kind::kTerm) {
@@ -242,7 +249,8 @@ bool Eval(const Node& node, const std::vector<WordToken>& words,
         if (!all) continue;
         found = true;
         if (spans)
-          spans->push_back({words[i].start, words[i + n - 1].end - words[i].start});
+          spans->push_back(
+              {words[i].start, words[i + n - 1].end - words[i].start});
       }
       return found;
     }
@@ -304,9 +312,10 @@ void MergeSpans(std::vector<Span>* spans) {
             [](const Span& a, const Span& b) { return a.start < b.start; });
   std::vector<Span> merged;
   for (const Span& s : *spans) {
-    if (!merged.empty() && s.start <= merged.back().start + merged.back().length) {
-      const size_t end =
-          std::max(merged.back().start + merged.back().length, s.start + s.length);
+    if (!merged.empty() &&
+        s.start <= merged.back().start + merged.back().length) {
+      const size_t end = std::max(merged.back().start + merged.back().length,
+                                  s.start + s.length);
       merged.back().length = end - merged.back().start;
     } else {
       merged.push_back(s);
@@ -454,7 +463,8 @@ bool TextQuery::Parse(const std::string& utf8, bool regex, TextQuery* q,
   return true;
 }
 
-bool TextQuery::Match(const std::u16string& text, std::vector<Span>* spans) const {
+bool TextQuery::Match(const std::u16string& text,
+                      std::vector<Span>* spans) const {
   spans->clear();
   if (regex_ != nullptr) return regex_->Match(text, spans);
   if (!root_) return false;

@@ -31,12 +31,18 @@ TEST(WordRuleTest, FoldsEveryScriptAndReadsDiacriticsAsThePlainLetter) {
       {"Їжак Ґанок Ўсё", "їжак ґанок ўсе"},
       {"ΑΛΦΑ Άλφα ΐ ς", "αλφα αλφα ι σ"},
       {"Café CRÈME Łódź İstanbul ß ẞ", "cafe creme łodz istanbul ß ß"},
-      {"cafe\xCC\x81 x\xCC\x81y", "cafe xy"},  // combining marks count for nothing
+      {"cafe\xCC\x81 x\xCC\x81y",
+       "cafe xy"},                 // combining marks count for nothing
       {"ԱՐԱՄ ꭰ", "արամ Ꭰ"},  // Armenian; Cherokee folds to its capitals
       {"don't e-mail_me 12:30 №5 x²", "don t e mail me 12 30 5 x²"},
-      {"\xF0\x9F\x98\x80wow\xE2\x80\x94yes\xFF" "ok", "wow yes ok"},
+      {"\xF0\x9F\x98\x80wow\xE2\x80\x94yes\xFF"
+       "ok",
+       "wow yes ok"},
       {"\xF0\x90\x90\x80\xF0\x9D\x90\x80", "\xF0\x90\x90\xA8\xF0\x9D\x90\x80"},
-      {"ab\xE0\x80\x80" "cd\xED\xA0\x80" "ef\xC3", "ab cd ef"},  // malformed
+      {"ab\xE0\x80\x80"
+       "cd\xED\xA0\x80"
+       "ef\xC3",
+       "ab cd ef"},  // malformed
       {"", ""},
       {"\xCC\x81 ab", "ab"},
   };
@@ -122,12 +128,9 @@ TEST(TextQueryTest, RegularExpressionsTakeTimeInProportionToTheText) {
     const std::u16string* text;
     std::vector<std::pair<size_t, size_t>> spans;
   } cases[] = {
-      {"a+", &as, {{0, 32769}}},
-      {".*", &as, {{0, 32769}}},
-      {"(a+)+$", &as, {{0, 32769}}},
-      {"(a+)+$", &as_b, {}},
-      {"(x+x+)+y", &as_b, {}},
-      {"A{2}B", &as_b, {{32766, 3}}},
+      {"a+", &as, {{0, 32769}}},     {".*", &as, {{0, 32769}}},
+      {"(a+)+$", &as, {{0, 32769}}}, {"(a+)+$", &as_b, {}},
+      {"(x+x+)+y", &as_b, {}},       {"A{2}B", &as_b, {{32766, 3}}},
   };
   for (const auto& c : cases) {
     TextQuery q;

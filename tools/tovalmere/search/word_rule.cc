@@ -64,8 +64,7 @@ char32_t NextUtf8(std::string_view s, size_t* pos) {
     if ((t & 0xC0) != 0x80) return 0xFFFD;
     c = c << 6 | (t & 0x3F);
   }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    return 0xFFFD;
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
   *pos = i + n + 1;
   return c;
 }

@@ -4,7 +4,8 @@
 //
 // What every search of the tool treats as a word and as the same letter:
 // the scan of the histories, the exported database's index and the HTML
-// export's search box (its script gets the same tables, scripts/gen-word-rule).
+// export's search box (its script gets the same tables from
+// scripts/gen-word-rule).
 //
 // A word is a run of letters, digits and marks (and private-use
 // characters); everything else separates words. Two words are the same when

@@ -155,12 +155,13 @@ std::string SearchCasesJson() {
   nlohmann::json messages = nlohmann::json::array(),
                  cases = nlohmann::json::array();
   for (const SearchCaseMessage& m : SearchCaseMessages())
-    messages.push_back({{"codepage", m.codepage}, {"label", m.label}, {"text", m.text}});
+    messages.push_back(
+        {{"codepage", m.codepage}, {"label", m.label}, {"text", m.text}});
   for (const SearchCase& c : SearchCases())
-    cases.push_back({{"codepage", c.codepage}, {"query", c.query}, {"found", c.found}});
-  return nlohmann::json{{"contact", kSearchCaseContact},
-                        {"messages", messages},
-                        {"cases", cases}}
+    cases.push_back(
+        {{"codepage", c.codepage}, {"query", c.query}, {"found", c.found}});
+  return nlohmann::json{
+      {"contact", kSearchCaseContact}, {"messages", messages}, {"cases", cases}}
       .dump(1);
 }
 
