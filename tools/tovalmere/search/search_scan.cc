@@ -33,7 +33,7 @@ class ByteFolding {
     for (int b = 0; b < 256; ++b) {
       const char32_t key = WordKey(units_[b]);
       // A mark that counts for nothing would join the bytes around it.
-      if (key == 0) usable_ = false;
+      if (key == 0 && units_[b] != 0) usable_ = false;
       for (int c = 0; c < 256; ++c) {
         if (units_[c] == key) {
           fold_[b] = static_cast<char>(c);

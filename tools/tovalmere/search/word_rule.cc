@@ -69,11 +69,35 @@ char32_t NextUtf8(std::string_view s, size_t* pos) {
   return c;
 }
 
+// The rule for the BMP, where nearly every text lies, looked up directly;
+// the tables' runs and pairs beyond it.
+struct BmpRule {
+  BmpRule() {
+    for (uint32_t c = 0; c < 0x10000; ++c) key[c] = static_cast<char16_t>(c);
+    for (size_t i = 0; i < kWordRunCount && kWordRuns[i][0] < 0x10000; ++i) {
+      for (uint32_t c = kWordRuns[i][0]; c <= kWordRuns[i][1] && c < 0x10000;
+           ++c) {
+        word[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
+      }
+    }
+    for (size_t i = 0; i < kFoldPairCount && kFoldPairs[i][0] < 0x10000; ++i)
+      key[kFoldPairs[i][0]] = static_cast<char16_t>(kFoldPairs[i][1]);
+  }
+  char16_t key[0x10000];
+  uint8_t word[0x10000 / 8] = {};
+};
+
+const BmpRule& Bmp() {
+  static const BmpRule* rule = new BmpRule();
+  return *rule;
+}
+
 }  // namespace
 
 bool IsWordChar(char32_t c) {
   if (c < 0x80)
     return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (c < 0x10000) return Bmp().word[c >> 3] >> (c & 7) & 1;
   const uint32_t(*end)[2] = kWordRuns + kWordRunCount;
   const uint32_t(*run)[2] = std::upper_bound(
       kWordRuns, end, static_cast<uint32_t>(c),
@@ -83,6 +107,7 @@ bool IsWordChar(char32_t c) {
 
 char32_t WordKey(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  if (c < 0x10000) return Bmp().key[c];
   const uint32_t(*end)[2] = kFoldPairs + kFoldPairCount;
   const uint32_t(*pair)[2] = std::lower_bound(
       kFoldPairs, end, static_cast<uint32_t>(c),
