@@ -261,11 +261,21 @@
     pump();
   }
 
+  // Words every matching message holds somewhere: the longest word of each
+  // term the query cannot do without.
+  function needles(root) {
+    var terms = root.kind === 'term' ? [root] : root.kind === 'and' ? root.kids : [];
+    return terms.filter(function (n) { return n.kind === 'term'; }).map(function (n) {
+      return n.words.reduce(function (a, b) { return b.length > a.length ? b : a; });
+    });
+  }
+
   // The numbers of the messages of one page's index that query matches.
   function match(index, root) {
-    var t = index.t, id = 0, found = [];
-    for (var i = 0; i < t.length; i += 2) {
+    var t = index.t, id = 0, found = [], need = needles(root);
+    next: for (var i = 0; i < t.length; i += 2) {
       id += t[i];
+      for (var k = 0; k < need.length; ++k) if (t[i + 1].indexOf(need[k]) < 0) continue next;
       if (matches(root, t[i + 1].split(' '))) found.push(id);
     }
     return found;
