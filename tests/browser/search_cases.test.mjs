@@ -54,3 +54,12 @@ test('the search box finds what the scan and the database find', async () => {
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('the page script reads every code point as the tool does', async () => {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(path.join(dir, 'cp1251.html', 'index.html')).href, { waitUntil: 'load' });
+  const words = await page.evaluate((text) => window.Tovalmere.words(text).join(' '), table.every);
+  assert.equal(words.length, table.every_words.length);
+  assert.ok(words === table.every_words, 'the words differ');
+  await page.close();
+});

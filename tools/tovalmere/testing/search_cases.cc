@@ -13,7 +13,9 @@
 #include "account/history_text.h"
 #include "history/scramble.h"
 #include "nlohmann/json.hpp"
+#include "search/word_rule.h"
 #include "testing/test_util.h"
+#include "text/utf8.h"
 
 namespace tovalmere {
 namespace test {
@@ -160,8 +162,26 @@ std::string SearchCasesJson() {
   for (const SearchCase& c : SearchCases())
     cases.push_back(
         {{"codepage", c.codepage}, {"query", c.query}, {"found", c.found}});
-  return nlohmann::json{
-      {"contact", kSearchCaseContact}, {"messages", messages}, {"cases", cases}}
+  // Every code point up to the end of plane 2 but the surrogates, one to a
+  // word, and the words the tool makes of them: the page script must make
+  // the same.
+  std::u16string every;
+  for (char32_t c = 1; c < 0x30000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c < 0x10000) {
+      every.push_back(static_cast<char16_t>(c));
+    } else {
+      every.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      every.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+    every.push_back(u' ');
+  }
+  const std::string every_utf8 = Utf16ToUtf8(every);
+  return nlohmann::json{{"contact", kSearchCaseContact},
+                        {"messages", messages},
+                        {"cases", cases},
+                        {"every", every_utf8},
+                        {"every_words", FoldedWords(every_utf8)}}
       .dump(1);
 }
 
