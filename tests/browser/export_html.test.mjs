@@ -115,7 +115,7 @@ test('a search from the index finds a Cyrillic word whatever its case', async ()
   assert.equal(hit, 'ПРИВЕТ! Как дела?');
   assert.ok(page.url().endsWith('#m0'));
   // Prefixes and a second word narrow it down; ё is found as е.
-  const both = await open('index.html', 'созвон пятниц');
+  const both = await open('index.html', 'созвон* пятниц*');
   assert.deepEqual((await waitForResults(both)).links.map((l) => l.text), ['333444, 2024-03-24']);
   const yo = await open('contacts/333444.html', 'все');
   assert.equal((await waitForResults(yo)).summary, '1 message found');

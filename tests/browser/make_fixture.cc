@@ -6,6 +6,11 @@
 //   make_fixture FOLDER            the contacts below
 //   make_fixture FOLDER --big N    one contact with N messages over five
 //                                  years (for the page-load measurement)
+//   make_fixture FOLDER --search-cases
+//                                  an account per code page of the search
+//                                  table (tools/tovalmere/testing/
+//                                  search_cases.h) and the table as
+//                                  FOLDER/cases.json
 // Texts are stored in code page 1251, as a Russian-speaking user's are.
 
 #include <cstdio>
@@ -16,6 +21,7 @@
 
 #include "history/scramble.h"
 #include "text/history_text.h"
+#include "testing/search_cases.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -132,8 +138,15 @@ void Big(const std::string& folder, int n) {
 }  // namespace tovalmere
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[2]) == "--search-cases") {
+    if (!tovalmere::test::WriteSearchCaseAccounts(argv[1])) return 1;
+    tovalmere::Write(std::string(argv[1]) + "/cases.json",
+                     tovalmere::test::SearchCasesJson());
+    return 0;
+  }
   if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--big")) {
-    std::fprintf(stderr, "usage: make_fixture FOLDER [--big N]\n");
+    std::fprintf(stderr,
+                 "usage: make_fixture FOLDER [--big N | --search-cases]\n");
     return 2;
   }
   if (argc == 4) {

@@ -297,7 +297,9 @@ TEST_F(AccountTest, SearchFindsWordsPhrasesAndExpressions) {
       {{"ЁЛКА"},
        "100 2008-03-05 12:02:00 in  [[Ёлка]] стоит, don't worry\n"
        "1 message found in 1 contact\n"},
-      {{"елка"}, "0 messages found in 0 contacts\n"},
+      {{"елка"},  // ё is е, as people type it
+       "100 2008-03-05 12:02:00 in  [[Ёлка]] стоит, don't worry\n"
+       "1 message found in 1 contact\n"},
       {{"don't"},
        "100 2008-03-05 12:02:00 in  Ёлка стоит, [[don't]] worry\n"
        "1 message found in 1 contact\n"},
@@ -434,7 +436,7 @@ TEST_F(AccountTest, SqliteExportReadsBackInSqlite3) {
                 "'messages_fts_%' ORDER BY name")
                 .out);
   EXPECT_EQ(
-      "tovalmere export|1\n",
+      "tovalmere export|2\n",
       Sql(db,
           "SELECT a.value, b.value FROM tovalmere_meta a, tovalmere_meta b "
           "WHERE a.key = 'format' AND b.key = 'schema'")
@@ -464,11 +466,15 @@ TEST_F(AccountTest, SqliteExportReadsBackInSqlite3) {
                 "cut_short, owner "
                 "FROM contacts ORDER BY file")
                 .out);
-  // The index folds Cyrillic case and finds whole words only.
+  // The index holds the words folded (messages.words), so a query of the
+  // plain program is written folded too, and finds whole words only.
   EXPECT_EQ("100|0\n100|54\n",
-            Sql(db, std::string(kFound) + "'ПРИВЕТ' ORDER BY m.id").out);
+            Sql(db, std::string(kFound) + "'привет' ORDER BY m.id").out);
   EXPECT_EQ("100|115\n",
-            Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.id").out);
+            Sql(db, std::string(kFound) + "'елка' ORDER BY m.id").out);
+  EXPECT_EQ("", Sql(db, std::string(kFound) + "'ПРИВЕТ' ORDER BY m.id").out);
+  EXPECT_EQ("елка стоит don t worry\n",
+            Sql(db, "SELECT words FROM messages WHERE offset = 115").out);
   EXPECT_EQ("", Sql(db, std::string(kFound) + "'при' ORDER BY m.id").out);
 }
 
@@ -489,7 +495,7 @@ TEST_F(AccountTest, SqliteExportAgainBringsTheDatabaseUpToDate) {
     EXPECT_EQ("100|4\n200|2\n",
               Sql(db, "SELECT file, messages FROM contacts ORDER BY file").out);
     EXPECT_EQ("100|115\n100|175\n",
-              Sql(db, std::string(kFound) + "'ёлка' ORDER BY m.offset").out);
+              Sql(db, std::string(kFound) + "'елка' ORDER BY m.offset").out);
     // The index holds the new rows and has forgotten the old ones.
     Sql(db,
         "INSERT INTO messages_fts(messages_fts, rank) "
@@ -498,7 +504,7 @@ TEST_F(AccountTest, SqliteExportAgainBringsTheDatabaseUpToDate) {
         "4\n",
         Sql(db,
             std::string("SELECT count(*) FROM messages_fts WHERE messages_fts "
-                        "MATCH 'привет OR ёлка'"))
+                        "MATCH 'привет OR елка'"))
             .out);
   }
   // Search through the index finds what the scan finds.

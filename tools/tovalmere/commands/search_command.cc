@@ -150,17 +150,15 @@ int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
 CommandRun AddSearchCommand(CLI::App* command) {
   DescribeCommand(
       command, "find messages in an account's histories",
-      "Finds the messages of every history of FOLDER that hold all the words "
-      "of "
-      "QUERY, as whole words and with case folded (Latin, Greek, Cyrillic); "
-      "\"quoted words\" are a phrase, word* a prefix. With --regex QUERY is a "
-      "regular expression (ECMAScript) instead. Prints contact, time, "
-      "direction "
-      "and text with the matches marked: in colour on a terminal, between [[ "
-      "and "
-      "]] otherwise. With --db, an exported database (export --format sqlite) "
-      "is "
-      "searched through its full-text index instead: give QUERY alone.");
+      "Finds the messages of every history of FOLDER that QUERY matches: "
+      "words as whole words, case and diacritics folded; "
+      "\"quoted words\" a phrase, word* a prefix, a OR b, -word or NOT word, "
+      "parentheses; words side by side must all be there. With --regex "
+      "QUERY is a regular expression (RE2's syntax, case folded) instead. "
+      "Prints contact, time, direction and text with the matches marked: in "
+      "colour on a terminal, between [[ and ]] otherwise. With --db, an "
+      "exported database (export --format sqlite) is searched through its "
+      "full-text index instead: give QUERY alone.");
   auto line = std::make_shared<SearchLine>();
   SearchOptions* o = &line->options;
   command

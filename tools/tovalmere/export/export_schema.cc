@@ -7,10 +7,15 @@
 namespace tovalmere {
 
 // One text for both: an index built apart is copied into the export's.
-#define TOVALMERE_EXPORT_FTS_TABLE                                          \
-  "CREATE VIRTUAL TABLE messages_fts USING fts5(\n"                         \
-  "  text, content='messages', content_rowid='id', columnsize=0,\n"         \
-  "  tokenize='unicode61 remove_diacritics 0 categories ''L* N* Co M*'''\n" \
+// The index is of messages.words, the text's words already folded by the
+// tool's word rule and parted by single spaces; the ascii tokenizer parts
+// there and nowhere else (no word holds an ASCII character but a letter or
+// a digit), so the index's words are the tool's and a query of the plain
+// sqlite3 program needs nothing of the tool.
+#define TOVALMERE_EXPORT_FTS_TABLE                                   \
+  "CREATE VIRTUAL TABLE messages_fts USING fts5(\n"                  \
+  "  words, content='messages', content_rowid='id', columnsize=0,\n" \
+  "  tokenize='ascii'\n"                                             \
   ");\n"
 
 const char kExportSchema[] = R"sql(
@@ -53,7 +58,8 @@ CREATE TABLE messages(
   text        TEXT,
   file        TEXT NOT NULL,
   offset      INTEGER NOT NULL,
-  length      INTEGER NOT NULL
+  length      INTEGER NOT NULL,
+  words       TEXT
 );
 )sql" TOVALMERE_EXPORT_FTS_TABLE;
 

@@ -16,7 +16,7 @@
 namespace tovalmere {
 
 constexpr char kExportFormatName[] = "tovalmere export";
-constexpr int kExportSchemaVersion = 1;
+constexpr int kExportSchemaVersion = 2;
 
 // The tables, without the indexes that a new export makes after its rows
 // (kExportIndexes). kExportFtsTable is the full-text index's part of it.

@@ -75,8 +75,8 @@ void SqliteIndexBuilder::Run() {
 
 Status SqliteIndexBuilder::Build() {
   SqliteStatement insert;
-  Status s = db_.Prepare("INSERT INTO messages_fts(rowid, text) VALUES(?1, ?2)",
-                         &insert);
+  Status s = db_.Prepare(
+      "INSERT INTO messages_fts(rowid, words) VALUES(?1, ?2)", &insert);
   for (;;) {
     Batch batch;
     {

@@ -15,6 +15,7 @@
 #include "export/private_files.h"
 #include "export/sqlite_db.h"
 #include "export/sqlite_index_builder.h"
+#include "search/word_rule.h"
 #include "text/ole_date.h"
 
 namespace tovalmere {
@@ -98,11 +99,12 @@ class SqliteSink final : public ExportSink {
     s = db_.Prepare(
         "INSERT INTO messages(contact, type, time, time_value, fitted_time, "
         "direction, sender, "
-        "class, msg_type, text_length, text, file, offset, length) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+        "class, msg_type, text_length, text, file, offset, length, words) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+        "?15)",
         &insert_);
     if (s.ok())
-      s = db_.Prepare("INSERT INTO messages_fts(rowid, text) VALUES(?1, ?2)",
+      s = db_.Prepare("INSERT INTO messages_fts(rowid, words) VALUES(?1, ?2)",
                       &index_);
     return s;
   }
@@ -130,8 +132,8 @@ class SqliteSink final : public ExportSink {
                               std::to_string(first) + " AND " +
                               std::to_string(last);
     s = db_.Exec(
-        "INSERT INTO messages_fts(messages_fts, rowid, text) SELECT 'delete', "
-        "id, text" +
+        "INSERT INTO messages_fts(messages_fts, rowid, words) SELECT 'delete', "
+        "id, words" +
         range);
     if (s.ok()) s = db_.Exec("DELETE" + range);
     return s;
@@ -166,6 +168,12 @@ class SqliteSink final : public ExportSink {
     q.BindStaticText(12, contact_.file);
     q.BindInt(13, p.offset);
     q.BindInt(14, p.length);
+    if (p.has_event) {
+      words_ = FoldedWords(p.text);
+      q.BindStaticText(15, words_);
+    } else {
+      q.BindNull(15);
+    }
     Status s = q.Step();
     if (!s.ok()) return s;
     const int64_t id = db_.LastInsertRowid();
@@ -174,12 +182,12 @@ class SqliteSink final : public ExportSink {
     // Every row goes into the index, those without a text too: the index
     // keeps a count per row and must agree with the table row for row.
     if (fresh_) {
-      if (index_builder_.started()) index_builder_.Add(id, p.has_event, p.text);
+      if (index_builder_.started()) index_builder_.Add(id, p.has_event, words_);
       return Status::OK();
     }
     index_.BindInt(1, id);
     if (p.has_event) {
-      index_.BindText(2, p.text);
+      index_.BindText(2, words_);
     } else {
       index_.BindNull(2);
     }
@@ -329,6 +337,7 @@ class SqliteSink final : public ExportSink {
   SqliteStatement insert_, index_;
   SqliteIndexBuilder index_builder_;     // a new database's full-text index
   std::string time_text_, fitted_text_;  // bound to insert_ until stepped
+  std::string words_;                    // the same
   ExportContact contact_;
   int64_t first_row_ = -1, last_row_ = -1;
 };

@@ -8,7 +8,6 @@
 
 #include "export/export_schema.h"
 #include "export/sqlite_db.h"
-#include "search/case_fold.h"
 #include "text/utf8.h"
 
 namespace tovalmere {
@@ -47,7 +46,7 @@ Status SearchDatabase(const std::string& path, const std::string& shown,
     Utf8ToUtf16(q.ColumnText(6), &hit.text);
     // The index decides for words; the spans are only for showing them,
     // so a row the index found is shown even without one.
-    const bool matched = query.Match(FoldCase(hit.text), &hit.spans);
+    const bool matched = query.Match(hit.text, &hit.spans);
     if (query.is_regex() && !matched) continue;
     hit.contact = static_cast<int32_t>(q.ColumnInt(0));
     hit.file = q.ColumnText(1);

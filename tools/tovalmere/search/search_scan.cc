@@ -13,32 +13,34 @@
 
 #include "codepage/codepage.h"
 #include "account/history_walk.h"
-#include "search/case_fold.h"
+#include "search/word_rule.h"
 #include "text/utf8_table.h"
 
 namespace tovalmere {
 
 namespace {
 
-// The code page's bytes folded in place, and the query's needles in the
-// same bytes.
+// The code page's bytes folded in place to the byte of their key
+// (word_rule.h), and the query's needles in the same bytes.
 class ByteFolding {
  public:
   ByteFolding(const Utf8Table& table, const TextQuery& query) {
+    usable_ = true;
     for (int b = 0; b < 256; ++b) {
       units_[b] = table.Unit(static_cast<unsigned char>(b));
-      folded_[b] = FoldCase(units_[b]);
       fold_[b] = static_cast<char>(b);
     }
     for (int b = 0; b < 256; ++b) {
+      const char32_t key = WordKey(units_[b]);
+      // A mark that counts for nothing would join the bytes around it.
+      if (key == 0 && units_[b] != 0) usable_ = false;
       for (int c = 0; c < 256; ++c) {
-        if (units_[c] == folded_[b]) {
+        if (units_[c] == key) {
           fold_[b] = static_cast<char>(c);
           break;
         }
       }
     }
-    usable_ = true;
     for (const std::u16string& needle : query.needles()) {
       std::string bytes;
       for (char16_t u : needle) {
@@ -68,20 +70,14 @@ class ByteFolding {
     return true;
   }
 
-  void Units(const std::string& text, std::u16string* units,
-             std::u16string* folded) const {
+  void Units(const std::string& text, std::u16string* units) const {
     units->resize(text.size());
-    folded->resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-      const unsigned char b = static_cast<unsigned char>(text[i]);
-      (*units)[i] = units_[b];
-      (*folded)[i] = folded_[b];
-    }
+    for (size_t i = 0; i < text.size(); ++i)
+      (*units)[i] = units_[static_cast<unsigned char>(text[i])];
   }
 
  private:
   char16_t units_[256];
-  char16_t folded_[256];
   char fold_[256];
   bool usable_ = false;
   std::vector<std::string> needles_;
@@ -114,7 +110,7 @@ void ScanOne(Shared* sh, size_t i, ScanResult* r) {
   if (!r->status.ok() || !walk) return;
   WalkPiece piece;
   std::string scratch;
-  std::u16string units, folded;
+  std::u16string units;
   int64_t counted = 0;
   int64_t pieces = 0;
   while (walk->Next(&piece)) {
@@ -125,9 +121,9 @@ void ScanOne(Shared* sh, size_t i, ScanResult* r) {
     }
     if (piece.kind != WalkPiece::Kind::kEvent) continue;
     if (!sh->folding->MayMatch(piece.text, &scratch)) continue;
-    sh->folding->Units(piece.text, &units, &folded);
+    sh->folding->Units(piece.text, &units);
     SearchHit hit;
-    if (!sh->query->Match(folded, &hit.spans)) continue;
+    if (!sh->query->Match(units, &hit.spans)) continue;
     hit.contact = e.contact;
     hit.file = e.name;
     hit.offset = piece.offset;

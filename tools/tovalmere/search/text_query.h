@@ -2,18 +2,25 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// What `search` looks for in a text. A query is words, each of which the
-// text must hold as a whole word, in any order; a word ending in '*' is a
-// prefix; "quoted words" are a phrase, words that must follow each other.
-// A word with punctuation inside ("don't") is the phrase of its parts, as
-// the database's index sees it. Or the query is one regular expression
-// (ECMAScript). Both compare case-folded text (case_fold.h).
+// What `search` looks for in a text, the same in a scan of the histories,
+// through the exported database and (assets/tovalmere.js parses it alike)
+// in the HTML export's search box. A query is words compared by the word
+// rule (word_rule.h):
+//   word          the text holds it as a whole word
+//   word*         a word that begins so
+//   "two words"   a phrase: words that follow each other
+//   a b           both (AND may be written too)
+//   a OR b        either
+//   -a, NOT a     not a; a query needs a word that is not excluded
+//   ( )           grouping
+// A word with punctuation inside ("don't") is the phrase of its parts.
+// Or the query is one regular expression (RE2's syntax), matched without
+// regard to case, in time linear in the text.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_SEARCH_TEXT_QUERY_H_
 #define TOVALMERE_TOOLS_TOVALMERE_SEARCH_TEXT_QUERY_H_
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,35 +34,38 @@ struct Span {
 
 class TextQuery {
  public:
-  // False, with *why, for a query without a word or a bad expression.
+  TextQuery();
+  ~TextQuery();
+  TextQuery(TextQuery&&) noexcept;
+  TextQuery& operator=(TextQuery&&) noexcept;
+
+  // False, with *why, for a query without a word, a bad form or a bad
+  // expression.
   static bool Parse(const std::string& utf8, bool regex, TextQuery* query,
                     std::string* why);
 
-  // True when folded (a text through FoldCase) matches; *spans then holds
-  // every match, in order and without overlaps.
-  bool Match(const std::u16string& folded, std::vector<Span>* spans) const;
+  // True when text matches; *spans then holds the matched words (or the
+  // expression's matches), in order and without overlaps.
+  bool Match(const std::u16string& text, std::vector<Span>* spans) const;
 
-  // Folded strings every matching text holds somewhere (the longest word of
-  // each term); empty for a regular expression.
+  // Keys (word_rule.h) every matching text holds somewhere as part of a
+  // word; empty for a regular expression.
   const std::vector<std::u16string>& needles() const { return needles_; }
 
   bool is_regex() const { return regex_ != nullptr; }
 
-  // The query in FTS5's syntax, for a words query.
+  // The query in FTS5's syntax over the folded words (FoldedWords), for a
+  // words query: every word a quoted string, so that no text of the query
+  // is read as FTS5's own syntax.
   std::string Fts5Expression() const;
 
- private:
-  struct Word {
-    std::u16string folded;
-    bool prefix = false;
-  };
-  struct Term {
-    std::vector<Word> words;  // one, or a phrase
-  };
+  struct Node;
+  class Regex;
 
-  std::vector<Term> terms_;
+ private:
+  std::shared_ptr<const Node> root_;
   std::vector<std::u16string> needles_;
-  std::shared_ptr<std::wregex> regex_;
+  std::shared_ptr<const Regex> regex_;
 };
 
 }  // namespace tovalmere

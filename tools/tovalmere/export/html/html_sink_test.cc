@@ -97,9 +97,11 @@ TEST_F(HtmlSinkTest, PagesHoldTheMessagesEscapedAndInTimeOrder) {
   EXPECT_EQ(index.find("notes"), std::string::npos);
   const std::string words = test::ReadFile(out_ + test::Sep() + "search" +
                                            test::Sep() + "4711-all.js");
-  // Numbered by their place in time order.
-  EXPECT_NE(words.find("\"first\":[0]"), std::string::npos) << words;
-  EXPECT_NE(words.find("\"second\":[1]"), std::string::npos);
+  // Numbered by their place in time order, the words folded and parted
+  // by single spaces.
+  EXPECT_NE(words.find("\"t\":[0,\"first x\",\n1,\"second b\"]"),
+            std::string::npos)
+      << words;
 }
 
 TEST_F(HtmlSinkTest, LongHistoryGetsAnOverviewAndAPagePerPeriod) {

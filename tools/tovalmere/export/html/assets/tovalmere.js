@@ -1,65 +1,209 @@
 // The export's search, in plain JavaScript so that it runs from file://
 // with no server. Every page has a search box; a contact's pages search
-// that contact, the index page every contact. The words of each page are
-// in search/*.js (word -> message numbers), loaded by script elements on
-// the first search, since file:// allows no fetch. Texts from the messages
-// are only ever put into the page as text, never as markup.
+// that contact, the index page every contact. The words of each page's
+// messages are in search/*.js, loaded by script elements on the first
+// search, since file:// allows no fetch. Texts from the messages are only
+// ever put into the page as text, never as markup.
 (function () {
   'use strict';
 
-  var MIN_CHARS = 2, MAX_CHARS = 32, MAX_SHOWN = 200;
+  var MAX_SHOWN = 200;
 
-  // The same folding and word rules as search_words.cc.
-  function fold(c) {
-    if (c < 0x80) return c >= 65 && c <= 90 ? c + 32 : c;
-    if (c < 0x100) return c >= 0xC0 && c <= 0xDE && c !== 0xD7 ? c + 32 : c;
-    if (c < 0x180) {
-      if (c === 0x130) return 0x69;
-      if (c === 0x178) return 0xFF;
-      if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c % 2 === 0) return c + 1;
-      if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 === 1) return c + 1;
-      return c;
+  // --- the word rule ------------------------------------------------------
+  // The tool's word rule (search/word_rule.h), from the same tables, which
+  // the build writes here from Unicode's data.
+  // @word-rule-tables@
+
+  var runs = [], keys = new Map();
+  (function () {
+    var at = 0, i;
+    for (i = 0; i < WORD_RUNS.length; i += 2) {
+      at += WORD_RUNS[i];
+      runs.push(at, at + WORD_RUNS[i + 1]);
+      at += WORD_RUNS[i + 1];
     }
-    if (c >= 0x400 && c < 0x530) {
-      if (c === 0x401 || c === 0x451) return 0x435;
-      if (c <= 0x40F) return c + 0x50;
-      if (c <= 0x42F) return c + 0x20;
-      if (c === 0x4C0) return 0x4CF;
-      if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || c >= 0x4D0) {
-        return c % 2 === 0 ? c + 1 : c;
-      }
-      if (c >= 0x4C1 && c <= 0x4CE) return c % 2 === 1 ? c + 1 : c;
+    at = 0;
+    for (i = 0; i < FOLD_PAIRS.length; i += 2) {
+      at += FOLD_PAIRS[i];
+      keys.set(at, FOLD_PAIRS[i + 1]);
     }
-    return c;
-  }
+  })();
 
   function isWord(c) {
-    if (c < 0x80) return (c >= 48 && c <= 57) || (c >= 97 && c <= 122) || (c >= 65 && c <= 90);
-    if (c < 0xC0 || c === 0xD7 || c === 0xF7) return false;
-    if (c >= 0x2000 && c <= 0x2BFF) return false;
-    if (c >= 0x3000 && c <= 0x303F) return false;
-    if (c >= 0xD800 && c <= 0xDFFF) return false;
-    if (c >= 0xFE00 && c <= 0xFE0F) return false;
-    if (c >= 0xFFF0 && c <= 0xFFFF) return false;
-    if (c >= 0x1F000 && c <= 0x1FAFF) return false;
-    return c <= 0x10FFFF;
+    var lo = 0, hi = runs.length / 2 - 1;
+    while (lo <= hi) {
+      var mid = (lo + hi) >> 1;
+      if (c < runs[2 * mid]) hi = mid - 1;
+      else if (c > runs[2 * mid + 1]) lo = mid + 1;
+      else return true;
+    }
+    return false;
   }
 
+  function keyOf(c) {
+    var k = keys.get(c);
+    return k === undefined ? c : k;
+  }
+
+  // The keys of the words of text, in order.
   function words(text) {
-    var out = [], word = '', chars = 0;
-    function flush() {
-      if (chars >= MIN_CHARS && out.indexOf(word) < 0) out.push(word);
-      word = '';
-      chars = 0;
-    }
+    var out = [], word = null;
     for (var ch of text) {
       var c = ch.codePointAt(0);
-      if (!isWord(c)) { flush(); continue; }
-      if (chars < MAX_CHARS) word += String.fromCodePoint(fold(c));
-      ++chars;
+      if (!isWord(c)) {
+        if (word) out.push(word);
+        word = null;
+        continue;
+      }
+      var k = keyOf(c);
+      if (word === null) word = '';
+      if (k !== 0) word += String.fromCodePoint(k);
     }
-    flush();
+    if (word) out.push(word);
     return out;
+  }
+
+  // --- the query ------------------------------------------------------------
+  // The query language of search/text_query.h: words, word*, "phrases",
+  // OR, -word and NOT, parentheses; space (or AND) is AND.
+
+  function isBlank(c) { return c === ' ' || c === '\t' || c === '\n' || c === '\r'; }
+
+  function termOf(text, prefix) {
+    var w = words(text);
+    return w.length === 0 ? null : {kind: 'term', words: w, prefix: prefix};
+  }
+
+  function lex(q) {
+    var items = [], i = 0;
+    while (i < q.length) {
+      var c = q[i];
+      if (isBlank(c)) {
+        ++i;
+      } else if (c === '(' || c === ')') {
+        items.push({kind: c});
+        ++i;
+      } else if (c === '-' && i + 1 < q.length && !isBlank(q[i + 1])) {
+        items.push({kind: 'not'});
+        ++i;
+      } else if (c === '"') {
+        var end = q.indexOf('"', i + 1);
+        if (end < 0) end = q.length;
+        var inside = q.slice(i + 1, end);
+        i = Math.min(q.length, end + 1);
+        var prefix = false;
+        if (i < q.length && q[i] === '*') { prefix = true; ++i; }
+        inside = inside.replace(/[ \t\n\r]+$/, '');
+        if (inside.length > 0 && inside[inside.length - 1] === '*') prefix = true;
+        var t = termOf(inside, prefix);
+        if (t) items.push({kind: 'term', term: t});
+      } else {
+        var e = i;
+        while (e < q.length && !isBlank(q[e]) && q[e] !== '(' && q[e] !== ')' && q[e] !== '"') ++e;
+        var chunk = q.slice(i, e);
+        i = e;
+        if (chunk === 'OR') items.push({kind: 'or'});
+        else if (chunk === 'AND') items.push({kind: 'and'});
+        else if (chunk === 'NOT') items.push({kind: 'not'});
+        else {
+          var t2 = termOf(chunk, chunk[chunk.length - 1] === '*');
+          if (t2) items.push({kind: 'term', term: t2});
+        }
+      }
+    }
+    items.push({kind: 'end'});
+    return items;
+  }
+
+  // The query's tree, or {error: why}.
+  function parse(text) {
+    var items = lex(text), at = 0, why = null;
+    function peek() { return items[at].kind; }
+    function fail(w) { if (why === null) why = w; }
+    function or() {
+      var kids = [];
+      for (;;) {
+        var side = and();
+        if (!side) {
+          if (kids.length === 0 && peek() !== 'or') return null;
+          fail('OR needs words on both sides');
+          return null;
+        }
+        kids.push(side);
+        if (peek() !== 'or') break;
+        ++at;
+      }
+      return kids.length === 1 ? kids[0] : {kind: 'or', kids: kids};
+    }
+    function and() {
+      var kids = [];
+      for (;;) {
+        var k = peek();
+        if (k === 'end' || k === ')' || k === 'or') break;
+        if (k === 'and') { ++at; continue; }
+        var kid = unary();
+        if (!kid) return null;
+        if (kid.kind === 'and') kids = kids.concat(kid.kids); else kids.push(kid);
+      }
+      if (kids.length === 0) return null;
+      return kids.length === 1 ? kids[0] : {kind: 'and', kids: kids};
+    }
+    function unary() {
+      var item = items[at];
+      if (item.kind === 'not') {
+        ++at;
+        var kid = unary();
+        if (!kid) { fail('NOT needs a word after it'); return null; }
+        return {kind: 'not', kids: [kid]};
+      }
+      if (item.kind === '(') {
+        ++at;
+        var inner = or();
+        if (!inner) { fail('a group ( ) has no word in it'); return null; }
+        if (peek() === ')') ++at;
+        return inner;
+      }
+      if (item.kind === 'term') { ++at; return item.term; }
+      return null;
+    }
+    var root = or();
+    if (root && peek() === ')') fail("a ')' has no '(' before it");
+    if (why !== null) return {error: 'bad query: ' + why};
+    if (!root) return {error: 'the query has no word to look for'};
+    if (!positive(root) || !notsArePositive(root)) {
+      return {error: 'bad query: it needs a word to look for that is not excluded'};
+    }
+    return {root: root};
+  }
+
+  function positive(n) {
+    if (n.kind === 'term') return true;
+    if (n.kind === 'not') return false;
+    if (n.kind === 'and') return n.kids.some(positive);
+    return n.kids.every(positive);
+  }
+
+  function notsArePositive(n) {
+    if (n.kind === 'not' && !positive(n.kids[0])) return false;
+    return (n.kids || []).every(notsArePositive);
+  }
+
+  function matches(n, w) {
+    if (n.kind === 'term') {
+      var len = n.words.length;
+      for (var i = 0; i + len <= w.length; ++i) {
+        var all = true;
+        for (var k = 0; k < len && all; ++k) {
+          all = n.prefix && k + 1 === len ? w[i + k].lastIndexOf(n.words[k], 0) === 0
+                                          : w[i + k] === n.words[k];
+        }
+        if (all) return true;
+      }
+      return false;
+    }
+    if (n.kind === 'not') return !matches(n.kids[0], w);
+    if (n.kind === 'and') return n.kids.every(function (k) { return matches(k, w); });
+    return n.kids.some(function (k) { return matches(k, w); });
   }
 
   // --- the index files ----------------------------------------------------
@@ -83,7 +227,8 @@
   window.Tovalmere = {
     manifest: function (m) { manifest = m; },
     index: function (key, data) { indexes[key] = data; },
-    words: words
+    words: words,
+    parse: parse
   };
 
   function pagesInScope() {
@@ -116,27 +261,24 @@
     pump();
   }
 
-  // The message numbers of one page's index holding every query word (a
-  // query word matches the words it begins).
-  function match(index, query) {
-    var result = null;
-    for (var q = 0; q < query.length; ++q) {
-      var found = new Set();
-      for (var w in index.w) {
-        if (w.lastIndexOf(query[q], 0) !== 0) continue;
-        var list = index.w[w], id = 0;
-        for (var i = 0; i < list.length; ++i) { id += list[i]; found.add(id); }
-      }
-      if (result === null) {
-        result = found;
-      } else {
-        var both = new Set();
-        result.forEach(function (id) { if (found.has(id)) both.add(id); });
-        result = both;
-      }
-      if (result.size === 0) break;
+  // Words every matching message holds somewhere: the longest word of each
+  // term the query cannot do without.
+  function needles(root) {
+    var terms = root.kind === 'term' ? [root] : root.kind === 'and' ? root.kids : [];
+    return terms.filter(function (n) { return n.kind === 'term'; }).map(function (n) {
+      return n.words.reduce(function (a, b) { return b.length > a.length ? b : a; });
+    });
+  }
+
+  // The numbers of the messages of one page's index that query matches.
+  function match(index, root) {
+    var t = index.t, id = 0, found = [], need = needles(root);
+    next: for (var i = 0; i < t.length; i += 2) {
+      id += t[i];
+      for (var k = 0; k < need.length; ++k) if (t[i + 1].indexOf(need[k]) < 0) continue next;
+      if (matches(root, t[i + 1].split(' '))) found.push(id);
     }
-    return result === null ? [] : Array.from(result).sort(function (a, b) { return a - b; });
+    return found;
   }
 
   function dayOf(index, id) {
@@ -165,11 +307,10 @@
     var box = document.getElementById('results');
     clearHits();
     box.textContent = '';
-    var query = words(text);
-    if (query.length === 0) {
-      if (text.trim() !== '') {
-        box.appendChild(el('p', 'summary', 'Type words of at least ' + MIN_CHARS + ' letters.'));
-      }
+    if (text.trim() === '') return;
+    var query = parse(text);
+    if (query.error) {
+      box.appendChild(el('p', 'summary', query.error));
       return;
     }
     var status = el('p', 'summary', 'Searching\u2026');
@@ -183,7 +324,7 @@
       pages.forEach(function (p) {
         var index = indexes[p.page.key];
         if (!index) return;
-        match(index, query).forEach(function (id) {
+        match(index, query.root).forEach(function (id) {
           ++total;
           var own = p.page.key === here ? document.getElementById('m' + id) : null;
           if (own) own.classList.add('hit');
@@ -202,7 +343,7 @@
           list.appendChild(li);
         });
       });
-      status.textContent = total === 0 ? 'No message has all of: ' + query.join(' ')
+      status.textContent = total === 0 ? 'No message matches ' + text.trim()
           : total + (total === 1 ? ' message' : ' messages') + ' found' +
             (total > MAX_SHOWN ? ', the first ' + MAX_SHOWN + ' shown' : '');
       if (total > 0) box.appendChild(list);
