@@ -57,6 +57,22 @@ Status PosixError(const std::string& context, int err) {
   }
 }
 
+// Locks fd, open on path, as this program's working file without waiting:
+// another program of ours that finds it held leaves the name alone
+// (Status::Busy). The lock goes with the descriptor.
+Status HoldAsWorkingFile(int fd, const std::string& path) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return Status::OK();
+  if (errno == EWOULDBLOCK) {
+    return Status::Busy(path,
+                        "another program is writing it as its working file");
+  }
+  return PosixError(path, errno);
+}
+
 Status ReadOnlyError(const std::string& path) {
   return Status::ReadOnly(path, "file is read-only");
 }
@@ -347,17 +363,8 @@ Status ClearName(const std::string& path) {
     struct stat now;
     if (::fstat(f.get(), &now) < 0) return PosixError(path, errno);
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return Status::OK();
-    int r;
-    do {
-      r = ::flock(f.get(), LOCK_EX | LOCK_NB);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-      if (errno == EWOULDBLOCK) {
-        return Status::Busy(
-            path, "another program is writing it as its working file");
-      }
-      return PosixError(path, errno);
-    }
+    Status held = HoldAsWorkingFile(f.get(), path);
+    if (!held.ok()) return held;
   }
   if (::unlink(path.c_str()) < 0 && errno != ENOENT)
     return PosixError(path, errno);
@@ -569,17 +576,8 @@ class PosixFileSystem final : public FileSystem {
     // Create of the same name then leaves it alone. The lock goes with the
     // descriptor. Only another program can hold it this early, between the
     // making and here; the name is then its file, no longer this one's.
-    int r;
-    do {
-      r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-      if (errno == EWOULDBLOCK) {
-        return Status::Busy(
-            path, "another program is writing it as its working file");
-      }
-      return PosixError(path, errno);
-    }
+    Status held = HoldAsWorkingFile(fd.get(), path);
+    if (!held.ok()) return held;
     file->reset(new PosixFile(std::move(fd), path));
     return Status::OK();
   }
@@ -827,8 +825,6 @@ class PosixFileSystem final : public FileSystem {
     }
     return SyncParent(backup);
   }
-
-
 
   // Folders and name locks: folder_ops_posix.cc.
   Status MakeFolder(const std::string& path) override {
