@@ -8,9 +8,7 @@
 
 namespace tovalmere {
 
-namespace {
-
-void Append(uint32_t cp, std::string* out) {
+void AppendUtf8(char32_t cp, std::string* out) {
   if (cp < 0x80) {
     out->push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -28,6 +26,8 @@ void Append(uint32_t cp, std::string* out) {
   }
 }
 
+namespace {
+
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -39,14 +39,14 @@ std::string Utf16ToUtf8(const std::u16string& units) {
   for (size_t i = 0; i < units.size(); ++i) {
     const char16_t u = units[i];
     if (IsHigh(u) && i + 1 < units.size() && IsLow(units[i + 1])) {
-      Append(0x10000 + ((uint32_t{u} - 0xD800) << 10) +
-                 (uint32_t{units[i + 1]} - 0xDC00),
-             &out);
+      AppendUtf8(0x10000 + ((uint32_t{u} - 0xD800) << 10) +
+                     (uint32_t{units[i + 1]} - 0xDC00),
+                 &out);
       ++i;
     } else if (IsHigh(u) || IsLow(u)) {
-      Append(0xFFFD, &out);
+      AppendUtf8(0xFFFD, &out);
     } else {
-      Append(u, &out);
+      AppendUtf8(u, &out);
     }
   }
   return out;

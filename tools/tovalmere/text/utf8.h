@@ -15,6 +15,9 @@ namespace tovalmere {
 // A surrogate without its partner becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& units);
 
+// Appends the code point c to out in UTF-8.
+void AppendUtf8(char32_t c, std::string* out);
+
 // False for anything that is not well-formed UTF-8 (overlong forms,
 // surrogates and values above U+10FFFF included).
 bool Utf8ToUtf16(const std::string& text, std::u16string* units);
