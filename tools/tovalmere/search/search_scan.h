@@ -3,7 +3,8 @@
 // found in the LICENSE file.
 //
 // `search` without a database: every history of the account read and
-// matched, several histories at a time on threads of their own. A text is
+// matched, several histories at a time ahead of the caller (WorkAhead)
+// where the file system takes calls from several threads. A text is
 // first folded byte by byte in its code page and looked through for the
 // query's needles; only a text that holds them all is converted and
 // matched word by word.
