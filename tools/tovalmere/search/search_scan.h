@@ -25,7 +25,9 @@ namespace tovalmere {
 
 struct ScanOptions {
   int codepage = 1252;
-  int threads = 0;  // 0: as many as the machine has cores, at most 16
+  // Threads reading ahead; 0: as many as the machine has cores, at most 16.
+  // None where the file system takes calls from one thread only.
+  int threads = 0;
 };
 
 // What one history gave: its hits in file order, and how its reading went
