@@ -150,6 +150,7 @@ void ScanAccount(
   sh.walk.text = WalkOptions::Text::kCodePage;
   sh.walk.codepage = options.codepage;
 
+  const size_t n = entries.size();
   WorkAhead::Limits limits;
   // Threads only where fs takes calls from several at once; else the
   // caller reads every history itself.
@@ -159,12 +160,13 @@ void ScanAccount(
       threads =
           std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
     limits.threads = static_cast<size_t>(std::max(1, threads));
-    // The hits wait in results, not in WorkAhead's bytes: the bound is in
-    // histories.
-    limits.max_items = 4 * limits.threads;
+    // No bound on the histories read ahead: what waits is only their hits
+    // (in results, not in WorkAhead's bytes), and a bound of a few items
+    // per thread halved the speed on many small histories, the threads
+    // waiting for the caller to take.
+    limits.max_items = n;
     limits.max_bytes = 1;
   }
-  const size_t n = entries.size();
   std::vector<ScanResult> results(n);
   WorkAhead ahead(n, std::vector<char>(n, 0),
                   [&](size_t i, std::string*) {
