@@ -66,15 +66,27 @@ void WorkAhead::Run() {
 }
 
 bool WorkAhead::Take(size_t i, bool* flag, std::string* out) {
+  Taken taken;
+  do {
+    taken = TakeWithin(i, std::chrono::hours(1), flag, out);
+  } while (taken == Taken::kNotYet);
+  return taken == Taken::kAhead;
+}
+
+WorkAhead::Taken WorkAhead::TakeWithin(size_t i,
+                                       std::chrono::milliseconds at_most,
+                                       bool* flag, std::string* out) {
   std::unique_lock<std::mutex> lock(mu_);
-  if (at_turn_[i]) return false;
+  if (at_turn_[i]) return Taken::kYours;
   if (state_[i] == kWaiting) {
     // Every item before i is taken, so no thread is past it: the caller
     // does it, and the threads go on after it.
     next_ = i + 1;
-    return false;
+    return Taken::kYours;
   }
-  done_.wait(lock, [this, i] { return state_[i] == kDone; });
+  if (!done_.wait_for(lock, at_most,
+                      [this, i] { return state_[i] == kDone; }))
+    return Taken::kNotYet;
   Result r = std::move(results_[i]);
   state_[i] = kTaken;
   --ahead_;
@@ -84,7 +96,7 @@ bool WorkAhead::Take(size_t i, bool* flag, std::string* out) {
   if (r.error) std::rethrow_exception(r.error);
   *flag = r.flag;
   out->swap(r.bytes);
-  return true;
+  return Taken::kAhead;
 }
 
 }  // namespace tovalmere

@@ -20,6 +20,7 @@
 #ifndef TOVALMERE_UTIL_WORK_AHEAD_H_
 #define TOVALMERE_UTIL_WORK_AHEAD_H_
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -56,6 +57,13 @@ class WorkAhead {
   // and *out hold its result (or the job's exception is rethrown). False:
   // the caller does item i itself.
   bool Take(size_t i, bool* flag, std::string* out);
+
+  // Take for a caller that has something to do now and then while it
+  // waits (a progress line): waits at most `at_most` for item i. kNotYet
+  // while a thread is still at it; then ask for item i again.
+  enum class Taken { kAhead, kYours, kNotYet };
+  Taken TakeWithin(size_t i, std::chrono::milliseconds at_most, bool* flag,
+                   std::string* out);
 
   size_t threads() const { return threads_.size(); }
 

@@ -150,5 +150,48 @@ TEST(WorkAheadTest, ExceptionComesOutAtItsItem) {
   }
 }
 
+// TakeWithin gives up on an item a thread is still at, and takes it once
+// done; an item no thread has begun is the caller's at once.
+TEST(WorkAheadTest, TakeWithinWaitsOnlyAsLongAsAsked) {
+  std::atomic<bool> first_begun{false};
+  std::atomic<bool> release{false};
+  WorkAhead ahead(
+      3, std::vector<char>{0, 0, 1},
+      [&](size_t i, std::string* out) {
+        if (i == 0) {
+          first_begun = true;
+          while (!release) std::this_thread::yield();
+        }
+        *out = ItemBytes(i);
+        return true;
+      },
+      Limits(1, 1));
+  for (int ms = 0; ms < 10000 && !first_begun; ++ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(first_begun);
+  bool flag = false;
+  std::string bytes;
+  EXPECT_EQ(WorkAhead::Taken::kNotYet,
+            ahead.TakeWithin(0, std::chrono::milliseconds(20), &flag, &bytes));
+  EXPECT_EQ("", bytes);
+  release = true;
+  EXPECT_EQ(WorkAhead::Taken::kAhead,
+            ahead.TakeWithin(0, std::chrono::seconds(60), &flag, &bytes));
+  EXPECT_EQ(ItemBytes(0), bytes);
+  EXPECT_TRUE(flag);
+  // Item 1 is begun only after item 0 is taken (one item ahead at most),
+  // so it is either under way, done, or left to the caller; item 2 is kept
+  // for the caller's turn.
+  WorkAhead::Taken one;
+  do {
+    one = ahead.TakeWithin(1, std::chrono::milliseconds(5), &flag, &bytes);
+  } while (one == WorkAhead::Taken::kNotYet);
+  if (one == WorkAhead::Taken::kAhead) {
+    EXPECT_EQ(ItemBytes(1), bytes);
+  }
+  EXPECT_EQ(WorkAhead::Taken::kYours,
+            ahead.TakeWithin(2, std::chrono::seconds(60), &flag, &bytes));
+}
+
 }  // namespace
 }  // namespace tovalmere

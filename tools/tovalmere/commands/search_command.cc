@@ -95,7 +95,7 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   int64_t contacts = 0;
   bool failed = false;
   {
-    // The histories are read on threads of the scan's own.
+    // The histories are read ahead of this loop (search_scan.h).
     AccountProgress& progress = *run.progress();
     ScanAccount(fs, entries, query, scan,
                 [&](size_t i, ScanResult* r, int64_t bytes) {

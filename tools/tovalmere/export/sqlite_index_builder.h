@@ -15,6 +15,15 @@
 // The rows are handed over in batches through a queue of a few batches: a
 // caller that runs ahead of the index waits, so memory stays bounded.
 //
+// Its thread is the tool's one thread outside WorkAhead (util/work_ahead.h),
+// and the one a file system's ThreadSafe() does not decide: it calls no
+// FileSystem, only SQLite on the database of its own (the caller makes,
+// moves and removes that file through the FileSystem). It is no WorkAhead
+// because the work goes the other way: WorkAhead does items known up front
+// ahead of a caller that takes their results, while this is one consumer
+// fed by the caller with rows the walk has only just read, handing nothing
+// back until the end.
+//
 // Add and Finish are called from one thread.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_SQLITE_INDEX_BUILDER_H_

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "codepage/codepage.h"
 #include "account/history_walk.h"
 #include "search/word_rule.h"
 #include "text/utf8_table.h"
+#include "util/work_ahead.h"
 
 namespace tovalmere {
 
@@ -89,24 +89,18 @@ struct Shared {
   const TextQuery* query;
   const ByteFolding* folding;
   WalkOptions walk;
-  std::mutex fs_mutex;  // a FileSystem is called from one thread at a time
-  std::atomic<size_t> next{0};
   std::atomic<int64_t> bytes_read{0};
-  std::mutex done_mutex;
-  std::condition_variable done_cv;
-  std::vector<std::unique_ptr<ScanResult>> results;
-  std::vector<bool> finished;
 };
 
-void ScanOne(Shared* sh, size_t i, ScanResult* r) {
+// Reads history i into *r. tick, when set, is called now and then along
+// the way (the caller's own reading, for its progress line).
+void ScanOne(Shared* sh, size_t i, ScanResult* r,
+             const std::function<void()>& tick) {
   const AccountEntry& e = (*sh->entries)[i];
   HistoryKind kind;
   std::unique_ptr<HistoryWalk> walk;
-  {
-    std::lock_guard<std::mutex> lock(sh->fs_mutex);
-    r->status = HistoryWalk::Open(sh->fs, e.native_path, true, e.contact,
-                                  sh->walk, &kind, &r->skipped, &walk);
-  }
+  r->status = HistoryWalk::Open(sh->fs, e.native_path, true, e.contact,
+                                sh->walk, &kind, &r->skipped, &walk);
   if (!r->status.ok() || !walk) return;
   WalkPiece piece;
   std::string scratch;
@@ -118,6 +112,7 @@ void ScanOne(Shared* sh, size_t i, ScanResult* r) {
       const int64_t at = walk->position();
       sh->bytes_read += at - counted;
       counted = at;
+      if (tick) tick();
     }
     if (piece.kind != WalkPiece::Kind::kEvent) continue;
     if (!sh->folding->MayMatch(piece.text, &scratch)) continue;
@@ -138,19 +133,6 @@ void ScanOne(Shared* sh, size_t i, ScanResult* r) {
   sh->bytes_read += e.size - counted;
 }
 
-void Worker(Shared* sh) {
-  for (;;) {
-    const size_t i = sh->next++;
-    if (i >= sh->entries->size()) return;
-    std::unique_ptr<ScanResult> r(new ScanResult);
-    ScanOne(sh, i, r.get());
-    std::lock_guard<std::mutex> lock(sh->done_mutex);
-    sh->results[i] = std::move(r);
-    sh->finished[i] = true;
-    sh->done_cv.notify_all();
-  }
-}
-
 }  // namespace
 
 void ScanAccount(
@@ -167,38 +149,49 @@ void ScanAccount(
   sh.folding = &folding;
   sh.walk.text = WalkOptions::Text::kCodePage;
   sh.walk.codepage = options.codepage;
-  sh.results.resize(entries.size());
-  sh.finished.assign(entries.size(), false);
 
-  int threads = options.threads;
-  if (threads <= 0)
-    threads =
-        std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
-  threads = std::max(1, std::min(threads, static_cast<int>(entries.size())));
-  // One worker, and so one thread at a time in fs, where fs wants that.
-  if (!fs->ThreadSafe()) threads = 1;
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(Worker, &sh);
-
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::unique_ptr<ScanResult> r;
-    {
-      std::unique_lock<std::mutex> lock(sh.done_mutex);
-      // Wake now and then to tell the progress even while one long history
-      // holds the order up.
-      while (!sh.finished[i]) {
-        sh.done_cv.wait_for(lock, std::chrono::milliseconds(100));
-        if (!sh.finished[i]) {
-          lock.unlock();
-          done(i, nullptr, sh.bytes_read);
-          lock.lock();
-        }
-      }
-      r = std::move(sh.results[i]);
-    }
-    done(i, r.get(), sh.bytes_read);
+  const size_t n = entries.size();
+  WorkAhead::Limits limits;
+  // Threads only where fs takes calls from several at once; else the
+  // caller reads every history itself.
+  if (fs->ThreadSafe()) {
+    int threads = options.threads;
+    if (threads <= 0)
+      threads =
+          std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
+    limits.threads = static_cast<size_t>(std::max(1, threads));
+    // No bound on the histories read ahead: what waits is only their hits
+    // (in results, not in WorkAhead's bytes), and a bound of a few items
+    // per thread halved the speed on many small histories, the threads
+    // waiting for the caller to take.
+    limits.max_items = n;
+    limits.max_bytes = 1;
   }
-  for (std::thread& t : pool) t.join();
+  std::vector<ScanResult> results(n);
+  WorkAhead ahead(n, std::vector<char>(n, 0),
+                  [&](size_t i, std::string*) {
+                    ScanOne(&sh, i, &results[i], nullptr);
+                    return true;
+                  },
+                  limits);
+  for (size_t i = 0; i < n; ++i) {
+    bool flag = false;
+    std::string unused;
+    WorkAhead::Taken taken;
+    // Wake now and then to tell the progress even while one long history
+    // holds the order up.
+    while ((taken = ahead.TakeWithin(i, std::chrono::milliseconds(100),
+                                     &flag, &unused)) ==
+           WorkAhead::Taken::kNotYet) {
+      done(i, nullptr, sh.bytes_read);
+    }
+    if (taken == WorkAhead::Taken::kYours) {
+      ScanOne(&sh, i, &results[i],
+              [&] { done(i, nullptr, sh.bytes_read); });
+    }
+    done(i, &results[i], sh.bytes_read);
+    results[i] = ScanResult();
+  }
 }
 
 }  // namespace tovalmere

@@ -3,7 +3,8 @@
 // found in the LICENSE file.
 //
 // `search` without a database: every history of the account read and
-// matched, several histories at a time on threads of their own. A text is
+// matched, several histories at a time ahead of the caller (WorkAhead)
+// where the file system takes calls from several threads. A text is
 // first folded byte by byte in its code page and looked through for the
 // query's needles; only a text that holds them all is converted and
 // matched word by word.
@@ -24,7 +25,9 @@ namespace tovalmere {
 
 struct ScanOptions {
   int codepage = 1252;
-  int threads = 0;  // 0: as many as the machine has cores, at most 16
+  // Threads reading ahead; 0: as many as the machine has cores, at most 16.
+  // None where the file system takes calls from one thread only.
+  int threads = 0;
 };
 
 // What one history gave: its hits in file order, and how its reading went

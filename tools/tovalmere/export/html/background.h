@@ -6,6 +6,11 @@
 // in the order they were added, each to its end. Where none are asked for
 // (a file system that takes calls from one thread only), Add runs the job
 // at once, with the same code around it either way.
+//
+// Not WorkAhead (util/work_ahead.h), whose items are known up front and
+// whose jobs make their own input: a contact's pages are built from what
+// the account's one walk hands the sink on the calling thread, so the job
+// exists only once the walk has read the contact.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_BACKGROUND_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_BACKGROUND_H_
