@@ -29,8 +29,10 @@ bool AccountRun::Open(FileSystem* fs, const AccountRequest& r,
   }
   std::vector<std::string> paths;
   total_bytes_ = 0;
+  starts_.clear();
   for (const AccountEntry& e : entries_) {
     paths.push_back(e.native_path);
+    starts_.push_back(total_bytes_);
     total_bytes_ += e.size;
   }
   if (r.texts) {
@@ -43,38 +45,37 @@ bool AccountRun::Open(FileSystem* fs, const AccountRequest& r,
 }
 
 Status AccountRun::Walk(AccountVisitor* visitor) {
+  Status s;
+  for (size_t i = 0; i < entries_.size() && s.ok(); ++i)
+    s = WalkOne(i, visitor, true);
+  progress_->Clear();
+  return s;
+}
+
+Status AccountRun::WalkOne(size_t i, AccountVisitor* visitor, bool tell) {
   WalkOptions options;
   options.text = visitor->TextForm();
   options.codepage = codepage_;
   options.state = state_;
-  int64_t bytes_before = 0;
-  Status s;
-  for (size_t i = 0; i < entries_.size() && s.ok(); ++i) {
-    const AccountEntry& e = entries_[i];
-    progress_->Update(i, bytes_before);
-    HistoryKind kind = HistoryKind::kNotHistory;
-    std::string why;
-    std::unique_ptr<HistoryWalk> walk;
-    const Status opened = HistoryWalk::Open(fs_, e.native_path, true, e.contact,
-                                            options, &kind, &why, &walk);
-    if (!opened.ok() || walk == nullptr) {
-      s = visitor->Unread(e, opened, kind, why);
-    } else {
-      s = visitor->Begin(e);
-      ContactTally tally;
-      WalkPiece piece;
-      int64_t pieces = 0;
-      while (s.ok() && walk->Next(&piece)) {
-        tally.Add(piece);
-        s = visitor->Piece(piece);
-        if (++pieces % 4096 == 0)
-          progress_->Update(i, bytes_before + walk->position());
-      }
-      if (s.ok()) s = visitor->End(e, walk->status(), tally);
-    }
-    bytes_before += e.size;
+  const AccountEntry& e = entries_[i];
+  if (tell) Tell(i, 0);
+  HistoryKind kind = HistoryKind::kNotHistory;
+  std::string why;
+  std::unique_ptr<HistoryWalk> walk;
+  const Status opened = HistoryWalk::Open(fs_, e.native_path, true, e.contact,
+                                          options, &kind, &why, &walk);
+  if (!opened.ok() || walk == nullptr)
+    return visitor->Unread(e, opened, kind, why);
+  Status s = visitor->Begin(e);
+  ContactTally tally;
+  WalkPiece piece;
+  int64_t pieces = 0;
+  while (s.ok() && walk->Next(&piece)) {
+    tally.Add(piece);
+    s = visitor->Piece(piece);
+    if (tell && ++pieces % 4096 == 0) Tell(i, walk->position());
   }
-  progress_->Clear();
+  if (s.ok()) s = visitor->End(e, walk->status(), tally);
   return s;
 }
 

@@ -8,7 +8,7 @@
 // the order of the contact numbers with one HistoryWalk, its pieces handed
 // to a visitor and its ContactTally counted on the way.
 //
-// Not thread safe.
+// Not thread safe, but for WalkOne without telling the progress.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_ACCOUNT_RUN_H_
 #define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_ACCOUNT_RUN_H_
@@ -75,12 +75,22 @@ class AccountRun {
   // The line to clear before other output.
   AccountProgress* progress() { return progress_.get(); }
 
-  // Walks every history into visitor.
+  // Walks every history into visitor: WalkOne for each in order.
   Status Walk(AccountVisitor* visitor);
+  // Walks history i alone into visitor. With tell, says on the progress
+  // line how far it got (only from the thread that owns the line); without,
+  // it touches nothing of the run but the file system, so that several
+  // threads may walk different histories at once where the file system
+  // bears it.
+  Status WalkOne(size_t i, AccountVisitor* visitor, bool tell);
+  // Tells the progress line: history i is under way, `into` bytes of it
+  // read.
+  void Tell(size_t i, int64_t into) { progress_->Update(i, starts_[i] + into); }
 
  private:
   FileSystem* fs_ = nullptr;
   std::vector<AccountEntry> entries_;
+  std::vector<int64_t> starts_;  // the bytes of the histories before each
   int64_t total_bytes_ = 0;
   int codepage_ = 1252;
   uint8_t state_ = kScrambleInitialState;
