@@ -5,17 +5,22 @@
 #include "commands/export_command.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/account_run.h"
 #include "cli/command_util.h"
-#include "commands/commands.h"
-#include "export/private_files.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "commands/commands.h"
+#include "export/private_files.h"
+#include "util/work_ahead.h"
 
 namespace tovalmere {
 
@@ -28,6 +33,16 @@ struct Totals {
   int64_t skipped = 0;
   int64_t failed = 0;
 };
+
+ExportContact ContactOf(const AccountEntry& entry, int codepage) {
+  ExportContact contact;
+  contact.file = entry.name;
+  contact.path = entry.path;
+  contact.contact = entry.contact;
+  contact.bytes = entry.size;
+  contact.codepage = codepage;
+  return contact;
+}
 
 // Hands each history of the run to the sink. A failure of the sink stops
 // the export; a history that cannot be read is said on console->err,
@@ -52,12 +67,16 @@ class ExportVisitor final : public AccountVisitor {
     *console_->out << entry.path << ": skipped, " << why << '\n';
     ++totals_.skipped;
     if (kind == HistoryKind::kProtected)
-      return sink_->ProtectedContact(ContactOf(entry));
+      return sink_->ProtectedContact(ContactOf(entry, run_->codepage()));
     return Status::OK();
   }
 
   Status Begin(const AccountEntry& entry) override {
-    return sink_->BeginContact(ContactOf(entry));
+    return sink_->BeginContact(ContactOf(entry, run_->codepage()));
+  }
+  // Begin, for a contact that one of the sink's makers took in.
+  Status Made(std::unique_ptr<ContactMaker> maker, std::string made) {
+    return sink_->Made(std::move(maker), std::move(made));
   }
 
   Status Piece(const WalkPiece& piece) override {
@@ -94,21 +113,127 @@ class ExportVisitor final : public AccountVisitor {
   }
 
  private:
-  ExportContact ContactOf(const AccountEntry& entry) const {
-    ExportContact contact;
-    contact.file = entry.name;
-    contact.path = entry.path;
-    contact.contact = entry.contact;
-    contact.bytes = entry.size;
-    contact.codepage = run_->codepage();
-    return contact;
-  }
-
   AccountRun* run_;
   ExportSink* sink_;
   Console* console_;
   Totals totals_;
 };
+
+// What became of one history in a maker of the sink.
+struct Ahead {
+  bool unread = false;  // then opened, kind, why
+  Status opened;
+  HistoryKind kind = HistoryKind::kNotHistory;
+  std::string why;
+  std::unique_ptr<ContactMaker> maker;
+  Status began;  // the maker's Begin
+  Status read;   // then tally
+  ContactTally tally;
+};
+
+// Walks a history into a maker of the sink, touching nothing else: any
+// thread may do it.
+class MakerVisitor final : public AccountVisitor {
+ public:
+  MakerVisitor(const ExportSink* sink, int codepage, Ahead* ahead,
+               std::string* made)
+      : sink_(sink), codepage_(codepage), ahead_(ahead), made_(made) {}
+
+  WalkOptions::Text TextForm() const override { return sink_->TextForm(); }
+  Status Unread(const AccountEntry&, const Status& opened, HistoryKind kind,
+                const std::string& why) override {
+    ahead_->unread = true;
+    ahead_->opened = opened;
+    ahead_->kind = kind;
+    ahead_->why = why;
+    return Status::OK();
+  }
+  Status Begin(const AccountEntry& entry) override {
+    ahead_->maker = sink_->NewMaker();
+    ahead_->began = ahead_->maker->Begin(ContactOf(entry, codepage_));
+    return ahead_->began;
+  }
+  Status Piece(const WalkPiece& piece) override {
+    ahead_->maker->Piece(piece);
+    return Status::OK();
+  }
+  Status End(const AccountEntry&, const Status& read,
+             const ContactTally& tally) override {
+    ahead_->read = read;
+    ahead_->tally = tally;
+    if (read.ok()) ahead_->maker->End(tally, made_);
+    return Status::OK();
+  }
+
+ private:
+  const ExportSink* sink_;
+  int codepage_;
+  Ahead* ahead_;
+  std::string* made_;
+};
+
+// The walk for a sink with makers: each contact is made by a job of a
+// WorkAhead (on a few threads where the file system bears them, else on
+// this one at the contact's turn), and handed to the sink here, in order,
+// with all that is said about it.
+Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
+                 ExportVisitor* visitor) {
+  const std::vector<AccountEntry>& entries = run->entries();
+  const size_t n = entries.size();
+  std::vector<Ahead> aheads(n);
+  auto make = [&](size_t i, std::string* made, bool tell) {
+    MakerVisitor maker(sink, run->codepage(), &aheads[i], made);
+    run->WalkOne(i, &maker, tell);
+  };
+  WorkAhead::Limits limits;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (fs->ThreadSafe() && cores >= 2) {
+    limits.threads = std::min(8u, cores);
+    // The made contacts wait in memory for their turn; no thread begins
+    // another while they hold this much (a bound on the count too held the
+    // threads back on many small histories).
+    limits.max_items = n;
+    limits.max_bytes = size_t{16} << 20;
+  }
+  WorkAhead ahead(
+      n, std::vector<char>(n, 0),
+      [&](size_t i, std::string* made) {
+        make(i, made, false);
+        return true;
+      },
+      limits);
+  Status s;
+  for (size_t i = 0; i < n && s.ok(); ++i) {
+    run->Tell(i, 0);
+    std::string made;
+    try {
+      bool flag = false;
+      WorkAhead::Taken taken;
+      while ((taken = ahead.TakeWithin(i, std::chrono::milliseconds(100), &flag,
+                                       &made)) == WorkAhead::Taken::kNotYet) {
+        run->Tell(i, 0);
+      }
+      if (taken == WorkAhead::Taken::kYours) make(i, &made, true);
+    } catch (const std::bad_alloc&) {
+      s = Status::IOError(entries[i].path, "out of memory");
+      break;
+    } catch (const std::exception& e) {
+      s = Status::IOError(entries[i].path, e.what());
+      break;
+    }
+    Ahead& a = aheads[i];
+    if (a.unread) {
+      s = visitor->Unread(entries[i], a.opened, a.kind, a.why);
+    } else {
+      s = a.began;
+      if (s.ok()) s = visitor->Made(std::move(a.maker), std::move(made));
+      if (s.ok()) s = visitor->End(entries[i], a.read, a.tally);
+    }
+    a = Ahead();
+  }
+  run->progress()->Clear();
+  return s;
+}
 
 }  // namespace
 
@@ -142,7 +267,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   }
 
   ExportVisitor visitor(&run, sink.get(), console);
-  s = run.Walk(&visitor);
+  s = sink->NewMaker() != nullptr ? WalkAhead(fs, &run, sink.get(), &visitor)
+                                  : run.Walk(&visitor);
   const Totals& totals = visitor.totals();
   const Status finished = sink->Finish(s);
   console->out->flush();
@@ -230,8 +356,7 @@ CommandRun AddExportCommand(CLI::App* command) {
       ->add_option("OUT", o->out,
                    "the database file (sqlite) or folder (the others)")
       ->required();
-  command
-      ->add_option("--format", line->format, FormatHelp())
+  command->add_option("--format", line->format, FormatHelp())
       ->type_name("FORMAT")
       ->check(CLI::IsMember(ExportFormatNames()));
   AddContactOption(command, &o->has_contact, &o->contact);

@@ -22,6 +22,13 @@
 // end) means: drop what this contact got so far, keep what an
 // earlier export made of it, and go on.
 //
+// A sink whose contacts take long to make may give the command a
+// ContactMaker for each: BeginContact, Message and the making part of
+// EndContact in an object of its own, which the command may run on another
+// thread, ahead of the contact's turn. At the turn the command hands the
+// sink the maker (Made) in place of BeginContact and the Message calls,
+// then calls EndContact as ever.
+//
 // Not thread safe: the command calls a sink from one thread.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_EXPORT_SINK_H_
@@ -58,12 +65,24 @@ struct ExportTarget {
       0;  // html: at most this many pieces a page; 0 the default
 };
 
+// One contact's output made from its pieces, apart from the sink: Begin,
+// every piece, then End. Safe to use on any thread, one at a time.
+class ContactMaker {
+ public:
+  virtual ~ContactMaker() = default;
+  virtual Status Begin(const ExportContact& contact) = 0;
+  virtual void Piece(const WalkPiece& piece) = 0;
+  // Makes the contact, appending its bytes to *made (they are handed to the
+  // sink with the maker; what they are is the maker's and its sink's own
+  // business). A failure shows at the sink's EndContact.
+  virtual void End(const ContactTally& tally, std::string* made) = 0;
+};
+
 class ExportSink {
  public:
   virtual ~ExportSink() = default;
   // The form piece.text comes in: UTF-8, unless the sink converts the texts
-  // from contact.codepage itself (the HTML sink does, off the reading
-  // thread).
+  // from contact.codepage itself (the HTML sink does, with the pages).
   virtual WalkOptions::Text TextForm() const {
     return WalkOptions::Text::kUtf8;
   }
@@ -78,6 +97,17 @@ class ExportSink {
     return Status::OK();
   }
   virtual Status Finish(const Status& outcome) = 0;
+
+  // A maker for one contact; null (the default) where the sink makes its
+  // contacts itself in EndContact. Safe to call from any thread.
+  virtual std::unique_ptr<ContactMaker> NewMaker() const { return nullptr; }
+  // The next contact, as one of this sink's makers began it (OK) and took
+  // its pieces; made: what its End appended, if it was called (an OK
+  // read).
+  virtual Status Made(std::unique_ptr<ContactMaker> /*maker*/,
+                      std::string /*made*/) {
+    return Status::Invalid("export", "this sink has no makers");
+  }
 };
 
 }  // namespace tovalmere

@@ -27,123 +27,14 @@ bool IsDate(double time) {
   return SplitOleDate(time, &p);
 }
 
-}  // namespace
+// A contact's pages, made but not written yet.
+struct Rendered {
+  ContactSummary summary;
+  std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+};
 
-HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
-                   const HtmlExportOptions& options)
-    : folder_fs_(fs), folder_(fs, out, "html"), options_(options) {}
-
-Status HtmlSink::Open() {
-  // Pages are written from the background's threads only where the file
-  // system bears calls from several at once.
-  const unsigned threads = folder_fs_->ThreadSafe() ? Background::Width() : 0;
-  background_ = std::make_unique<Background>(threads, threads);
-  Status s = folder_.Open();
-  if (s.ok()) s = folder_.MakeFolder("assets");
-  if (s.ok()) s = folder_.MakeFolder("contacts");
-  if (s.ok()) s = folder_.MakeFolder("search");
-  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
-  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
-  if (!s.ok()) folder_.Abandon();
-  return s;
-}
-
-Status HtmlSink::BeginContact(const ExportContact& contact) {
-  if (utf8_ == nullptr || utf8_codepage_ != contact.codepage) {
-    auto table = std::make_shared<Utf8Table>();
-    if (!table->Load(contact.codepage)) {
-      return Status::Invalid("code page " + std::to_string(contact.codepage),
-                             "not supported");
-    }
-    utf8_ = std::move(table);
-    utf8_codepage_ = contact.codepage;
-  }
-  current_.Clear();
-  current_.summary.contact = contact;
-  // Made once rather than grown: the texts take about what the file does
-  // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
-  // the pieces are fewer than one per 128 bytes unless texts are short.
-  if (contact.bytes > 0 && contact.bytes < (int64_t{1} << 31)) {
-    current_.texts.reserve(static_cast<size_t>(contact.bytes));
-    current_.items.reserve(static_cast<size_t>(contact.bytes) / 128);
-  }
-  in_contact_ = true;
-  return Status::OK();
-}
-
-Status HtmlSink::Message(const WalkPiece& m) {
-  HistoryItem it;
-  it.type = m.kind;
-  it.has_event = m.has_event;
-  it.offset = m.offset;
-  it.length = m.length;
-  if (m.has_event) {
-    it.key = m.order_time;  // Render makes it the key
-    it.incoming = m.incoming;
-    it.untimed = m.untimed;
-    it.sender = m.sender;
-    it.text_length = m.text_length;
-    it.text_begin = current_.texts.size();
-    it.text_size = static_cast<uint32_t>(m.text.size());
-    current_.texts += m.text;
-  }
-  current_.items.push_back(it);
-  return Status::OK();
-}
-
-Status HtmlSink::EndContact(const Status& read, const ContactTally& tally) {
-  if (!in_contact_)
-    return Status::Invalid("html export", "EndContact without BeginContact");
-  in_contact_ = false;
-  if (!read.ok()) {  // read only part-way: left out
-    current_.Clear();
-    return Status::OK();
-  }
-  // Once a contact has failed, the export stops; the walk is told at the
-  // next contact.
-  if (failed_) return WaitForContacts();
-  current_.summary.tally = tally;
-  written_.emplace_back();
-  Written* written = &written_.back();  // a deque's elements stay put
-  background_->Add(
-      [this, history = std::make_shared<ContactHistory>(std::move(current_)),
-       utf8 = utf8_, written] { Write(std::move(*history), *utf8, written); });
-  current_.Clear();
-  return Status::OK();
-}
-
-void HtmlSink::Write(ContactHistory history, const Utf8Table& utf8,
-                     Written* written) {
-  if (failed_) return;  // the export stops; nothing more is needed
-  const std::string file = history.summary.contact.path;
-  // Nothing may escape a thread of the background (it would end the tool):
-  // a failure of memory fails the export like any other.
-  try {
-    Rendered r = Render(std::move(history), utf8, options_);
-    for (const auto& f : r.files) {
-      written->status = folder_.WriteFile(f.first, f.second);
-      if (!written->status.ok()) break;
-    }
-    if (written->status.ok()) written->summary = std::move(r.summary);
-  } catch (const std::bad_alloc&) {
-    written->status = Status::IOError(file, "out of memory");
-  } catch (const std::exception& e) {
-    written->status = Status::IOError(file, e.what());
-  }
-  if (!written->status.ok()) failed_ = true;
-}
-
-Status HtmlSink::WaitForContacts() {
-  if (background_ != nullptr) background_->Wait();
-  for (const Written& w : written_) {
-    if (!w.status.ok()) return w.status;
-  }
-  return Status::OK();
-}
-
-HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
-                                    const Utf8Table& utf8,
-                                    const HtmlExportOptions& options) {
+Rendered Render(ContactHistory history, const Utf8Table& utf8,
+                const HtmlExportOptions& options) {
   ContactHistory& h = history;
   std::vector<HistoryItem>& items = h.items;
   // The texts into UTF-8, still in file order.
@@ -160,7 +51,7 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
     h.texts.swap(texts);
   }
   // Pieces without a date of their own stay behind the one before them in
-  // the file (worked out here, off the reading thread).
+  // the file (worked out here, with the pages).
   double last_key = -std::numeric_limits<double>::infinity();
   for (HistoryItem& it : items) {
     it.dated = it.has_event && IsDate(it.key);
@@ -210,29 +101,168 @@ HtmlSink::Rendered HtmlSink::Render(ContactHistory history,
   return r;
 }
 
+}  // namespace
+
+// A contact's pieces, their texts still in the code page, and then its
+// pages.
+class HtmlSink::Maker final : public ContactMaker {
+ public:
+  explicit Maker(const HtmlExportOptions* options) : options_(options) {}
+
+  Status Begin(const ExportContact& contact) override {
+    if (!utf8_.Load(contact.codepage)) {
+      return Status::Invalid("code page " + std::to_string(contact.codepage),
+                             "not supported");
+    }
+    history_.summary.contact = contact;
+    // Made once rather than grown: the texts take about what the file does
+    // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
+    // the pieces are fewer than one per 128 bytes unless texts are short.
+    if (contact.bytes > 0 && contact.bytes < (int64_t{1} << 31)) {
+      history_.texts.reserve(static_cast<size_t>(contact.bytes));
+      history_.items.reserve(static_cast<size_t>(contact.bytes) / 128);
+    }
+    return Status::OK();
+  }
+
+  void Piece(const WalkPiece& m) override {
+    HistoryItem it;
+    it.type = m.kind;
+    it.has_event = m.has_event;
+    it.offset = m.offset;
+    it.length = m.length;
+    if (m.has_event) {
+      it.key = m.order_time;  // Render makes it the key
+      it.incoming = m.incoming;
+      it.untimed = m.untimed;
+      it.sender = m.sender;
+      it.text_length = m.text_length;
+      it.text_begin = history_.texts.size();
+      it.text_size = static_cast<uint32_t>(m.text.size());
+      history_.texts += m.text;
+    }
+    history_.items.push_back(it);
+  }
+
+  // made gets the files' bytes one after the other; files() says which.
+  void End(const ContactTally& tally, std::string* made) override {
+    const std::string file = history_.summary.contact.path;
+    history_.summary.tally = tally;
+    ended_ = true;
+    try {
+      Rendered r = Render(std::move(history_), utf8_, *options_);
+      history_ = ContactHistory();
+      for (auto& f : r.files) {
+        files_.emplace_back(std::move(f.first), f.second.size());
+        made->append(f.second);
+        std::string().swap(f.second);
+      }
+      summary_ = std::move(r.summary);
+    } catch (const std::bad_alloc&) {
+      status_ = Status::IOError(file, "out of memory");
+    } catch (const std::exception& e) {
+      status_ = Status::IOError(file, e.what());
+    }
+  }
+
+  void MarkProtected() { history_.summary.is_protected = true; }
+  bool ended() const { return ended_; }
+  const Status& status() const { return status_; }  // of End
+  // path, bytes: in the order of their bytes in what End made.
+  const std::vector<std::pair<std::string, size_t>>& files() const {
+    return files_;
+  }
+  ContactSummary* summary() { return &summary_; }
+
+ private:
+  const HtmlExportOptions* options_;
+  Utf8Table utf8_;
+  ContactHistory history_;
+  bool ended_ = false;
+  Status status_;
+  std::vector<std::pair<std::string, size_t>> files_;
+  ContactSummary summary_;
+};
+
+HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
+                   const HtmlExportOptions& options)
+    : folder_(fs, out, "html"), options_(options) {}
+
+HtmlSink::~HtmlSink() = default;
+
+Status HtmlSink::Open() {
+  Status s = folder_.Open();
+  if (s.ok()) s = folder_.MakeFolder("assets");
+  if (s.ok()) s = folder_.MakeFolder("contacts");
+  if (s.ok()) s = folder_.MakeFolder("search");
+  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
+  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
+  if (!s.ok()) folder_.Abandon();
+  return s;
+}
+
+std::unique_ptr<ContactMaker> HtmlSink::NewMaker() const {
+  return std::unique_ptr<ContactMaker>(new Maker(&options_));
+}
+
+Status HtmlSink::BeginContact(const ExportContact& contact) {
+  std::unique_ptr<Maker> maker(new Maker(&options_));
+  Status s = maker->Begin(contact);
+  if (!s.ok()) return s;
+  return Made(std::move(maker), std::string());
+}
+
+Status HtmlSink::Made(std::unique_ptr<ContactMaker> maker, std::string made) {
+  current_.reset(static_cast<Maker*>(maker.release()));  // one of NewMaker's
+  made_ = std::move(made);
+  in_contact_ = true;
+  return Status::OK();
+}
+
+Status HtmlSink::Message(const WalkPiece& m) {
+  current_->Piece(m);
+  return Status::OK();
+}
+
+Status HtmlSink::EndContact(const Status& read, const ContactTally& tally) {
+  if (!in_contact_)
+    return Status::Invalid("html export", "EndContact without BeginContact");
+  in_contact_ = false;
+  std::unique_ptr<Maker> maker = std::move(current_);
+  std::string made = std::move(made_);
+  made_.clear();
+  if (!read.ok()) return Status::OK();  // read only part-way: left out
+  if (!maker->ended()) maker->End(tally, &made);
+  Status s = maker->status();
+  size_t at = 0;
+  for (const auto& f : maker->files()) {
+    if (!s.ok()) break;
+    s = folder_.WriteFile(f.first, made.substr(at, f.second));
+    at += f.second;
+  }
+  if (s.ok()) contacts_.push_back(std::move(*maker->summary()));
+  return s;
+}
+
 // Listed like any other contact, with no pages of messages.
 Status HtmlSink::ProtectedContact(const ExportContact& contact) {
   Status s = BeginContact(contact);
   if (!s.ok()) return s;
-  current_.summary.is_protected = true;
+  current_->MarkProtected();
   return EndContact(Status::OK(), ContactTally());
 }
 
 Status HtmlSink::Finish(const Status& outcome) {
-  Status s = WaitForContacts();
-  if (!outcome.ok() || !s.ok()) {
+  if (!outcome.ok()) {
     folder_.Abandon();
-    return outcome.ok() ? s : Status::OK();
+    return Status::OK();
   }
   if (in_contact_)
     return Status::Invalid("html export", "Finish inside a contact");
-  std::vector<ContactSummary> contacts;
-  contacts.reserve(written_.size());
-  for (Written& w : written_) contacts.push_back(std::move(w.summary));
-  written_.clear();
-  s = folder_.WriteFile("index.html", IndexPage(contacts, options_.title));
+  Status s =
+      folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
   if (s.ok())
-    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts));
+    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
   if (s.ok()) s = folder_.Commit();
   if (!s.ok()) folder_.Abandon();
   return s;

@@ -13,28 +13,22 @@
 //   assets/tovalmere.css, assets/tovalmere.js
 //
 // A contact's pieces are kept until EndContact, then put in time order,
-// made into pages and written in the background (a few contacts at once
-// where there are threads, while the next ones are read: each contact's
-// pages are its own); the index is written at Finish, once every contact's
-// pages are. The folder appears under its final name only then
-// (staged_folder.h). Where the file system does not bear calls from
-// several threads (FileSystem::ThreadSafe(): one that counts or records
-// its steps), the pages are made on the calling thread.
+// made into pages in memory and written; the index is written at Finish.
+// The folder appears under its final name only then (staged_folder.h).
+// Making the pages is the work of a maker (NewMaker), which the export may
+// run ahead on other threads; the calling thread writes every file.
 //
 // Not thread safe.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_HTML_HTML_SINK_H_
 
-#include <atomic>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "export/export_sink.h"
-#include "export/html/background.h"
 #include "export/html/contact_history.h"
 #include "export/staged_folder.h"
 #include "platform/file_system.h"
@@ -52,11 +46,12 @@ class HtmlSink final : public ExportSink {
   // out: the folder to make (UTF-8, as typed).
   HtmlSink(FileSystem* fs, const std::string& out,
            const HtmlExportOptions& options);
+  ~HtmlSink() override;
 
   // Makes the working folder; call before anything else.
   Status Open();
 
-  // Texts in the code page, converted to UTF-8 in the background.
+  // Texts in the code page, converted to UTF-8 with the pages.
   WalkOptions::Text TextForm() const override {
     return WalkOptions::Text::kCodePage;
   }
@@ -66,34 +61,18 @@ class HtmlSink final : public ExportSink {
   Status ProtectedContact(const ExportContact& contact) override;
   Status Finish(const Status& outcome) override;
 
- private:
-  // A contact's pages, made but not written yet.
-  struct Rendered {
-    ContactSummary summary;
-    std::vector<std::pair<std::string, std::string>> files;  // path, bytes
-  };
-  // What became of a contact given to the background.
-  struct Written {
-    ContactSummary summary;
-    Status status;
-  };
-  static Rendered Render(ContactHistory history, const Utf8Table& utf8,
-                         const HtmlExportOptions& options);
-  // Makes and writes a contact's pages (in the background).
-  void Write(ContactHistory history, const Utf8Table& utf8, Written* written);
-  // Waits for the background; the first contact's failure, if any.
-  Status WaitForContacts();
+  std::unique_ptr<ContactMaker> NewMaker() const override;
+  Status Made(std::unique_ptr<ContactMaker> maker, std::string made) override;
 
-  FileSystem* folder_fs_;
+ private:
+  class Maker;
+
   StagedFolder folder_;
   HtmlExportOptions options_;
-  ContactHistory current_;                 // its texts still in the code page
-  std::shared_ptr<const Utf8Table> utf8_;  // for the current contact's texts
-  int utf8_codepage_ = 0;
+  std::unique_ptr<Maker> current_;  // of the contact under way
+  std::string made_;                // what current_ made, if it did
   bool in_contact_ = false;
-  std::deque<Written> written_;      // of every contact, in order
-  std::atomic<bool> failed_{false};  // a contact's pages could not be written
-  std::unique_ptr<Background> background_;  // ends before the above
+  std::vector<ContactSummary> contacts_;  // of every contact written
 };
 
 }  // namespace tovalmere

@@ -138,7 +138,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
-TEST_F(HtmlSinkTest, PagesMadeInTheBackgroundAreThoseOfOneThread) {
+TEST_F(HtmlSinkTest, PagesMadeAheadAreThoseOfOneThread) {
   // Contacts of very different sizes, so that they end out of order; some
   // span several pages, one is damaged.
   for (int32_t c = 1; c <= 24; ++c) {
@@ -152,8 +152,8 @@ TEST_F(HtmlSinkTest, PagesMadeInTheBackgroundAreThoseOfOneThread) {
     if (c == 7) bytes.insert(bytes.size() / 2, std::string(9, '\xFF'));
     test::WriteFile(folder_ + std::to_string(c), bytes);
   }
-  // The platform's file system gets the background's threads; any other,
-  // here one that passes every call on, the calling thread alone.
+  // The platform's file system gets threads that make contacts ahead; any
+  // other, here one that passes every call on, the calling thread alone.
   ASSERT_TRUE(Export(DefaultFileSystem(), 100)) << err_;
   std::map<std::string, std::string> threaded = FilesUnder(out_);
   test::FaultFileSystem fs(DefaultFileSystem());
