@@ -193,7 +193,7 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
     // another while they hold this much (a bound on the count too held the
     // threads back on many small histories).
     limits.max_items = n;
-    limits.max_bytes = size_t{16} << 20;
+    limits.max_bytes = size_t{4} << 20;
   }
   WorkAhead ahead(
       n, std::vector<char>(n, 0),
