@@ -65,11 +65,14 @@ bool Advance(MergeInput* in) {
 // A source event kept while the target's events of its Time are read: the
 // reader's text buffer holds only the latest event.
 struct HeldEvent {
-  explicit HeldEvent(const Event& e)
-      : head(e.head),
-        text(e.text->Bytes, TextLenInRange(e.head.TextLen)
-                                ? static_cast<size_t>(e.head.TextLen)
-                                : 0) {}
+  // Takes e, reusing the text's buffer of an event held before.
+  void Hold(const Event& e) {
+    head = e.head;
+    text.assign(e.text->Bytes, TextLenInRange(e.head.TextLen)
+                                   ? static_cast<size_t>(e.head.TextLen)
+                                   : 0);
+    matched = false;
+  }
 
   bool SameMessage(const Event& e) const {
     return IdentityOf(head, text) ==
@@ -82,7 +85,7 @@ struct HeldEvent {
     if (!text.empty()) file->Append(text.data(), text.size());
   }
 
-  THistEvent head;
+  THistEvent head{};
   std::string text;
   bool matched = false;
 };
@@ -135,7 +138,10 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
   auto write_target = [&] {
     WriteEvent(out.file(), dst.event.head, *dst.event.text);
   };
-  std::vector<HeldEvent> held;  // the source's events of one Time
+  // The source's events of one Time: the first `held_count`; the entries
+  // stay from Time to Time, so that their buffers are made once.
+  std::vector<HeldEvent> held;
+  size_t held_count = 0;
   while (src.has_more || dst.has_more) {
     if (src.need_read && src.has_more && !Advance(&src)) {
       *result = SourceOutOfOrder;
@@ -156,10 +162,11 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
         // held event that is the same message; the held events left over
         // are new and follow the target's.
         const double time = src.event.time;
-        held.clear();
+        held_count = 0;
         while (src.has_more && src.event.time == time) {
           change_owner();
-          held.emplace_back(src.event);
+          if (held_count == held.size()) held.emplace_back();
+          held[held_count++].Hold(src.event);
           if (!Advance(&src)) {
             *result = SourceOutOfOrder;
             break;
@@ -172,13 +179,13 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
         size_t first_open = 0;
         while (dst.has_more && dst.event.time == time) {
           write_target();
-          for (size_t i = first_open; i < held.size(); ++i) {
+          for (size_t i = first_open; i < held_count; ++i) {
             if (!held[i].matched && held[i].SameMessage(dst.event)) {
               held[i].matched = true;
               break;
             }
           }
-          while (first_open < held.size() && held[first_open].matched) {
+          while (first_open < held_count && held[first_open].matched) {
             ++first_open;
           }
           if (!Advance(&dst)) {
@@ -188,7 +195,8 @@ Status MergeHistoryFilesInto(GroupCommit* batch, GroupCommit::Done done,
         }
         if (*result != MergeOk) break;
         dst.need_read = false;
-        for (const HeldEvent& h : held) {
+        for (size_t i = 0; i < held_count; ++i) {
+          const HeldEvent& h = held[i];
           if (h.matched) {
             ++info->FilteredCount;
           } else {
