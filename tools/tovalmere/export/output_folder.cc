@@ -83,7 +83,14 @@ Status CheckOutputFolder(FileSystem* fs, const std::string& out,
   }
   const std::string folder = native + fs->Separator();
   std::vector<std::string> names;
-  if (!fs->List(folder, &names).ok()) {
+  Status listed = fs->List(folder, &names);
+  if (!listed.ok() && fs->IsFolder(native)) {
+    // Another export may have put its folder in place in between.
+    names.clear();
+    listed = fs->List(folder, &names);
+    if (!listed.ok()) return listed;
+  }
+  if (!listed.ok()) {
     if (fs->Exists(native)) {
       return Status::Invalid(out, "is a file, not a folder: export " + format +
                                       " into a new or empty folder");
