@@ -112,6 +112,7 @@ bool CountAll(FileSystem* fs, AccountRun* run, Console* console,
     bool flag = false;
     std::string unused;
     WorkAhead::Taken taken;
+    run->Tell(i, 0);
     while ((taken = ahead.TakeWithin(i, std::chrono::milliseconds(100),
                                      &flag, &unused)) ==
            WorkAhead::Taken::kNotYet) {
