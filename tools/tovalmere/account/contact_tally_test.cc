@@ -118,6 +118,7 @@ TEST(ContactTallyTest, MonthFinderAgreesWithTheCalendarDate) {
       0.0, -0.25, -1.25, -0.9999999, -31.5, -32.5, 1.0,  // the epoch's month
       year100, year100 - 0.1, year100 - 1.0, year100 + 40,
       year9999_end - 0.1, year9999_end - half_second, year9999_end - 1.5,
+      year9999_end - 0.2 / 86400,  // rounds to the year 10000: no date
       std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, kMar5,
   };
   for (double t = 38990.0; t < 39800.0; t += 0.37) times.push_back(t);
