@@ -33,6 +33,7 @@
 #include "child_process.h"
 #include "data_gen.h"
 #include "report.h"
+#include "stats_workloads.h"
 #include "suite.h"
 #include "tool_workloads.h"
 #include "workloads.h"
@@ -208,6 +209,7 @@ int Main(int argc, char** argv) {
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
+  AddStatsWorkloads(layout, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(

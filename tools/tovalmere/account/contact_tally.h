@@ -31,6 +31,20 @@ inline MonthKey MonthKeyOf(int year, int month) {
 inline int YearOf(MonthKey key) { return key < 0 ? -1 : key / 12; }
 // False for a time that is no date.
 bool MonthOfTime(double time, MonthKey* key);
+
+// MonthOfTime for times one after another: a time in the month of the one
+// before costs a comparison (most messages follow their neighbours), any
+// other a little arithmetic on days. Plain values: copies work alike.
+class MonthFinder {
+ public:
+  bool Find(double time, MonthKey* key);
+
+ private:
+  // The days [from_, to_) since the epoch of month key_, found last.
+  int64_t from_ = 0;
+  int64_t to_ = 0;
+  MonthKey key_ = 0;
+};
 // "YYYY-MM".
 std::string MonthText(MonthKey key);
 
@@ -69,6 +83,7 @@ struct ContactTally {
   // The account's owner: the sender of the first message going out.
   bool owner_known = false;
   int32_t owner = 0;
+  MonthFinder month_finder;  // of the messages counted
 
   int64_t messages() const { return all.messages(); }
   // Counts a piece of the walk, in file order.

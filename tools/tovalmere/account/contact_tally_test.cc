@@ -4,10 +4,15 @@
 
 #include "account/contact_tally.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "account/progress_line.h"
 #include "gtest/gtest.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 namespace {
@@ -97,6 +102,41 @@ TEST(ContactTallyTest, MonthKeysOrderAndRead) {
   }
   EXPECT_LT(MonthKeyOf(2008, 12), MonthKeyOf(2009, 1));
   EXPECT_EQ(2009, YearOf(MonthKeyOf(2009, 12)));
+}
+
+// The month a finder gives, asked in a row, is the month of the date
+// SplitOleDate gives, across month and year ends, the rounding to the next
+// second, times before the epoch and the ends of the years of dates.
+TEST(ContactTallyTest, MonthFinderAgreesWithTheCalendarDate) {
+  const double half_second = 0.5 / 86400;
+  const double mar31_end = 39539.0 - half_second;  // rounds to April 1
+  const double year100 = -657434.0, year9999_end = 2958466.0;
+  std::vector<double> times = {
+      kMar5, kMar31, mar31_end, mar31_end - 1e-7, kApr1, kMar31,
+      39507.99, 39508.0,                                // 2008-02-29, 03-01
+      39447.9999999, 39448.0, 39447.0,                  // the year's end
+      0.0, -0.25, -1.25, -0.9999999, -31.5, -32.5, 1.0,  // the epoch's month
+      year100, year100 - 0.1, year100 - 1.0, year100 + 40,
+      year9999_end - 0.1, year9999_end - half_second, year9999_end - 1.5,
+      year9999_end - 0.2 / 86400,  // rounds to the year 10000: no date
+      std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, kMar5,
+  };
+  for (double t = 38990.0; t < 39800.0; t += 0.37) times.push_back(t);
+  for (int pass = 0; pass < 2; ++pass) {
+    MonthFinder finder;
+    for (double t : times) {
+      OleDateParts p;
+      const bool dated = SplitOleDate(t, &p);
+      MonthKey key = -7, one = -7;
+      ASSERT_EQ(dated, finder.Find(t, &key)) << std::to_string(t);
+      ASSERT_EQ(dated, MonthOfTime(t, &one)) << std::to_string(t);
+      if (dated) {
+        ASSERT_EQ(MonthKeyOf(p.year, p.month), key) << std::to_string(t);
+        ASSERT_EQ(key, one) << std::to_string(t);
+      }
+    }
+    std::reverse(times.begin(), times.end());
+  }
 }
 
 TEST(ProgressLineTest, DrawsOverItselfAndClearsBeforeOtherOutput) {

@@ -8,6 +8,7 @@
 // through the SQLite the Windows tool is linked with. A build without SQLite
 // and the charset detector must say that they are missing.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
 #include "testing/tool_runner.h"
+#include "text/ole_date.h"
 
 namespace tovalmere {
 namespace {
@@ -373,6 +375,52 @@ TEST_F(AccountTest, StatsCountPerContactAndMonth) {
   EXPECT_EQ(2u, j["contacts"].size());
   EXPECT_EQ(3, j["total"]["in"]);
   EXPECT_EQ("2008-04", j["contacts"][1]["months"][0]["month"]);
+}
+
+// Histories counted at the same time are still told in the order of the
+// contacts: rows and errors alike.
+TEST(StatsTest, ManyHistoriesAreToldInContactOrder) {
+  TempDir dir;
+  const std::string account = dir.SubDir("account");
+  std::string rows = "contact,month,in,out,bytes,first,last\n";
+  std::vector<std::string> unreadable;
+  for (int k = 0; k < 30; ++k) {
+    const std::string name = std::to_string(1000 + k);
+#ifndef _WIN32
+    if (k == 4 || k == 13 || k == 29) {
+      // A history that cannot be opened.
+      std::filesystem::create_symlink(
+          std::filesystem::u8path(dir.path() + "nowhere"),
+          std::filesystem::u8path(account + name));
+      unreadable.push_back(account + name + ": cannot be read");
+      continue;
+    }
+#endif
+    const int n = k % 4 + 1;
+    const double start = kDay + 40 * k;
+    std::vector<Message> messages;
+    for (int j = 0; j < n; ++j)
+      messages.push_back({j % 2 ? kOwner : 1000 + k, start + j * kMinute,
+                          u"hello"});
+    test::WriteFile(account + name, History(messages));
+    std::string first, last;
+    ASSERT_TRUE(FormatOleDate(start, &first));
+    ASSERT_TRUE(FormatOleDate(start + (n - 1) * kMinute, &last));
+    rows += name + "," + first.substr(0, 7) + "," + std::to_string((n + 1) / 2) +
+            "," + std::to_string(n / 2) + "," + std::to_string(5 * n) + "," +
+            first + "," + last + "\n";
+  }
+  const ToolRun run = Tool({"stats", account, "--format", "csv"});
+  EXPECT_EQ(unreadable.empty() ? 0 : 1, run.status) << run.err;
+  EXPECT_EQ(rows, run.out);
+  size_t at = 0;
+  for (const std::string& said : unreadable) {
+    at = run.err.find(said, at);
+    ASSERT_NE(std::string::npos, at) << said << " in\n" << run.err;
+  }
+  EXPECT_EQ(unreadable.size(),
+            static_cast<size_t>(std::count(run.err.begin(), run.err.end(), '\n')))
+      << run.err;
 }
 
 // --- SQLite and the charset detector ----------------------------------------

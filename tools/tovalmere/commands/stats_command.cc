@@ -7,8 +7,12 @@
 // with --svg as an activity chart.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/account_run.h"
@@ -18,6 +22,7 @@
 #include "export/html/activity_chart.h"
 #include "export/output_folder.h"
 #include "stats/stats_writer.h"
+#include "util/work_ahead.h"
 
 namespace tovalmere {
 
@@ -31,11 +36,12 @@ struct StatsOptions {
   int32_t contact = 0;
 };
 
-// Keeps each contact's tally; stats reads no texts.
+// Keeps a contact's tally; stats reads no texts. Its console is the
+// history's own (what it says is told in order once it is through), so that
+// several histories may be counted at once.
 class StatsVisitor final : public AccountVisitor {
  public:
-  StatsVisitor(AccountRun* run, Console* console)
-      : run_(run), console_(console) {}
+  explicit StatsVisitor(Console* console) : console_(console) {}
 
   std::vector<ContactActivity> contacts;
   bool failed = false;
@@ -47,7 +53,6 @@ class StatsVisitor final : public AccountVisitor {
                 const std::string&) override {
     // No history, or a protected one: nothing to count.
     if (opened.ok()) return Status::OK();
-    run_->progress()->Clear();
     PrintError(console_, e.path, "cannot be read: " + opened.ToString());
     failed = true;
     return Status::OK();
@@ -57,7 +62,6 @@ class StatsVisitor final : public AccountVisitor {
   Status End(const AccountEntry& e, const Status& read,
              const ContactTally& tally) override {
     if (!read.ok()) {
-      run_->progress()->Clear();
       PrintError(console_, e.path,
                  "reading failed part-way: " + read.ToString());
       failed = true;
@@ -71,9 +75,64 @@ class StatsVisitor final : public AccountVisitor {
   }
 
  private:
-  AccountRun* run_;
   Console* console_;
 };
+
+// One history's count, made on any thread.
+struct HistoryCount {
+  std::ostringstream said;
+  Console console{nullptr, &said, false};
+  StatsVisitor visitor{&console};
+};
+
+// Counts every history of run, several at a time ahead of the caller where
+// fs takes calls from several threads, and tells each in order: what it
+// said onto console, its tally into contacts. False when one failed.
+bool CountAll(FileSystem* fs, AccountRun* run, Console* console,
+              std::vector<ContactActivity>* contacts) {
+  const size_t n = run->entries().size();
+  std::vector<std::unique_ptr<HistoryCount>> counts(n);
+  for (auto& c : counts) c.reset(new HistoryCount);
+  WorkAhead::Limits limits;
+  if (fs->ThreadSafe()) {
+    limits.threads = static_cast<size_t>(std::max(
+        1, std::min(16, static_cast<int>(std::thread::hardware_concurrency()))));
+    // What waits is a tally a contact, never texts: no bound.
+    limits.max_items = n;
+    limits.max_bytes = 1;
+  }
+  WorkAhead ahead(n, std::vector<char>(n, 0),
+                  [&](size_t i, std::string*) {
+                    run->WalkOne(i, &counts[i]->visitor, false);
+                    return true;
+                  },
+                  limits);
+  bool failed = false;
+  for (size_t i = 0; i < n; ++i) {
+    bool flag = false;
+    std::string unused;
+    WorkAhead::Taken taken;
+    run->Tell(i, 0);
+    while ((taken = ahead.TakeWithin(i, std::chrono::milliseconds(100),
+                                     &flag, &unused)) ==
+           WorkAhead::Taken::kNotYet) {
+      run->Tell(i, 0);
+    }
+    if (taken == WorkAhead::Taken::kYours)
+      run->WalkOne(i, &counts[i]->visitor, true);
+    HistoryCount& c = *counts[i];
+    if (!c.said.str().empty()) {
+      run->progress()->Clear();
+      *console->err << c.said.str();
+    }
+    failed = failed || c.visitor.failed;
+    for (ContactActivity& a : c.visitor.contacts)
+      contacts->push_back(std::move(a));
+    counts[i].reset();
+  }
+  run->progress()->Clear();
+  return !failed;
+}
 
 int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
   AccountRequest request;
@@ -84,9 +143,8 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
   request.doing = "counted";
   AccountRun run;
   if (!run.Open(fs, request, console)) return kExitFailed;
-  StatsVisitor visitor(&run, console);
-  run.Walk(&visitor);
-  const std::vector<ContactActivity>& contacts = visitor.contacts;
+  std::vector<ContactActivity> contacts;
+  const bool counted = CountAll(fs, &run, console, &contacts);
   Tally all;
   MonthTallies all_months;
   for (const ContactActivity& c : contacts) {
@@ -113,7 +171,7 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
       return kExitFailed;
     }
   }
-  return visitor.failed ? kExitFailed : kExitOk;
+  return counted ? kExitOk : kExitFailed;
 }
 
 }  // namespace
