@@ -208,6 +208,7 @@ int Main(int argc, char** argv) {
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
+  AddHtmlExportAgain(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(
