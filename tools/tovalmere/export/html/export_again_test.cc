@@ -20,6 +20,7 @@
 #include "export/html/export_manifest.h"
 #include "gtest/gtest.h"
 #include "history/scramble.h"
+#include "testing/fault_file_system.h"
 #include "testing/refused_reads.h"
 #include "testing/test_util.h"
 
@@ -250,6 +251,34 @@ TEST_F(HtmlExportAgainTest, WhatTheFilesAreMadeWithChangedMakesThemAnew) {
                             {folder_ + "1", folder_ + "2", folder_ + "3"});
     ASSERT_TRUE(Export(&none, options)) << said_;
   }
+}
+
+TEST_F(HtmlExportAgainTest, AHistoryReadPartWayKeepsItsEarlierPages) {
+  ASSERT_TRUE(Export(DefaultFileSystem())) << said_;
+  test::FaultFileSystem fs(DefaultFileSystem());
+  // Each time longer, so read again, in several steps: one of them fails.
+  bool part_way = false;
+  int messages = 0;
+  for (int n = 1; n < 60 && !part_way; ++n) {
+    messages = 2000 + n;
+    test::WriteFile(folder_ + "2", History(2, std::string(300, 'b'), messages));
+    const auto earlier = FilesOf(FilesUnder(out_), "2");
+    const std::string index = Index();
+    fs.FailAt(test::Step::kRead, n);
+    Export(&fs);
+    part_way = said_.find("2: reading failed part-way") != std::string::npos;
+    if (part_way) {
+      EXPECT_EQ(FilesOf(FilesUnder(out_), "2"), earlier);
+      EXPECT_EQ(Index(), index);
+    }
+  }
+  ASSERT_TRUE(part_way) << said_;
+  // Read whole, it is made anew.
+  fs.Reset();
+  ASSERT_TRUE(Export(&fs)) << said_;
+  EXPECT_NE(Index().find(">2</a></td><td class=\"n\">" +
+                         std::to_string(messages) + "</td>"),
+            std::string::npos);
 }
 
 TEST(ExportManifestTest, TextReadsBackAsWritten) {
