@@ -290,11 +290,12 @@ Status HtmlSink::CarryRecord(const ContactRecord& record) {
 }
 
 Status HtmlSink::Carry(const ExportContact& contact, ContactTally* tally) {
-  const ContactRecord* r = Earlier(contact.file);
-  if (r == nullptr)
-    return Status::IOError(contact.path, "its earlier export is gone");
-  *tally = r->summary.tally;
-  return CarryRecord(*r);
+  // Its files were there when Unchanged looked; one gone since fails here.
+  auto it = earlier_.find(contact.file);
+  if (it == earlier_.end())
+    return Status::Invalid(contact.path, "no earlier export to carry over");
+  *tally = it->second.summary.tally;
+  return CarryRecord(it->second);
 }
 
 std::unique_ptr<ContactMaker> HtmlSink::NewMaker() const {
