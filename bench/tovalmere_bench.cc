@@ -210,6 +210,7 @@ int Main(int argc, char** argv) {
   AddToolWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
   AddStatsWorkloads(layout, &suite);
+  AddHtmlExportAgain(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(

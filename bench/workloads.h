@@ -28,6 +28,8 @@ Task DurableOnceCopyOf(const std::vector<std::string>& inputs,
 // The HTML export of the large source account (html_export_workload.cc),
 // after the tool's other workloads.
 void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite);
+void AddHtmlExportAgain(const Layout& layout, const DataSizes& sizes,
+                        Suite* suite);
 
 Suite MakeSuite(const Layout& layout, const DataSizes& sizes,
                 const DataFacts& facts);

@@ -32,8 +32,8 @@ using Step = Status::Step;
 bool SameBytes(FileSystem* fs, const std::string& a, const std::string& b) {
   FileIdentity ia, ib;
   if (!fs->Identity(a, &ia).ok() || !fs->Identity(b, &ib).ok()) return false;
-  // One file under two names; only where the system tells files apart
-  // (not on Windows, whose identity is size and time alone).
+  // One file under two names; only where the layer tells files apart
+  // (an index of 0 tells nothing).
   if (ia == ib && ia.index != 0) return true;
   if (ia.size != ib.size) return false;
   std::unique_ptr<RawFile> fa, fb;

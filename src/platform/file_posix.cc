@@ -826,6 +826,15 @@ class PosixFileSystem final : public FileSystem {
     return SyncParent(backup);
   }
 
+  Status KeepAsUnsynced(const std::string& path,
+                        const std::string& backup) override {
+    if (::link(path.c_str(), backup.c_str()) == 0) return Status::OK();
+    const int err = errno;
+    if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK)
+      return PosixError(backup, err);
+    return KeepAs(path, backup);  // the copy, durable
+  }
+
   // Folders and name locks: folder_ops_posix.cc.
   Status MakeFolder(const std::string& path) override {
     return folder_ops::MakeFolder(path);

@@ -51,8 +51,9 @@ class TurnLock {
 
 // What tells one file, and one content of it, from another: a file that
 // another program wrote to, or put in place under the same name, has
-// another identity. On Windows the folder entry gives only size and
-// last-write time; volume and index are 0 there.
+// another identity. volume and index name the file itself (device and
+// inode; on Windows the volume's serial number and the file index), the
+// same for every name it has.
 struct FileIdentity {
   uint64_t size = 0;
   int64_t mtime_ns = 0;  // last write, nanoseconds since the system's epoch
@@ -294,7 +295,13 @@ class FileSystem {
   // and last-write time. Either way backup is on the disk when this
   // returns. Fails, changing nothing, when an entry backup exists.
   virtual Status KeepAs(const std::string& path, const std::string& backup) = 0;
-
+  // KeepAs, except that a second name need not be durable when this
+  // returns: SyncFolder of backup's folder makes it so. A copy made in its
+  // place is still on the disk. The default is KeepAs.
+  virtual Status KeepAsUnsynced(const std::string& path,
+                                const std::string& backup) {
+    return KeepAs(path, backup);
+  }
 
   // Folders, for a program that writes a tree of files beside its place
   // and puts it there whole (an export). Paths name the folder itself, with

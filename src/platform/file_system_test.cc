@@ -263,6 +263,41 @@ TEST_F(FileSystemTest, ReadWriteSeekAndSize) {
   EXPECT_TRUE(test::ReadFile(path) == data);
 }
 
+TEST_F(FileSystemTest, IdentityTellsTheFileNotTheName) {
+  const std::string a = dir_.File("a"), b = dir_.File("b"),
+                    c = dir_.File("c"), other = dir_.File("other");
+  test::WriteFile(a, "same bytes");
+  FileIdentity ia, ib, ic, open;
+  ASSERT_TRUE(fs_->Identity(a, &ia).ok());
+  EXPECT_NE(ia.index, 0u);
+  EXPECT_EQ(ia.size, 10u);
+  {
+    std::unique_ptr<RawFile> f = MustOpen(a, Access::kRead);
+    ASSERT_TRUE(f->Identity(&open).ok());
+    EXPECT_TRUE(open == ia);
+  }
+  // Second names, made durable at once or by the folder's sync: one file.
+  ASSERT_TRUE(fs_->KeepAs(a, b).ok());
+  ASSERT_TRUE(fs_->KeepAsUnsynced(a, c).ok());
+  ASSERT_TRUE(fs_->SyncFolder(dir_.path()).ok());
+  ASSERT_TRUE(fs_->Identity(b, &ib).ok());
+  ASSERT_TRUE(fs_->Identity(c, &ic).ok());
+  EXPECT_TRUE(ib == ia);
+  EXPECT_TRUE(ic == ia);
+  EXPECT_EQ(test::ReadFile(c), "same bytes");
+  EXPECT_FALSE(fs_->KeepAsUnsynced(a, b).ok());  // a name that is taken
+  // Another file of the same bytes and time put under the name: another
+  // identity.
+  test::WriteFile(other, "same bytes");
+  test::CopyLastWriteTime(a, other);
+  ASSERT_TRUE(fs_->Replace(other, a).ok());
+  FileIdentity replaced;
+  ASSERT_TRUE(fs_->Identity(a, &replaced).ok());
+  EXPECT_EQ(replaced.size, ia.size);
+  EXPECT_NE(replaced.index, ia.index);
+  EXPECT_FALSE(fs_->Identity(dir_.File("missing"), &replaced).ok());
+}
+
 TEST_F(FileSystemTest, ListGivesEveryEntry) {
 #ifdef _WIN32
   // Names that differ only in case are one name here.

@@ -89,6 +89,10 @@ class FileSystemWrapper : public FileSystem {
   Status KeepAs(const std::string& path, const std::string& backup) override {
     return base_->KeepAs(path, backup);
   }
+  Status KeepAsUnsynced(const std::string& path,
+                        const std::string& backup) override {
+    return base_->KeepAsUnsynced(path, backup);
+  }
 
   bool ThreadSafe() const override { return base_->ThreadSafe(); }
   void SyncFiles(const std::vector<RawFile*>& files,

@@ -8,7 +8,9 @@
 // export or the new one, each whole, never a mix of the two; where Windows
 // leaves a moment with no OUT, the earlier export is whole beside it. The
 // next export, run on that state, leaves the new export under OUT and
-// nothing beside it.
+// nothing beside it. The HTML export carries an unchanged contact's files
+// over from the earlier export: that history is never read again, in the
+// export cut short nor in the next one.
 
 #include <map>
 #include <set>
@@ -20,6 +22,7 @@
 #include "gtest/gtest.h"
 #include "history/scramble.h"
 #include "testing/mem_file_system.h"
+#include "testing/refused_reads.h"
 #include "testing/test_util.h"
 
 namespace tovalmere {
@@ -144,8 +147,13 @@ TEST_P(ExportPowerLoss, OutIsTheOldExportOrTheNewOneAndTheNextRunCleansUp) {
   const Tree old_export = TreeOf(fixture, out_);
   const Tree account = TreeOf(fixture, account_);
 
+  // Unchanged, carried over by the HTML export.
+  std::set<std::string> kept;
+  if (GetParam().format == ExportFormat::kHtml)
+    kept = {account_ + sep_ + "200"};
+  test::RefusedReads carrying(&fs, kept);
   fs.Load(fixture);
-  ASSERT_EQ("0 ", Export(&fs));
+  ASSERT_EQ("0 ", Export(&carrying));
   const test::DiskImage clean = fs.Live();
   const Tree new_export = TreeOf(clean, out_);
   ASSERT_FALSE(new_export == old_export);
@@ -157,7 +165,8 @@ TEST_P(ExportPowerLoss, OutIsTheOldExportOrTheNewOneAndTheNextRunCleansUp) {
   for (int n = 1; n <= steps + 1; ++n) {
     fs.Load(fixture);
     fs.CutPowerAt(n);
-    Export(&fs);
+    const std::string said = Export(&carrying);
+    EXPECT_EQ(said.find("not to be read"), std::string::npos) << said;
     for (const test::DiskImage& image : fs.CrashImages(kStatesPerStep)) {
       ++states;
       const std::string where = "power cut at step " + std::to_string(n) +
@@ -173,7 +182,8 @@ TEST_P(ExportPowerLoss, OutIsTheOldExportOrTheNewOneAndTheNextRunCleansUp) {
       }
       test::MemFileSystem next(d_);
       next.Load(image);
-      ASSERT_EQ("0 ", Export(&next)) << where;
+      test::RefusedReads next_carrying(&next, kept);
+      ASSERT_EQ("0 ", Export(&next_carrying)) << where;
       EXPECT_TRUE(TreeOf(next.Live(), out_) == new_export) << where;
       EXPECT_EQ(std::vector<std::string>(), Beside(next.Live(), out_))
           << where;

@@ -34,8 +34,12 @@ struct Totals {
   int64_t failed = 0;
 };
 
-ExportContact ContactOf(const AccountEntry& entry, int codepage) {
+// With the history file's identity as it is now, before it is read.
+ExportContact ContactOf(FileSystem* fs, const AccountEntry& entry,
+                        int codepage) {
   ExportContact contact;
+  contact.has_identity =
+      fs->Identity(entry.native_path, &contact.identity).ok();
   contact.file = entry.name;
   contact.path = entry.path;
   contact.contact = entry.contact;
@@ -49,8 +53,9 @@ ExportContact ContactOf(const AccountEntry& entry, int codepage) {
 // counted, and dropped from the export.
 class ExportVisitor final : public AccountVisitor {
  public:
-  ExportVisitor(AccountRun* run, ExportSink* sink, Console* console)
-      : run_(run), sink_(sink), console_(console) {}
+  ExportVisitor(FileSystem* fs, AccountRun* run, ExportSink* sink,
+                Console* console)
+      : fs_(fs), run_(run), sink_(sink), console_(console) {}
 
   const Totals& totals() const { return totals_; }
 
@@ -67,12 +72,12 @@ class ExportVisitor final : public AccountVisitor {
     *console_->out << entry.path << ": skipped, " << why << '\n';
     ++totals_.skipped;
     if (kind == HistoryKind::kProtected)
-      return sink_->ProtectedContact(ContactOf(entry, run_->codepage()));
+      return sink_->ProtectedContact(ContactOf(fs_, entry, run_->codepage()));
     return Status::OK();
   }
 
   Status Begin(const AccountEntry& entry) override {
-    return sink_->BeginContact(ContactOf(entry, run_->codepage()));
+    return sink_->BeginContact(ContactOf(fs_, entry, run_->codepage()));
   }
   // Begin, for a contact that one of the sink's makers took in.
   Status Made(std::unique_ptr<ContactMaker> maker, std::string made) {
@@ -87,12 +92,27 @@ class ExportVisitor final : public AccountVisitor {
              const ContactTally& tally) override {
     Status s = sink_->EndContact(read, tally);
     if (!s.ok()) return s;
+    Count(entry, read, tally);
+    return Status::OK();
+  }
+
+  // In place of Begin ... End, for a contact the sink holds unchanged.
+  Status Carry(const AccountEntry& entry) {
+    ContactTally tally;
+    Status s = sink_->Carry(ContactOf(fs_, entry, run_->codepage()), &tally);
+    if (s.ok()) Count(entry, Status::OK(), tally);
+    return s;
+  }
+
+ private:
+  void Count(const AccountEntry& entry, const Status& read,
+             const ContactTally& tally) {
     if (!read.ok()) {
       run_->progress()->Clear();
       PrintError(console_, entry.path,
                  "reading failed part-way (" + read.ToString() + "); left out");
       ++totals_.failed;
-      return Status::OK();
+      return;
     }
     ++totals_.contacts;
     totals_.messages += tally.messages();
@@ -109,10 +129,9 @@ class ExportVisitor final : public AccountVisitor {
       if (tally.cut_short) out << "its cut-short last record marked";
       out << '\n';
     }
-    return Status::OK();
   }
 
- private:
+  FileSystem* fs_;
   AccountRun* run_;
   ExportSink* sink_;
   Console* console_;
@@ -135,9 +154,9 @@ struct Ahead {
 // thread may do it.
 class MakerVisitor final : public AccountVisitor {
  public:
-  MakerVisitor(const ExportSink* sink, int codepage, Ahead* ahead,
-               std::string* made)
-      : sink_(sink), codepage_(codepage), ahead_(ahead), made_(made) {}
+  MakerVisitor(FileSystem* fs, const ExportSink* sink, int codepage,
+               Ahead* ahead, std::string* made)
+      : fs_(fs), sink_(sink), codepage_(codepage), ahead_(ahead), made_(made) {}
 
   WalkOptions::Text TextForm() const override { return sink_->TextForm(); }
   Status Unread(const AccountEntry&, const Status& opened, HistoryKind kind,
@@ -150,7 +169,7 @@ class MakerVisitor final : public AccountVisitor {
   }
   Status Begin(const AccountEntry& entry) override {
     ahead_->maker = sink_->NewMaker();
-    ahead_->began = ahead_->maker->Begin(ContactOf(entry, codepage_));
+    ahead_->began = ahead_->maker->Begin(ContactOf(fs_, entry, codepage_));
     return ahead_->began;
   }
   Status Piece(const WalkPiece& piece) override {
@@ -166,6 +185,7 @@ class MakerVisitor final : public AccountVisitor {
   }
 
  private:
+  FileSystem* fs_;
   const ExportSink* sink_;
   int codepage_;
   Ahead* ahead_;
@@ -175,14 +195,14 @@ class MakerVisitor final : public AccountVisitor {
 // The walk for a sink with makers: each contact is made by a job of a
 // WorkAhead (on a few threads where the file system bears them, else on
 // this one at the contact's turn), and handed to the sink here, in order,
-// with all that is said about it.
+// with all that is said about it. A carried contact is not read.
 Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
-                 ExportVisitor* visitor) {
+                 const std::vector<char>& carried, ExportVisitor* visitor) {
   const std::vector<AccountEntry>& entries = run->entries();
   const size_t n = entries.size();
   std::vector<Ahead> aheads(n);
   auto make = [&](size_t i, std::string* made, bool tell) {
-    MakerVisitor maker(sink, run->codepage(), &aheads[i], made);
+    MakerVisitor maker(fs, sink, run->codepage(), &aheads[i], made);
     run->WalkOne(i, &maker, tell);
   };
   WorkAhead::Limits limits;
@@ -196,7 +216,7 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
     limits.max_bytes = size_t{4} << 20;
   }
   WorkAhead ahead(
-      n, std::vector<char>(n, 0),
+      n, carried,
       [&](size_t i, std::string* made) {
         make(i, made, false);
         return true;
@@ -205,6 +225,10 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
   Status s;
   for (size_t i = 0; i < n && s.ok(); ++i) {
     run->Tell(i, 0);
+    if (carried[i]) {
+      s = visitor->Carry(entries[i]);
+      continue;
+    }
     std::string made;
     try {
       bool flag = false;
@@ -259,6 +283,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.source = o.folder;
   target.tool_version = o.tool_version;
   target.page_messages = o.page_messages;
+  target.state = o.state;
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -266,9 +291,19 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     return kExitFailed;
   }
 
-  ExportVisitor visitor(&run, sink.get(), console);
-  s = sink->NewMaker() != nullptr ? WalkAhead(fs, &run, sink.get(), &visitor)
-                                  : run.Walk(&visitor);
+  std::vector<char> carried;
+  for (const AccountEntry& e : run.entries())
+    carried.push_back(sink->Unchanged(ContactOf(fs, e, run.codepage())));
+  ExportVisitor visitor(fs, &run, sink.get(), console);
+  if (sink->NewMaker() != nullptr) {
+    s = WalkAhead(fs, &run, sink.get(), carried, &visitor);
+  } else {
+    for (size_t i = 0; i < carried.size() && s.ok(); ++i) {
+      s = carried[i] ? visitor.Carry(run.entries()[i])
+                     : run.WalkOne(i, &visitor, true);
+    }
+    run.progress()->Clear();
+  }
   const Totals& totals = visitor.totals();
   const Status finished = sink->Finish(s);
   console->out->flush();

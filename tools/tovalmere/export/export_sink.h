@@ -13,6 +13,10 @@
 //   history, which has nothing that can be read ...
 //   Finish(outcome)
 //
+// A contact the sink holds Unchanged (asked of every contact before the
+// walk) gets Carry in place of its BeginContact ... EndContact, and its
+// history is not read.
+//
 // A sink keeps its output consistent at every moment: a contact's output
 // becomes visible under its final name only in EndContact with an OK
 // read, all of it at once, and a new output only in Finish with
@@ -53,6 +57,11 @@ struct ExportContact {
   int32_t contact = 0;
   int64_t bytes = 0;  // the file's size
   int codepage = 0;   // what its texts were read as
+  std::string name;   // from --names; empty: none
+  // The history file's as it was before its reading began; unknown when
+  // the file system could not tell.
+  bool has_identity = false;
+  FileIdentity identity;
 };
 
 // What every sink is made from.
@@ -63,6 +72,7 @@ struct ExportTarget {
   std::string tool_version;
   size_t page_messages =
       0;  // html: at most this many pieces a page; 0 the default
+  int state = 0;  // the scrambling state the texts were read with
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,
@@ -97,6 +107,19 @@ class ExportSink {
     return Status::OK();
   }
   virtual Status Finish(const Status& outcome) = 0;
+
+  // Whether an earlier export in OUT holds the contact as this one would
+  // make it: made from the same history file, unchanged since (its
+  // identity), with the same options. Its output can then be carried over
+  // without the history being read. Asked before the walk; the default:
+  // never.
+  virtual bool Unchanged(const ExportContact& /*contact*/) { return false; }
+  // At the turn of a contact Unchanged said yes to: its output taken over
+  // from the earlier export, and *tally set to what the walk counted of it
+  // then.
+  virtual Status Carry(const ExportContact& contact, ContactTally* /*tally*/) {
+    return Status::Invalid(contact.path, "this sink carries nothing over");
+  }
 
   // A maker for one contact; null (the default) where the sink makes its
   // contacts itself in EndContact. Safe to call from any thread.

@@ -181,6 +181,21 @@ Status StagedFolder::WriteFile(const std::string& relative,
   return s;
 }
 
+std::string StagedFolder::final_folder() const {
+  return native_ + fs_->Separator();
+}
+
+Status StagedFolder::KeepFromFinal(const std::string& relative) {
+  std::string from = native_, to = working_;
+  for (char c : "/" + relative) {
+    from += c == '/' ? fs_->Separator() : c;
+    to += c == '/' ? fs_->Separator() : c;
+  }
+  Status s = fs_->KeepAsUnsynced(from, to);
+  if (s.ok()) Written(relative);
+  return s;
+}
+
 void StagedFolder::Written(const std::string& name) {
   std::lock_guard<std::mutex> l(mu_);
   named_.insert(name);

@@ -64,6 +64,14 @@ class StagedFolder {
   // then tells of it with Written (its name in the folder).
   std::string working_folder() const;
   void Written(const std::string& name);
+  // The folder under the final name in the file layer's form, with its
+  // separator: the earlier export, while this one is made.
+  std::string final_folder() const;
+  // Gives the working folder the file relative ('/') of the earlier export
+  // as it is: a second name of it, or a copy where the volume has none, so
+  // that the earlier export stays whole until Commit. Its bytes are on the
+  // disk already; the name is made durable by Commit.
+  Status KeepFromFinal(const std::string& relative);
   // Puts the working folder under the final name.
   Status Commit();
   // Removes the working folder; what Commit would have put in place is gone.

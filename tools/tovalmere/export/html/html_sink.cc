@@ -22,6 +22,33 @@ namespace {
 
 using Type = WalkPiece::Kind;
 
+// Raise it whenever the pages made of a history change, so that an export
+// again makes every contact's pages anew rather than carry old ones over.
+constexpr char kPagesVersion[] = "1";
+
+std::string Fingerprint(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return std::to_string(h) + "/" + std::to_string(bytes.size());
+}
+
+// The earlier export's manifest; empty when it has none, or one too large
+// to be one.
+std::string ReadManifest(FileSystem* fs, const std::string& path) {
+  std::unique_ptr<RawFile> file;
+  uint64_t size = 0;
+  if (!fs->OpenExisting(path, Access::kRead, Share::kRead, &file).ok() ||
+      !file->Size(&size).ok() || size > (uint64_t{256} << 20)) {
+    return std::string();
+  }
+  std::string text(static_cast<size_t>(size), '\0');
+  size_t got = 0;
+  if (!file->Read(&text[0], text.size(), &got).ok()) return std::string();
+  text.resize(got);
+  (void)file->Close();
+  return text;
+}
+
 bool IsDate(double time) {
   OleDateParts p;
   return SplitOleDate(time, &p);
@@ -115,6 +142,7 @@ class HtmlSink::Maker final : public ContactMaker {
                              "not supported");
     }
     history_.summary.contact = contact;
+    contact_ = contact;
     // Made once rather than grown: the texts take about what the file does
     // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
     // the pieces are fewer than one per 128 bytes unless texts are short.
@@ -166,6 +194,7 @@ class HtmlSink::Maker final : public ContactMaker {
   }
 
   void MarkProtected() { history_.summary.is_protected = true; }
+  const ExportContact& contact() const { return contact_; }  // as begun
   bool ended() const { return ended_; }
   const Status& status() const { return status_; }  // of End
   // path, bytes: in the order of their bytes in what End made.
@@ -176,6 +205,7 @@ class HtmlSink::Maker final : public ContactMaker {
 
  private:
   const HtmlExportOptions* options_;
+  ExportContact contact_;
   Utf8Table utf8_;
   ContactHistory history_;
   bool ended_ = false;
@@ -186,7 +216,7 @@ class HtmlSink::Maker final : public ContactMaker {
 
 HtmlSink::HtmlSink(FileSystem* fs, const std::string& out,
                    const HtmlExportOptions& options)
-    : folder_(fs, out, "html"), options_(options) {}
+    : fs_(fs), folder_(fs, out, "html"), options_(options) {}
 
 HtmlSink::~HtmlSink() = default;
 
@@ -197,8 +227,75 @@ Status HtmlSink::Open() {
   if (s.ok()) s = folder_.MakeFolder("search");
   if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
   if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
-  if (!s.ok()) folder_.Abandon();
+  if (!s.ok()) {
+    folder_.Abandon();
+    return s;
+  }
+  // The page's script and style sheet go with every page, so a change of
+  // them is a change of the pages.
+  pages_made_with_ = std::string(kPagesVersion) + " " + options_.tool_version +
+                     " " + Fingerprint(HtmlScript()) + " " +
+                     Fingerprint(HtmlStyleSheet());
+  std::vector<ContactRecord> records;
+  ParseManifest(ReadManifest(fs_, folder_.final_folder() + kManifestName),
+                &records);
+  for (ContactRecord& r : records) {
+    const std::string file = r.summary.contact.file;
+    earlier_[file] = std::move(r);
+  }
   return s;
+}
+
+std::string HtmlSink::MadeWith(const ExportContact& c) const {
+  std::string with = pages_made_with_;
+  for (const std::string& part :
+       {options_.title, std::to_string(options_.page_messages),
+        std::to_string(options_.state), std::to_string(c.codepage), c.name,
+        std::to_string(c.contact)}) {
+    with += '\n' + std::to_string(part.size()) + ':' + part;
+  }
+  return with;
+}
+
+const ContactRecord* HtmlSink::Earlier(const std::string& file) {
+  auto it = earlier_.find(file);
+  if (it == earlier_.end()) return nullptr;
+  for (const std::string& f : it->second.files) {
+    std::string path = folder_.final_folder();
+    for (char c : f) path += c == '/' ? fs_->Separator() : c;
+    if (!fs_->Exists(path)) return nullptr;
+  }
+  return &it->second;
+}
+
+bool HtmlSink::Unchanged(const ExportContact& contact) {
+  const ContactRecord* r = Earlier(contact.file);
+  if (r == nullptr) return false;
+  const ExportContact& then = r->summary.contact;
+
+  return contact.has_identity && then.has_identity &&
+         contact.identity == then.identity &&
+         static_cast<int64_t>(contact.identity.size) == contact.bytes &&
+         r->made_with == MadeWith(contact);
+}
+
+Status HtmlSink::CarryRecord(const ContactRecord& record) {
+  for (const std::string& f : record.files) {
+    Status s = folder_.KeepFromFinal(f);
+    if (!s.ok()) return s;
+  }
+  contacts_.push_back(record.summary);
+  records_.push_back(record);
+  return Status::OK();
+}
+
+Status HtmlSink::Carry(const ExportContact& contact, ContactTally* tally) {
+  // Its files were there when Unchanged looked; one gone since fails here.
+  auto it = earlier_.find(contact.file);
+  if (it == earlier_.end())
+    return Status::Invalid(contact.path, "no earlier export to carry over");
+  *tally = it->second.summary.tally;
+  return CarryRecord(it->second);
 }
 
 std::unique_ptr<ContactMaker> HtmlSink::NewMaker() const {
@@ -231,16 +328,27 @@ Status HtmlSink::EndContact(const Status& read, const ContactTally& tally) {
   std::unique_ptr<Maker> maker = std::move(current_);
   std::string made = std::move(made_);
   made_.clear();
-  if (!read.ok()) return Status::OK();  // read only part-way: left out
+  if (!read.ok()) {
+    // Read only part-way: what the earlier export made of it stays.
+    const ContactRecord* r = Earlier(maker->contact().file);
+    return r == nullptr ? Status::OK() : CarryRecord(*r);
+  }
   if (!maker->ended()) maker->End(tally, &made);
   Status s = maker->status();
   size_t at = 0;
+  ContactRecord record;
   for (const auto& f : maker->files()) {
     if (!s.ok()) break;
     s = folder_.WriteFile(f.first, made.substr(at, f.second));
     at += f.second;
+    record.files.push_back(f.first);
   }
-  if (s.ok()) contacts_.push_back(std::move(*maker->summary()));
+  if (!s.ok()) return s;
+  record.summary = *maker->summary();
+  if (!record.summary.is_protected)
+    record.made_with = MadeWith(record.summary.contact);
+  contacts_.push_back(std::move(*maker->summary()));
+  records_.push_back(std::move(record));
   return s;
 }
 
@@ -263,6 +371,13 @@ Status HtmlSink::Finish(const Status& outcome) {
       folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
   if (s.ok())
     s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+  if (s.ok()) {
+    std::vector<ContactRecord> kept;
+    for (const ContactRecord& r : records_) {
+      if (!r.made_with.empty()) kept.push_back(r);
+    }
+    s = folder_.WriteFile(kManifestName, ManifestText(kept));
+  }
   if (s.ok()) s = folder_.Commit();
   if (!s.ok()) folder_.Abandon();
   return s;

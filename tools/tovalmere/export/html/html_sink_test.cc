@@ -156,6 +156,7 @@ TEST_F(HtmlSinkTest, PagesMadeAheadAreThoseOfOneThread) {
   // other, here one that passes every call on, the calling thread alone.
   ASSERT_TRUE(Export(DefaultFileSystem(), 100)) << err_;
   std::map<std::string, std::string> threaded = FilesUnder(out_);
+  out_ = dir_.path() + "export-again";  // not into the first: nothing to carry
   test::FaultFileSystem fs(DefaultFileSystem());
   ASSERT_TRUE(Export(&fs, 100)) << err_;
   const auto one_thread = FilesUnder(out_);
@@ -172,17 +173,35 @@ TEST_F(HtmlSinkTest, AFailedExportLeavesNothingUnderEitherName) {
   const std::string before = test::ReadFile(out_ + test::Sep() + "index.html");
   test::WriteFile(folder_ + "3", test::RecordBytes(Message(3, 45000, "new")));
 
-  // Every write of the export fails in turn; the earlier export stays whole.
+  // Every write of the export fails in turn; the earlier export stays
+  // whole. Its contacts are made anew (its record of them gone) or, the
+  // second time, carried over.
   test::FaultFileSystem fs(DefaultFileSystem());
   ASSERT_TRUE(Export(&fs)) << err_;
-  const int writes = fs.steps(test::Step::kWrite);
-  ASSERT_GT(writes, 5);
-  for (int n = 1; n <= writes; ++n) {
-    test::WriteFile(out_ + test::Sep() + "index.html", before);
-    fs.FailAt(test::Step::kWrite, n);
-    EXPECT_FALSE(Export(&fs)) << n;
-    EXPECT_EQ(test::ReadFile(out_ + test::Sep() + "index.html"), before) << n;
-    EXPECT_FALSE(test::FileExists(out_ + ".tmp")) << n;
+  const std::string record = out_ + test::Sep() + ".tovalmere-contacts";
+  const std::string kept = test::ReadFile(record);
+  for (const bool carried : {false, true}) {
+    auto restore = [&] {
+      test::WriteFile(out_ + test::Sep() + "index.html", before);
+      if (carried) {
+        test::WriteFile(record, kept);
+      } else if (test::FileExists(record)) {
+        test::RemoveFile(record);
+      }
+    };
+    restore();
+    fs.Reset();
+    ASSERT_TRUE(Export(&fs)) << err_;
+    const int writes = fs.steps(test::Step::kWrite);
+    ASSERT_GT(writes, 5);
+    for (int n = 1; n <= writes; ++n) {
+      restore();
+      fs.FailAt(test::Step::kWrite, n);
+      EXPECT_FALSE(Export(&fs)) << n << " " << carried;
+      EXPECT_EQ(test::ReadFile(out_ + test::Sep() + "index.html"), before)
+          << n;
+      EXPECT_FALSE(test::FileExists(out_ + ".tmp")) << n;
+    }
   }
   fs.Reset();
   ASSERT_TRUE(Export(&fs)) << err_;
