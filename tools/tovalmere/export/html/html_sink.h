@@ -9,7 +9,10 @@
 //   contacts/N.html        a contact's only page, or its overview
 //   contacts/N-P.html      a contact's page for the period P (page_plan.h)
 //   search/manifest.js     the pages a search goes through
-//   search/N-P.js          the words of one page (search_index.h)
+//   search/words/K.js      the account's word index, part by part
+//   search/N-P.js          one page's messages for the search
+//   search/N.words         the contact's share of the word index
+//                          (search_index.h has the layout)
 //   assets/tovalmere.css, assets/tovalmere.js
 //
 // A contact's pieces are kept until EndContact, then put in time order,
@@ -41,6 +44,9 @@ struct HtmlExportOptions {
   size_t page_messages = 5000;  // a page holds at most this many pieces
 };
 
+// Where a contact's share of the word index lies in the folder.
+std::string ContactWordsFile(const std::string& contact);
+
 class HtmlSink final : public ExportSink {
  public:
   // out: the folder to make (UTF-8, as typed).
@@ -67,6 +73,9 @@ class HtmlSink final : public ExportSink {
  private:
   class Maker;
 
+  Status WriteWordIndex();
+
+  FileSystem* fs_;
   StagedFolder folder_;
   HtmlExportOptions options_;
   std::unique_ptr<Maker> current_;  // of the contact under way
