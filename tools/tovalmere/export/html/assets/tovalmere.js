@@ -227,6 +227,7 @@
     var s = document.createElement('script');
     s.src = root + src;
     s.onload = s.onerror = function () {
+      s.remove();  // what it registered stays; its text need not
       var calls = waiting[src];
       waiting[src] = null;
       calls.forEach(function (f) { f(); });
@@ -483,23 +484,43 @@
   }
 
   // Hits up to the end of screen n, loading pages as needed, then done.
+  // A page's messages are let go once read (but this page's own), so that
+  // a long walk holds only its hits; what is found shows as it comes.
   Search.prototype.fill = function (n, done) {
-    var self = this, want = (n + 1) * PER_SCREEN;
+    var self = this, want = (n + 1) * PER_SCREEN, shown = Date.now();
+    var here = document.body.getAttribute('data-page') || '';
     function step() {
-      if (self.hits.length >= want || self.scanned === self.pages.length) { done(); return; }
-      var p = self.pages[self.scanned];
-      self.status.textContent = 'Searching\u2026 page ' + (self.scanned + 1) + ' of ' + self.pages.length;
-      // The next few load while this one is read.
-      for (var k = self.scanned + 1; k < Math.min(self.pages.length, self.scanned + 3); ++k) {
-        load(self.pages[k].page.search, function () {});
-      }
-      load(p.page.search, function () {
+      while (self.hits.length < want && self.scanned < self.pages.length) {
+        var p = self.pages[self.scanned];
+        if (!pageData[p.page.key]) {
+          // The next few load while this one is read.
+          for (var k = self.scanned + 1; k < Math.min(self.pages.length, self.scanned + 3); ++k) {
+            load(self.pages[k].page.search, function () {});
+          }
+          load(p.page.search, function () {
+            if (!pageData[p.page.key]) pageData[p.page.key] = {d: [], m: []};  // missing
+            if (current !== self) return;
+            step();
+          });
+          if (Date.now() - shown > 300 && self.hits.length > n * PER_SCREEN) {
+            shown = Date.now();
+            self.screen = n;
+            self.render(true);
+          } else {
+            self.status.textContent = 'Searching\u2026 page ' + (self.scanned + 1) + ' of ' + self.pages.length;
+          }
+          return;
+        }
         matchPage(p.page.key, self.query.root).forEach(function (m) {
           self.hits.push({place: p, msg: m});
         });
+        if (p.page.key !== here) {
+          delete pageData[p.page.key];
+          delete waiting[p.page.search];
+        }
         ++self.scanned;
-        step();
-      });
+      }
+      done();
     }
     step();
   };
@@ -518,7 +539,8 @@
     return this.exact;  // null: not known yet
   };
 
-  Search.prototype.render = function () {
+  // partial: while pages are still being read for this screen.
+  Search.prototype.render = function (partial) {
     var box = this.box, self = this;
     box.textContent = '';
     box.appendChild(this.status);
@@ -532,8 +554,10 @@
     var paged = total === null || total > PER_SCREEN;
     var count = total === null ? 'More than ' + (from + shown.length) + ' messages'
         : total + (total === 1 ? ' message' : ' messages');
-    this.status.textContent = count + ' found' +
-        (paged ? ', ' + (from + 1) + '\u2013' + (from + shown.length) + ' shown' : '');
+    this.status.textContent = partial
+        ? 'Searching\u2026 page ' + (this.scanned + 1) + ' of ' + this.pages.length + ', ' +
+          (from + shown.length) + ' found so far'
+        : count + ' found' + (paged ? ', ' + (from + 1) + '\u2013' + (from + shown.length) + ' shown' : '');
     var list = el('ol', 'hits');
     list.start = from + 1;
     shown.forEach(function (h) {
@@ -551,7 +575,7 @@
       list.appendChild(li);
     });
     box.appendChild(list);
-    if (paged) {
+    if (paged && !partial) {
       var nav = el('nav', 'more');
       if (this.screen > 0) {
         var prev = el('button', 'prev', '\u2190 Previous ' + PER_SCREEN);
