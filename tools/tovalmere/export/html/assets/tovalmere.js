@@ -640,7 +640,7 @@
         if (manifest) search(text);
       });
     }
-    ['wheel', 'touchmove', 'keydown'].forEach(function (t) {
+    ['wheel', 'touchmove', 'keydown', 'mousedown'].forEach(function (t) {
       window.addEventListener(t, function () { if (jumped) scrolledByHand = true; }, {passive: true});
     });
     window.addEventListener('hashchange', function () { scrolledByHand = false; bringIntoView(); });
