@@ -1,6 +1,6 @@
 // How the HTML export of a contact with many messages behaves in a browser:
 // opening its longest page, scrolling it from top to bottom, and a search
-// over all its pages, in Debian's chromium (headless) through puppeteer-core
+// of the contact from it, in Debian's chromium (headless) through puppeteer-core
 // from tests/browser. Run by scripts/bench-html, which makes the export.
 //   node bench/html_page_load.mjs EXPORT_DIR CONTACT
 // Prints one line per figure; exits 1 when one misses its limit.
@@ -53,7 +53,7 @@ const scroll = await page.evaluate(async () => {
            median: frames[frames.length >> 1] || 0 };
 });
 
-// A search over every page of the contact, from its longest page.
+// A search of the contact from its longest page, until the hits show.
 const t0 = Date.now();
 await page.goto(url + '?q=documents', { waitUntil: 'load' });
 await page.waitForFunction(() => {
@@ -69,7 +69,7 @@ const rows = [
    (longest.size / 1e6).toFixed(1) + ' MB) until painted', open, limits.open],
   ['scroll it to the end (' + scroll.steps + ' screens): worst frame (median ' +
    scroll.median.toFixed(0) + ' ms)', Math.round(scroll.worst), limits.frame],
-  ['search all ' + pages.length + ' pages of the contact ("' + found + '")', search, limits.search],
+  ['search the contact (' + pages.length + ' pages) until its hits show ("' + found + '")', search, limits.search],
 ];
 let missed = 0;
 for (const [what, ms, limit] of rows) {

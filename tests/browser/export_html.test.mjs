@@ -81,6 +81,36 @@ async function inkShare(page, name) {
   return share;
 }
 
+// The most common colour of a screenshot (its background), as [r, g, b].
+async function backgroundOf(page, name) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  writeFileSync(path.join(shots, name + '.png'), Buffer.from(png, 'base64'));
+  const blank = await browser.newPage();
+  const rgb = await blank.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const counts = new Map();
+    for (let i = 0; i < px.length; i += 4) {
+      const k = (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
+      counts.set(k, (counts.get(k) || 0) + 1);
+    }
+    let best = 0, most = -1;
+    counts.forEach((n, k) => { if (n > most) { most = n; best = k; } });
+    return [best >> 16, (best >> 8) & 255, best & 255];
+  }, png);
+  await blank.close();
+  return rgb;
+}
+
+const lightness = ([r, g, b]) => (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+
 test('the index lists every contact with its counts and a chart', async () => {
   const page = await open('index.html');
   const rows = await page.$$eval('table.contacts tbody tr', (trs) => trs.map((tr) =>
@@ -116,7 +146,7 @@ test('a search from the index finds a Cyrillic word whatever its case', async ()
   assert.ok(page.url().endsWith('#m0'));
   // Prefixes and a second word narrow it down; ё is found as е.
   const both = await open('index.html', 'созвон* пятниц*');
-  assert.deepEqual((await waitForResults(both)).links.map((l) => l.text), ['333444, 2024-03-24']);
+  assert.deepEqual((await waitForResults(both)).links.map((l) => l.text), ['333444, 2024-03-24 19:00']);
   const yo = await open('contacts/333444.html', 'все');
   assert.equal((await waitForResults(yo)).summary, '1 message found');
   assert.deepEqual([...page.errors, ...both.errors, ...yo.errors], []);
@@ -154,7 +184,13 @@ test('markup in a message shows as text and runs nothing', async () => {
   assert.equal(texts[1], "<script>document.title='owned'</script> & <b>bold</b>");
   assert.equal(texts[2], "\"><img src=x onerror=\"document.title='owned'\">");
   assert.equal(await page.$$eval('main b, main img, main script', (e) => e.length), 0);
-  assert.equal(await page.$eval('#results .snip', (s) => s.querySelectorAll('*').length), 0);
+  // The hit's text is the message's, as text, its word marked and nothing
+  // else made of it.
+  const snip = await page.$eval('#results .snip', (s) => ({
+    text: s.textContent, tags: [...s.querySelectorAll('*')].map((e) => e.tagName + ':' + e.textContent),
+  }));
+  assert.equal(snip.text, "<script>document.title='owned'</script> & <b>bold</b>");
+  assert.deepEqual(snip.tags, ['MARK:script', 'MARK:script']);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -199,4 +235,138 @@ test('a long history is cut into month pages that link to each other', async () 
   assert.match(r.links[0].href, /^\.\.\/contacts\/900-2024-12\.html\?q=.*#m\d+$/);
   assert.deepEqual([...overview.errors, ...page.errors, ...search.errors], []);
   await Promise.all([overview.close(), page.close(), search.close()]);
+});
+
+test('a hit shows when, which way, from whom and the text with the word marked', async () => {
+  const page = await open('index.html', 'привет OR "see you"');
+  const r = await waitForResults(page);
+  assert.equal(r.summary, '2 messages found');
+  const hits = await page.$$eval('#results li', (lis) => lis.map((li) => ({
+    link: li.querySelector('a').textContent,
+    dir: li.querySelector('.dir').textContent.trim(),
+    who: li.querySelector('.who').textContent.trim(),
+    text: li.querySelector('.snip').textContent,
+    marks: [...li.querySelectorAll('.snip mark')].map((m) => m.textContent),
+  })));
+  assert.deepEqual(hits, [
+    { link: '111222, 2024-03-02 18:40', dir: '\u2190 in', who: 'from 111222', text: 'Great, see you there', marks: ['see', 'you'] },
+    { link: '333444, 2024-03-21 20:05', dir: '\u2190 in', who: 'from 333444', text: 'ПРИВЕТ! Как дела?', marks: ['ПРИВЕТ'] },
+  ]);
+  // An outgoing one, found by a prefix, with what NOT leaves out unmarked.
+  const out = await open('contacts/333444.html', 'созвон* -отлично');
+  assert.equal((await waitForResults(out)).summary, '1 message found');
+  assert.deepEqual(await out.$eval('#results li', (li) => [li.querySelector('.dir').textContent.trim(),
+    li.querySelector('.who').textContent.trim(), li.querySelector('.snip mark').textContent]),
+  ['\u2192 out', 'from 100200300', 'Созвонимся']);
+  assert.deepEqual([...page.errors, ...out.errors], []);
+  await Promise.all([page.close(), out.close()]);
+});
+
+// Whether the element's box lies in the window, below the sticky day heading
+// of its section.
+function inView(page, selector) {
+  return page.$eval(selector, (m) => {
+    const box = m.getBoundingClientRect();
+    const head = m.closest('section').querySelector('h2').getBoundingClientRect();
+    return { below: box.top >= head.bottom - 0.5, inside: box.bottom <= innerHeight && box.top >= 0,
+      hit: m.classList.contains('hit') };
+  });
+}
+
+test('more than 200 hits page on, and a hit opens its page at the message', async () => {
+  // 4,000 of contact 900's 12,000 messages, over 24 month pages.
+  const page = await open('index.html', 'погоду');
+  let r = await waitForResults(page);
+  assert.equal(r.summary, '4000 messages found, 1\u2013200 shown');
+  assert.equal(r.links.length, 200);
+  const texts = () => page.$$eval('#results .snip', (ps) => ps.map((p) => p.textContent));
+  let shown = await texts();
+  assert.equal(shown[0], 'Message number 1 про погоду');
+  assert.equal(shown[199], 'Message number 598 про погоду');
+  await page.click('#results nav.more button.next');
+  await page.waitForFunction(() => document.querySelector('#results .summary').textContent.includes('201'));
+  r = await waitForResults(page);
+  assert.equal(r.summary, '4000 messages found, 201\u2013400 shown');
+  shown = await texts();
+  assert.equal(shown.length, 200);
+  assert.equal(shown[0], 'Message number 601 про погоду');
+  assert.equal(shown[199], 'Message number 1198 про погоду');
+  assert.equal(await page.$eval('#results ol', (o) => o.start), 201);
+  // Back to the first 200.
+  await page.click('#results nav.more button.prev');
+  await page.waitForFunction(() => document.querySelector('#results .summary').textContent.includes('1\u2013200'));
+  assert.equal((await texts())[0], 'Message number 1 про погоду');
+  await page.click('#results nav.more button.next');
+  await page.waitForFunction(() => document.querySelector('#results .summary').textContent.includes('201'));
+  // The last hit of the screen: deep in its month's page, under results
+  // that come in after the page has opened.
+  const last = r.links[199];
+  assert.match(last.href, /^contacts\/900-2023-03\.html\?q=.*#m\d+$/);
+  await Promise.all([page.waitForNavigation(), page.click('#results li:last-child a')]);
+  await waitForResults(page);
+  const id = '#' + last.href.split('#')[1];
+  await page.evaluate(() => new Promise((f) => requestAnimationFrame(() => requestAnimationFrame(f))));
+  assert.deepEqual(await inView(page, id), { below: true, inside: true, hit: true });
+  assert.equal(await page.$eval(id + ' p', (p) => p.textContent), 'Message number 1198 про погоду');
+  await backgroundOf(page, 'jump');
+  // A query whose count is not known before its pages are read.
+  const many = await open('contacts/900.html', 'weather OR погоду');
+  assert.equal((await waitForResults(many)).summary, 'More than 200 messages found, 1\u2013200 shown');
+  assert.deepEqual([...page.errors, ...many.errors], []);
+  await Promise.all([page.close(), many.close()]);
+});
+
+test('a link to a message puts it in view without the search too', async () => {
+  const page = await open('contacts/900-2023-05.html');
+  const ids = await page.$$eval('.m', (ms) => ms.map((m) => m.id));
+  const id = ids[Math.floor(ids.length * 0.7)];
+  await page.goto(url('contacts/900-2023-05.html') + '#' + id, { waitUntil: 'load' });
+  await page.evaluate(() => new Promise((f) => requestAnimationFrame(() => requestAnimationFrame(f))));
+  const v = await inView(page, '#' + id);
+  assert.ok(v.below && v.inside, JSON.stringify(v));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('dark when the system is dark, light otherwise', async () => {
+  for (const [scheme, file] of [['dark', 'contacts/333444.html'], ['dark', 'index.html'], ['light', 'contacts/333444.html']]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1100, height: 760 });
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await page.goto(url(file, 'привет'), { waitUntil: 'load' });
+    await waitForResults(page);
+    const bg = await backgroundOf(page, scheme + '-' + path.basename(file, '.html'));
+    const text = await page.$eval('#results .snip', (p) => getComputedStyle(p).color);
+    const [r, g, b] = text.match(/\d+/g).map(Number);
+    if (scheme === 'dark') {
+      assert.ok(lightness(bg) < 0.2, file + ': background ' + bg);
+      assert.ok(lightness([r, g, b]) > 0.7, file + ': text ' + text);
+    } else {
+      assert.ok(lightness(bg) > 0.85, file + ': background ' + bg);
+      assert.ok(lightness([r, g, b]) < 0.3, file + ': text ' + text);
+    }
+    await page.close();
+  }
+});
+
+test('printed, a page is its messages on white, all of them, no search', async () => {
+  const page = await open('contacts/900-2023-02.html', 'погоду');
+  await waitForResults(page);
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+  await page.emulateMediaType('print');
+  const style = await page.evaluate(() => ({
+    search: getComputedStyle(document.querySelector('form.search')).display,
+    results: getComputedStyle(document.querySelector('#results')).display,
+    heading: getComputedStyle(document.querySelector('section.day > h2')).position,
+    days: getComputedStyle(document.querySelector('section.day')).contentVisibility,
+    background: getComputedStyle(document.documentElement).backgroundColor,
+    text: getComputedStyle(document.querySelector('.m p')).color,
+  }));
+  assert.deepEqual(style, { search: 'none', results: 'none', heading: 'static', days: 'visible',
+    background: 'rgb(255, 255, 255)', text: 'rgb(0, 0, 0)' });
+  assert.deepEqual(await backgroundOf(page, 'print'), [255, 255, 255]);
+  const pdf = await page.pdf({ format: 'A4' });
+  assert.ok(pdf.length > 20000, 'a page of 500 messages prints');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });

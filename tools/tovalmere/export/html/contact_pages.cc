@@ -253,7 +253,10 @@ std::string ContactPage(const ContactHistory& h, size_t page,
       if (it.type == Type::kCutShort) AppendMarker(it, number, &out);
       AppendMessage(h, it, number, !any || it.incoming != last_incoming,
                     dated ? &when : nullptr, &out);
-      index->AddMessage(number, h.TextOf(it));
+      std::string time;
+      if (dated) AppendTime(when, &time);
+      index->AddMessage(number, it.incoming, it.untimed, it.sender, time,
+                        h.TextOf(it));
       last_incoming = it.incoming;
       any = true;
     } else {

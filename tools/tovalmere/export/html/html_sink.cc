@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "export/html/contact_pages.h"
 #include "export/html/html_assets.h"
@@ -24,7 +25,7 @@ using Type = WalkPiece::Kind;
 
 // Raise it whenever the pages made of a history change, so that an export
 // again makes every contact's pages anew rather than carry old ones over.
-constexpr char kPagesVersion[] = "1";
+constexpr char kPagesVersion[] = "2";
 
 std::string Fingerprint(const std::string& bytes) {
   uint64_t h = 14695981039346656037ull;
@@ -47,6 +48,22 @@ std::string ReadManifest(FileSystem* fs, const std::string& path) {
   text.resize(got);
   (void)file->Close();
   return text;
+}
+
+Status ReadWholeFile(FileSystem* fs, const std::string& path,
+                     std::string* text) {
+  std::unique_ptr<RawFile> file;
+  Status s = fs->OpenExisting(path, Access::kRead, Share::kRead, &file);
+  if (!s.ok()) return s;
+  text->clear();
+  char buf[1 << 16];
+  size_t got = 0;
+  do {
+    s = file->Read(buf, sizeof buf, &got);
+    if (s.ok()) text->append(buf, got);
+  } while (s.ok() && got > 0);
+  Status c = file->Close();
+  return s.ok() ? c : s;
 }
 
 bool IsDate(double time) {
@@ -116,12 +133,15 @@ Rendered Render(ContactHistory history, const Utf8Table& utf8,
   }
   s.overview = "contacts/" + name + ".html";
   Rendered r;
+  ContactWords words;
   for (size_t i = 0; i < plan.size(); ++i) {
-    PageSearchIndex index;
+    words.AddPage(s.pages[i].key);
+    PageSearchIndex index(&words);
     r.files.emplace_back(s.pages[i].file,
                          ContactPage(h, i, plan[i], options.title, &index));
     r.files.emplace_back(s.pages[i].search, index.ToScript(s.pages[i].key));
   }
+  r.files.emplace_back(ContactWordsFile(name), words.ToText());
   if (!single)
     r.files.emplace_back(s.overview, ContactOverview(h, options.title));
   r.summary = std::move(s);
@@ -129,6 +149,10 @@ Rendered Render(ContactHistory history, const Utf8Table& utf8,
 }
 
 }  // namespace
+
+std::string ContactWordsFile(const std::string& contact) {
+  return "search/" + contact + ".words";
+}
 
 // A contact's pieces, their texts still in the code page, and then its
 // pages.
@@ -225,6 +249,7 @@ Status HtmlSink::Open() {
   if (s.ok()) s = folder_.MakeFolder("assets");
   if (s.ok()) s = folder_.MakeFolder("contacts");
   if (s.ok()) s = folder_.MakeFolder("search");
+  if (s.ok()) s = folder_.MakeFolder("search/words");
   if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
   if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
   if (!s.ok()) {
@@ -369,8 +394,7 @@ Status HtmlSink::Finish(const Status& outcome) {
     return Status::Invalid("html export", "Finish inside a contact");
   Status s =
       folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
-  if (s.ok())
-    s = folder_.WriteFile("search/manifest.js", SearchManifest(contacts_));
+  if (s.ok()) s = WriteWordIndex();
   if (s.ok()) {
     std::vector<ContactRecord> kept;
     for (const ContactRecord& r : records_) {
@@ -381,6 +405,41 @@ Status HtmlSink::Finish(const Status& outcome) {
   if (s.ok()) s = folder_.Commit();
   if (!s.ok()) folder_.Abandon();
   return s;
+}
+
+// From the contacts' shares as they lie in the working folder, whether
+// this run wrote them or not.
+Status HtmlSink::WriteWordIndex() {
+  std::unordered_map<std::string, int64_t> numbers;
+  int64_t next = 0;
+  for (const ContactSummary& c : contacts_) {
+    for (const ContactSummary::Page& p : c.pages) numbers[p.key] = next++;
+  }
+  auto number = [&numbers](const std::string& key) -> int64_t {
+    auto it = numbers.find(key);
+    return it == numbers.end() ? -1 : it->second;
+  };
+  AccountWords words;
+  const std::string folder = folder_.working_folder();
+  for (const ContactSummary& c : contacts_) {
+    if (c.pages.empty()) continue;
+    const std::string name = ContactWordsFile(c.contact.file);
+    std::string path = folder;
+    for (char ch : name) path += ch == '/' ? fs_->Separator() : ch;
+    std::string share;
+    Status s = ReadWholeFile(fs_, path, &share);
+    if (s.ok()) s = words.AddShare(name, share, number);
+    if (!s.ok()) return s;
+  }
+  std::vector<int> present;
+  for (auto& part : words.Parts()) {
+    present.push_back(part.first);
+    Status s = folder_.WriteFile(
+        "search/words/" + std::to_string(part.first) + ".js", part.second);
+    if (!s.ok()) return s;
+  }
+  return folder_.WriteFile("search/manifest.js",
+                           SearchManifest(contacts_, present));
 }
 
 }  // namespace tovalmere

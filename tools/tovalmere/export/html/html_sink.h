@@ -9,7 +9,10 @@
 //   contacts/N.html        a contact's only page, or its overview
 //   contacts/N-P.html      a contact's page for the period P (page_plan.h)
 //   search/manifest.js     the pages a search goes through
-//   search/N-P.js          the words of one page (search_index.h)
+//   search/words/K.js      the account's word index, part by part
+//   search/N-P.js          one page's messages for the search
+//   search/N.words         the contact's share of the word index
+//                          (search_index.h has the layout)
 //   assets/tovalmere.css, assets/tovalmere.js
 //   .tovalmere-contacts    how each contact's files were made
 //                          (export_manifest.h)
@@ -56,6 +59,9 @@ struct HtmlExportOptions {
   int state = 0;
 };
 
+// Where a contact's share of the word index lies in the folder.
+std::string ContactWordsFile(const std::string& contact);
+
 class HtmlSink final : public ExportSink {
  public:
   // out: the folder to make (UTF-8, as typed).
@@ -90,6 +96,7 @@ class HtmlSink final : public ExportSink {
   // null when there is none.
   const ContactRecord* Earlier(const std::string& file);
   Status CarryRecord(const ContactRecord& record);
+  Status WriteWordIndex();
 
   FileSystem* fs_;
   StagedFolder folder_;

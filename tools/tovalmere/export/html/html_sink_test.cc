@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/export_command.h"
+#include "export/html/search_index.h"
 #include "gtest/gtest.h"
 #include "history/scramble.h"
 #include "testing/fault_file_system.h"
@@ -95,13 +96,27 @@ TEST_F(HtmlSinkTest, PagesHoldTheMessagesEscapedAndInTimeOrder) {
   const std::string index = test::ReadFile(out_ + test::Sep() + "index.html");
   EXPECT_NE(index.find(">4711</a>"), std::string::npos);
   EXPECT_EQ(index.find("notes"), std::string::npos);
-  const std::string words = test::ReadFile(out_ + test::Sep() + "search" +
-                                           test::Sep() + "4711-all.js");
-  // Numbered by their place in time order, the words folded and parted
-  // by single spaces.
-  EXPECT_NE(words.find("\"t\":[0,\"first x\",\n1,\"second b\"]"),
+  const std::string search = out_ + test::Sep() + "search" + test::Sep();
+  const std::string messages = test::ReadFile(search + "4711-all.js");
+  // Numbered by their place in time order, with direction, sender, time and
+  // the text as a script string that no markup can end.
+  EXPECT_NE(messages.find("\"m\":[0,0,99,\"06:00\",\"first \\u0026 \\\"x\\\"\",\n"
+                          "1,1,4711,\"12:00\",\"second \\u003Cb\\u003E\"]"),
             std::string::npos)
-      << words;
+      << messages;
+  // The contact's share names its pages and, for each word, the pages and
+  // how many messages there hold it; the account's part of a word comes
+  // from it.
+  EXPECT_EQ(test::ReadFile(search + "4711.words"),
+            "tovalmere search words 1\npages 1\n4711-all\n"
+            "b 0 1\nfirst 0 1\nsecond 0 1\nx 0 1\n");
+  const std::string part = test::ReadFile(
+      search + "words" + test::Sep() +
+      std::to_string(AccountWords::PartOf("first")) + ".js");
+  EXPECT_NE(part.find("\"first\":\"0,1\""), std::string::npos) << part;
+  const std::string manifest = test::ReadFile(search + "manifest.js");
+  EXPECT_NE(manifest.find(std::to_string(AccountWords::PartOf("second"))),
+            std::string::npos);
 }
 
 TEST_F(HtmlSinkTest, LongHistoryGetsAnOverviewAndAPagePerPeriod) {

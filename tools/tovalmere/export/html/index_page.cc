@@ -81,8 +81,14 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts,
   return out;
 }
 
-std::string SearchManifest(const std::vector<ContactSummary>& contacts) {
-  std::string out = "Tovalmere.manifest({\"contacts\":[";
+std::string SearchManifest(const std::vector<ContactSummary>& contacts,
+                           const std::vector<int>& parts) {
+  std::string out = "Tovalmere.manifest({\"parts\":[";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendNumber(parts[i], &out);
+  }
+  out += "],\n\"contacts\":[";
   for (size_t i = 0; i < contacts.size(); ++i) {
     const ContactSummary& c = contacts[i];
     out += i == 0 ? "\n" : ",\n";

@@ -20,10 +20,10 @@ namespace tovalmere {
 std::string IndexPage(const std::vector<ContactSummary>& contacts,
                       const std::string& account);
 
-// search/manifest.js:
-//   Tovalmere.manifest({"contacts": [{"name": "333444", "pages":
-//     [{"key": K, "label": L, "file": F, "search": S}, ...]}, ...]});
-std::string SearchManifest(const std::vector<ContactSummary>& contacts);
+// search/manifest.js (search_index.h); parts: the word index's parts that
+// were written.
+std::string SearchManifest(const std::vector<ContactSummary>& contacts,
+                           const std::vector<int>& parts);
 
 }  // namespace tovalmere
 

@@ -1,13 +1,15 @@
 // The export's search, in plain JavaScript so that it runs from file://
 // with no server. Every page has a search box; a contact's pages search
-// that contact, the index page every contact. The words of each page's
-// messages are in search/*.js, loaded by script elements on the first
-// search, since file:// allows no fetch. Texts from the messages are only
-// ever put into the page as text, never as markup.
+// that contact, the index page every contact. A search loads, by script
+// elements since file:// allows no fetch, the parts of the word index its
+// words are in (search/words/K.js), which name the pages that hold them,
+// and then the messages of those pages (search/N-P.js) one page after the
+// other, only as far as the results shown need. Texts from the messages
+// are only ever put into the page as text, never as markup.
 (function () {
   'use strict';
 
-  var MAX_SHOWN = 200;
+  var PER_SCREEN = 200;  // hits shown at a time
 
   // --- the word rule ------------------------------------------------------
   // The tool's word rule (search/word_rule.h), from the same tables, which
@@ -45,23 +47,29 @@
     return k === undefined ? c : k;
   }
 
-  // The keys of the words of text, in order.
-  function words(text) {
-    var out = [], word = null;
+  // The words of text, in order: {start, end, key} in UTF-16 units, with
+  // positions only when asked for.
+  function tokens(text, at) {
+    var out = [], word = null, start = 0, i = 0;
     for (var ch of text) {
       var c = ch.codePointAt(0);
       if (!isWord(c)) {
-        if (word) out.push(word);
+        if (word) out.push(at ? {start: start, end: i, key: word} : word);
         word = null;
+        i += ch.length;
         continue;
       }
       var k = keyOf(c);
-      if (word === null) word = '';
+      if (word === null) { word = ''; start = i; }
       if (k !== 0) word += String.fromCodePoint(k);
+      i += ch.length;
     }
-    if (word) out.push(word);
+    if (word) out.push(at ? {start: start, end: i, key: word} : word);
     return out;
   }
+
+  // The keys of the words of text, in order.
+  function words(text) { return tokens(text, false); }
 
   // --- the query ------------------------------------------------------------
   // The query language of search/text_query.h: words, word*, "phrases",
@@ -208,15 +216,18 @@
 
   // --- the index files ----------------------------------------------------
 
-  var manifest = null, indexes = {}, waiting = {};
+  var manifest = null, parts = {}, pageData = {}, waiting = {};
   var root = document.documentElement.getAttribute('data-root') || '';
+  var allPages = [];  // by number: {contact, page, number}
 
   function load(src, done) {
     if (waiting[src]) { waiting[src].push(done); return; }
+    if (waiting[src] === null) { done(); return; }  // loaded before
     waiting[src] = [done];
     var s = document.createElement('script');
     s.src = root + src;
     s.onload = s.onerror = function () {
+      s.remove();  // what it registered stays; its text need not
       var calls = waiting[src];
       waiting[src] = null;
       calls.forEach(function (f) { f(); });
@@ -224,70 +235,171 @@
     document.head.appendChild(s);
   }
 
+  // Loads every src, then calls done.
+  function loadAll(srcs, done) {
+    var left = srcs.length;
+    if (left === 0) { done(); return; }
+    srcs.forEach(function (src) { load(src, function () { if (--left === 0) done(); }); });
+  }
+
   window.Tovalmere = {
-    manifest: function (m) { manifest = m; },
-    index: function (key, data) { indexes[key] = data; },
+    manifest: function (m) {
+      manifest = m;
+      manifest.present = new Set(m.parts);
+      m.contacts.forEach(function (c) {
+        c.pages.forEach(function (p) {
+          allPages.push({contact: c, page: p, number: allPages.length});
+        });
+      });
+    },
+    part: function (k, words) { parts[k] = words; },
+    page: function (key, data) { pageData[key] = data; },
     words: words,
     parse: parse
   };
 
-  function pagesInScope() {
-    var only = document.body.getAttribute('data-contact');
-    var pages = [];
-    manifest.contacts.forEach(function (c) {
-      if (only && c.name !== only) return;
-      c.pages.forEach(function (p) { pages.push({contact: c, page: p}); });
-    });
-    return pages;
+  // --- the pages a query needs --------------------------------------------
+
+  function codePoints(w) { return Array.from(w, function (ch) { return ch.codePointAt(0); }); }
+
+  // The parts a word (a prefix when prefix) can be in: as AccountWords::PartOf.
+  function partsOf(word, prefix) {
+    var c = codePoints(word);
+    if (prefix && c.length === 1) {
+      var all = [];
+      for (var k = 0; k < 16; ++k) all.push((c[0] % 64) * 16 + k);
+      return all;
+    }
+    return [(c[0] % 64) * 16 + (c.length > 1 ? c[1] % 16 : 0)];
   }
 
-  // Loads every index of the scope, a few at a time, then calls done.
-  function loadIndexes(pages, progress, done) {
-    var next = 0, busy = 0, finished = 0;
-    function pump() {
-      while (busy < 6 && next < pages.length) {
-        var p = pages[next++];
-        if (indexes[p.page.key]) { ++finished; continue; }
-        ++busy;
-        load(p.page.search, function () {
-          --busy;
-          ++finished;
-          progress(finished, pages.length);
-          pump();
-        });
-      }
-      if (finished === pages.length) { done(); finished = -1; }
-    }
-    pump();
+  // Every term of the tree with its words, and whether under a NOT.
+  function terms(n, negated, out) {
+    if (n.kind === 'term') { out.push({term: n, negated: negated}); return out; }
+    n.kids.forEach(function (k) { terms(k, negated || n.kind === 'not', out); });
+    return out;
   }
+
+  // The part files a query needs: those of the words it looks for.
+  function partFiles(root) {
+    var files = new Set();
+    terms(root, false, []).forEach(function (t) {
+      if (t.negated) return;
+      t.term.words.forEach(function (w, i) {
+        partsOf(w, t.term.prefix && i + 1 === t.term.words.length).forEach(function (k) {
+          if (manifest.present.has(k)) files.add('search/words/' + k + '.js');
+        });
+      });
+    });
+    return Array.from(files);
+  }
+
+  // The pages holding word (or a word it begins, when prefix): a Map from
+  // page number to how many of its messages hold it.
+  function pagesOf(word, prefix) {
+    var out = new Map();
+    function add(postings) {
+      var at = 0, p = postings.split(',');
+      for (var i = 0; i + 1 < p.length; i += 2) {
+        at += Number(p[i]);
+        out.set(at, (out.get(at) || 0) + Number(p[i + 1]));
+      }
+    }
+    partsOf(word, prefix).forEach(function (k) {
+      var part = parts[k];
+      if (!part) return;
+      if (!prefix) {
+        if (Object.prototype.hasOwnProperty.call(part, word)) add(part[word]);
+        return;
+      }
+      for (var w in part) if (w.lastIndexOf(word, 0) === 0) add(part[w]);
+    });
+    return out;
+  }
+
+  function intersect(a, b) {
+    var out = new Map();
+    a.forEach(function (n, page) { if (b.has(page)) out.set(page, Math.min(n, b.get(page))); });
+    return out;
+  }
+
+  // The pages that can hold a match of n (page number to at most how many
+  // matches), or null: any page.
+  function candidates(n) {
+    if (n.kind === 'term') {
+      var out = null;
+      n.words.forEach(function (w, i) {
+        var p = pagesOf(w, n.prefix && i + 1 === n.words.length);
+        out = out === null ? p : intersect(out, p);
+      });
+      return out;
+    }
+    if (n.kind === 'not') return null;
+    var kids = n.kids.map(candidates);
+    if (n.kind === 'and') {
+      var known = kids.filter(function (k) { return k !== null; });
+      if (known.length === 0) return null;
+      return known.reduce(intersect);
+    }
+    if (kids.some(function (k) { return k === null; })) return null;
+    var union = new Map();
+    kids.forEach(function (k) {
+      k.forEach(function (c, page) { union.set(page, (union.get(page) || 0) + c); });
+    });
+    return union;
+  }
+
+  // --- matching the messages of a page -------------------------------------
 
   // Words every matching message holds somewhere: the longest word of each
   // term the query cannot do without.
   function needles(root) {
-    var terms = root.kind === 'term' ? [root] : root.kind === 'and' ? root.kids : [];
-    return terms.filter(function (n) { return n.kind === 'term'; }).map(function (n) {
+    var ts = root.kind === 'term' ? [root] : root.kind === 'and' ? root.kids : [];
+    return ts.filter(function (n) { return n.kind === 'term'; }).map(function (n) {
       return n.words.reduce(function (a, b) { return b.length > a.length ? b : a; });
     });
   }
 
-  // The numbers of the messages of one page's index that query matches.
-  function match(index, root) {
-    var t = index.t, id = 0, found = [], need = needles(root);
-    next: for (var i = 0; i < t.length; i += 2) {
-      id += t[i];
-      for (var k = 0; k < need.length; ++k) if (t[i + 1].indexOf(need[k]) < 0) continue next;
-      if (matches(root, t[i + 1].split(' '))) found.push(id);
+  // A page's messages, their words worked out once.
+  function messagesOf(key) {
+    var data = pageData[key];
+    if (!data) return null;
+    if (data.list) return data.list;
+    var m = data.m, list = [], id = 0, day = 0, d = data.d;
+    for (var i = 0; i < m.length; i += 5) {
+      id += m[i];
+      while (day + 2 < d.length && d[day + 2] <= id) day += 2;
+      list.push({id: id, incoming: (m[i + 1] & 1) !== 0, untimed: (m[i + 1] & 2) !== 0,
+                 sender: m[i + 2], time: m[i + 3], text: m[i + 4],
+                 day: d.length > 0 && d[day] <= id ? d[day + 1] : '',
+                 folded: words(m[i + 4]).join(' ')});
     }
+    data.list = list;
+    data.m = null;
+    return list;
+  }
+
+  function matchPage(key, root) {
+    var need = needles(root), found = [];
+    (messagesOf(key) || []).forEach(function (msg) {
+      for (var k = 0; k < need.length; ++k) if (msg.folded.indexOf(need[k]) < 0) return;
+      if (matches(root, msg.folded.split(' '))) found.push(msg);
+    });
     return found;
   }
 
-  function dayOf(index, id) {
-    var d = index.d, lo = 0, hi = d.length / 2 - 1, best = '';
-    while (lo <= hi) {
-      var mid = (lo + hi) >> 1;
-      if (d[2 * mid] <= id) { best = d[2 * mid + 1]; lo = mid + 1; } else { hi = mid - 1; }
-    }
-    return best;
+  // The words a hit's text is marked at: of every term not under a NOT.
+  function marker(root) {
+    var exact = new Set(), prefixes = [];
+    terms(root, false, []).forEach(function (t) {
+      if (t.negated) return;
+      t.term.words.forEach(function (w, i) {
+        if (t.term.prefix && i + 1 === t.term.words.length) prefixes.push(w); else exact.add(w);
+      });
+    });
+    return function (key) {
+      return exact.has(key) || prefixes.some(function (p) { return key.lastIndexOf(p, 0) === 0; });
+    };
   }
 
   // --- the results --------------------------------------------------------
@@ -303,51 +415,215 @@
     document.querySelectorAll('.m.hit').forEach(function (m) { m.classList.remove('hit'); });
   }
 
+  var LONG = 300;  // a longer text shows as the stretch around its first match
+
+  // The text of a hit, its matched words in <mark>, all of it as text.
+  function snippet(text, marked) {
+    var p = el('p', 'snip'), spans = [];
+    tokens(text, true).forEach(function (t) { if (marked(t.key)) spans.push(t); });
+    var from = 0, to = text.length;
+    if (text.length > LONG) {
+      var first = spans.length ? spans[0].start : 0;
+      from = Math.max(0, first - 80);
+      to = Math.min(text.length, from + LONG);
+    }
+    if (from > 0) p.appendChild(document.createTextNode('\u2026'));
+    var at = from;
+    spans.forEach(function (s) {
+      if (s.start < at || s.end > to) return;
+      p.appendChild(document.createTextNode(text.slice(at, s.start)));
+      p.appendChild(el('mark', null, text.slice(s.start, s.end)));
+      at = s.end;
+    });
+    p.appendChild(document.createTextNode(text.slice(at, to)));
+    if (to < text.length) p.appendChild(document.createTextNode('\u2026'));
+    return p;
+  }
+
+  // One search: the pages it goes through, the hits found so far.
+  function Search(text, query, box) {
+    var here = document.body.getAttribute('data-page') || '';
+    var only = document.body.getAttribute('data-contact');
+    var self = this;
+    current = this;
+    this.text = text;
+    this.query = query;
+    this.box = box;
+    this.hits = [];
+    this.scanned = 0;
+    this.screen = 0;
+    this.marked = marker(query.root);
+    this.account = !only;
+    this.status = el('p', 'summary', 'Searching\u2026');
+    box.appendChild(this.status);
+    loadAll(partFiles(query.root), function () {
+      var c = candidates(query.root);
+      self.exact = null;
+      if (query.root.kind === 'term' && query.root.words.length === 1 && !query.root.prefix && c) {
+        self.exact = 0;
+      }
+      self.pages = allPages.filter(function (p) {
+        if (only && p.contact.name !== only) return false;
+        if (c && !c.has(p.number)) return false;
+        if (self.exact !== null) self.exact += c.get(p.number);
+        return true;
+      });
+      // This page's own hits are marked where they are.
+      var own = self.pages.find(function (p) { return p.page.key === here; });
+      if (own) {
+        load(own.page.search, function () {
+          matchPage(here, query.root).forEach(function (m) {
+            var e = document.getElementById('m' + m.id);
+            if (e) e.classList.add('hit');
+          });
+          bringIntoView();
+        });
+      }
+      self.show(0);
+    });
+  }
+
+  // Hits up to the end of screen n, loading pages as needed, then done.
+  // A page's messages are let go once read (but this page's own), so that
+  // a long walk holds only its hits; what is found shows as it comes.
+  Search.prototype.fill = function (n, done) {
+    var self = this, want = (n + 1) * PER_SCREEN, shown = Date.now();
+    var here = document.body.getAttribute('data-page') || '';
+    function step() {
+      while (self.hits.length < want && self.scanned < self.pages.length) {
+        var p = self.pages[self.scanned];
+        if (!pageData[p.page.key]) {
+          // The next few load while this one is read.
+          for (var k = self.scanned + 1; k < Math.min(self.pages.length, self.scanned + 3); ++k) {
+            load(self.pages[k].page.search, function () {});
+          }
+          load(p.page.search, function () {
+            if (!pageData[p.page.key]) pageData[p.page.key] = {d: [], m: []};  // missing
+            if (current !== self) return;
+            step();
+          });
+          if (Date.now() - shown > 300 && self.hits.length > n * PER_SCREEN) {
+            shown = Date.now();
+            self.screen = n;
+            self.render(true);
+          } else {
+            self.status.textContent = 'Searching\u2026 page ' + (self.scanned + 1) + ' of ' + self.pages.length;
+          }
+          return;
+        }
+        matchPage(p.page.key, self.query.root).forEach(function (m) {
+          self.hits.push({place: p, msg: m});
+        });
+        if (p.page.key !== here) {
+          delete pageData[p.page.key];
+          delete waiting[p.page.search];
+        }
+        ++self.scanned;
+      }
+      done();
+    }
+    step();
+  };
+
+  Search.prototype.show = function (n) {
+    var self = this;
+    this.fill(n, function () {
+      if (current !== self) return;
+      self.screen = n;
+      self.render();
+    });
+  };
+
+  Search.prototype.total = function () {
+    if (this.scanned === this.pages.length) return this.hits.length;
+    return this.exact;  // null: not known yet
+  };
+
+  // partial: while pages are still being read for this screen.
+  Search.prototype.render = function (partial) {
+    var box = this.box, self = this;
+    box.textContent = '';
+    box.appendChild(this.status);
+    var total = this.total(), from = this.screen * PER_SCREEN;
+    var shown = this.hits.slice(from, from + PER_SCREEN);
+    var more = from + PER_SCREEN < this.hits.length || this.scanned < this.pages.length;
+    if (total === 0 || (shown.length === 0 && !more)) {
+      this.status.textContent = 'No message matches ' + this.text.trim();
+      return;
+    }
+    var paged = total === null || total > PER_SCREEN;
+    var count = total === null ? 'More than ' + (from + shown.length) + ' messages'
+        : total + (total === 1 ? ' message' : ' messages');
+    this.status.textContent = partial
+        ? 'Searching\u2026 page ' + (this.scanned + 1) + ' of ' + this.pages.length + ', ' +
+          (from + shown.length) + ' found so far'
+        : count + ' found' + (paged ? ', ' + (from + 1) + '\u2013' + (from + shown.length) + ' shown' : '');
+    var list = el('ol', 'hits');
+    list.start = from + 1;
+    shown.forEach(function (h) {
+      var m = h.msg, p = h.place;
+      var li = el('li', m.incoming ? 'hit-i' : 'hit-o');
+      var where = (self.account ? p.contact.name + ', ' : '') + m.day +
+          (m.time ? ' ' + m.time : m.day ? '' : 'no date');
+      var a = el('a', null, where);
+      a.href = root + p.page.file + '?q=' + encodeURIComponent(self.text) + '#m' + m.id;
+      li.appendChild(a);
+      li.appendChild(el('span', 'dir', m.incoming ? ' \u2190 in' : ' \u2192 out'));
+      li.appendChild(el('span', 'who', ' from ' + m.sender));
+      if (p.contact.pages.length > 1) li.appendChild(el('span', 'period', ' \u00b7 ' + p.page.label));
+      li.appendChild(snippet(m.text, self.marked));
+      list.appendChild(li);
+    });
+    box.appendChild(list);
+    if (paged && !partial) {
+      var nav = el('nav', 'more');
+      if (this.screen > 0) {
+        var prev = el('button', 'prev', '\u2190 Previous ' + PER_SCREEN);
+        prev.type = 'button';
+        prev.addEventListener('click', function () { self.show(self.screen - 1); });
+        nav.appendChild(prev);
+      }
+      if (more) {
+        var next = el('button', 'next', 'Next ' + PER_SCREEN + ' \u2192');
+        next.type = 'button';
+        next.addEventListener('click', function () {
+          next.disabled = true;
+          self.show(self.screen + 1);
+        });
+        nav.appendChild(next);
+      }
+      box.appendChild(nav);
+    }
+    bringIntoView();
+  };
+
+  var current = null;
+
   function search(text) {
     var box = document.getElementById('results');
     clearHits();
     box.textContent = '';
+    current = null;
     if (text.trim() === '') return;
     var query = parse(text);
     if (query.error) {
       box.appendChild(el('p', 'summary', query.error));
       return;
     }
-    var status = el('p', 'summary', 'Searching\u2026');
-    box.appendChild(status);
-    var pages = pagesInScope();
-    var here = document.body.getAttribute('data-page') || '';
-    loadIndexes(pages, function (n, all) {
-      status.textContent = 'Searching\u2026 ' + n + ' of ' + all;
-    }, function () {
-      var list = el('ol'), total = 0;
-      pages.forEach(function (p) {
-        var index = indexes[p.page.key];
-        if (!index) return;
-        match(index, query.root).forEach(function (id) {
-          ++total;
-          var own = p.page.key === here ? document.getElementById('m' + id) : null;
-          if (own) own.classList.add('hit');
-          if (total > MAX_SHOWN) return;
-          var li = el('li');
-          var a = el('a', null, (pages.length > 1 && !document.body.getAttribute('data-contact')
-                                 ? p.contact.name + ', ' : '') + dayOf(index, id));
-          a.href = root + p.page.file + '?q=' + encodeURIComponent(text) + '#m' + id;
-          li.appendChild(a);
-          if (own) {
-            var t = own.querySelector('p');
-            if (t) li.appendChild(el('span', 'snip', ' \u2014 ' + t.textContent.slice(0, 120)));
-          } else {
-            if (p.contact.pages.length > 1) li.appendChild(el('span', 'snip', ' \u2014 ' + p.page.label));
-          }
-          list.appendChild(li);
-        });
-      });
-      status.textContent = total === 0 ? 'No message matches ' + text.trim()
-          : total + (total === 1 ? ' message' : ' messages') + ' found' +
-            (total > MAX_SHOWN ? ', the first ' + MAX_SHOWN + ' shown' : '');
-      if (total > 0) box.appendChild(list);
-    });
+    new Search(text, query, box);
+  }
+
+  // A link to a message (#mN) puts it in view below the day's sticky
+  // heading, also after the results above it have come in; until the
+  // reader scrolls.
+  var jumped = false, scrolledByHand = false;
+  function bringIntoView() {
+    if (scrolledByHand) return;
+    var m = /^#(m\d+)$/.exec(location.hash);
+    var e = m && document.getElementById(m[1]);
+    if (!e) return;
+    jumped = true;
+    e.scrollIntoView({block: 'center'});
   }
 
   function start() {
@@ -364,6 +640,11 @@
         if (manifest) search(text);
       });
     }
+    ['wheel', 'touchmove', 'keydown', 'mousedown'].forEach(function (t) {
+      window.addEventListener(t, function () { if (jumped) scrolledByHand = true; }, {passive: true});
+    });
+    window.addEventListener('hashchange', function () { scrolledByHand = false; bringIntoView(); });
+    bringIntoView();
     var q = new URLSearchParams(location.search).get('q');
     if (q) {
       input.value = q;
