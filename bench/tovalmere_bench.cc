@@ -32,6 +32,7 @@
 #include "benchmark/benchmark.h"
 #include "child_process.h"
 #include "data_gen.h"
+#include "plain_export_workloads.h"
 #include "report.h"
 #include "suite.h"
 #include "tool_workloads.h"
@@ -208,6 +209,7 @@ int Main(int argc, char** argv) {
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
+  AddPlainExports(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(

@@ -2,9 +2,13 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// `export --format json` and `--format csv`: one file per contact under
-// OUT (CONTACT.json, CONTACT.csv), each what `tovalmere dump` writes in that
-// format for the history: the same records with the same fields.
+// `export --format json`, `--format csv` and `--format txt`: one file per
+// contact under OUT (CONTACT.json, CONTACT.csv, CONTACT.txt), each what
+// `tovalmere dump` writes in that format for the history: the same records
+// with the same fields. A contact's file is made whole in memory by a maker
+// (export_sink.h), which the export may run ahead on other threads, and
+// written by the sink; the files are made durable together when the folder
+// takes OUT's place (staged_folder.h).
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_DUMP_SINKS_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_DUMP_SINKS_H_
@@ -16,7 +20,7 @@
 
 namespace tovalmere {
 
-// format is kJson or kCsv.
+// format is kJson, kCsv or kTxt.
 Status OpenDumpSink(DumpFormat format, const ExportTarget& target,
                     std::unique_ptr<ExportSink>* sink);
 

@@ -3,7 +3,7 @@
 // found in the LICENSE file.
 //
 // Where `tovalmere export` puts an account: one sink per output format
-// (sqlite, json, csv, html). The export command walks the account's
+// (sqlite, json, csv, txt, html). The export command walks the account's
 // histories and hands each sink the same calls, in this order:
 //
 //   BeginContact(contact)
@@ -53,6 +53,7 @@ struct ExportContact {
   int32_t contact = 0;
   int64_t bytes = 0;  // the file's size
   int codepage = 0;   // what its texts were read as
+  std::string name;  // from --names; empty: none
 };
 
 // What every sink is made from.
@@ -63,6 +64,7 @@ struct ExportTarget {
   std::string tool_version;
   size_t page_messages =
       0;  // html: at most this many pieces a page; 0 the default
+  bool spreadsheet = false;  // csv: made for spreadsheets (dump_writer.h)
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,
