@@ -282,7 +282,7 @@ class JsonWriter final : public DumpWriter {
 // break, its quotes doubled; with guard, a leading apostrophe before a
 // first character that a spreadsheet would read as the start of a formula.
 void AppendCsvField(const std::string& v, bool guard, std::string* out) {
-  const bool guarded = guard && !v.empty() &&
+  const bool guarded = guard && !v.empty() && v[0] != '\0' &&
                        std::strchr("=+-@\t\r", v[0]) != nullptr;
   if (v.find_first_of(",\"\r\n") == std::string::npos) {
     if (guarded) out->push_back('\'');

@@ -254,6 +254,39 @@ TEST(DumpWriterTest, NamesShowOnlyWhereGiven) {
       Dumped("123", bytes, DumpFormat::kCsv, kScrambleInitialState, sheet));
 }
 
+// Only a formula's first characters are guarded, and the rest of the text
+// stays as it is, quoted where CSV needs it.
+TEST(DumpWriterTest, SpreadsheetGuardsTheStartOfAFormula) {
+  const struct {
+    std::string text;
+    std::string field;
+  } kCases[] = {
+      {"=1+1", "'=1+1"},
+      {"-", "'-"},
+      {"@a, b", "\"'@a, b\""},
+      {"\r\nx", "\"'\r\nx\""},
+      {"a=b", "a=b"},
+      {std::string("\0=", 2), std::string("\0=", 2)},
+      {"", ""},
+  };
+  DumpStyle sheet;
+  sheet.spreadsheet = true;
+  for (const auto& c : kCases) {
+    WalkPiece p;
+    p.has_event = true;
+    p.time = 39512.5;
+    p.order_time = p.time;
+    p.text = c.text;
+    std::string made;
+    std::unique_ptr<DumpWriter> w =
+        NewDumpWriter(DumpFormat::kCsv, &made, sheet);
+    w->Write(p);
+    const std::string want = ",0," + c.field + "\r\n";
+    ASSERT_GE(made.size(), want.size());
+    EXPECT_EQ(want, made.substr(made.size() - want.size())) << c.text;
+  }
+}
+
 // The JSON writer escapes texts itself, as the JSON library would.
 TEST(DumpWriterTest, JsonTextsAsTheLibraryWritesThem) {
   const std::string texts[] = {
