@@ -37,7 +37,8 @@ void RunPlainExport(ExportFormat format, const std::string& folder,
 // The files an export made in out, by path, the marker too.
 std::vector<std::string> OutputFiles(const std::string& out) {
   std::vector<std::string> paths;
-  for (const std::string& name : FilesIn(out)) paths.push_back(out + "/" + name);
+  for (const std::string& name : FilesIn(out))
+    paths.push_back(out + "/" + name);
   return paths;
 }
 

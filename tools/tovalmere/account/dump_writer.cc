@@ -249,9 +249,7 @@ class JsonWriter final : public DumpWriter {
         o.append("null");
       }
       o.append(",\"direction\":");
-      o.append(!r.direction_known ? "null"
-               : r.incoming       ? "\"in\""
-                                  : "\"out\"");
+      o.append(!r.direction_known ? "null" : r.incoming ? "\"in\"" : "\"out\"");
       o.append(",\"sender\":");
       AppendInt(r.sender, &o);
       o.append(",\"class\":");
@@ -332,7 +330,8 @@ class CsvWriter final : public DumpWriter {
       AppendNumber(r.time, &o);
       o.push_back(',');
       if (r.kind == Type::kEvent && r.untimed &&
-          FormatOleDate(r.order_time, &date_)) o.append(date_);
+          FormatOleDate(r.order_time, &date_))
+        o.append(date_);
       o.push_back(',');
       if (r.direction_known) o.append(r.incoming ? "in" : "out");
       o.push_back(',');
@@ -457,9 +456,7 @@ class TxtWriter final : public DumpWriter {
       if (r.untimed) o.push_back('~');
       o.append(hms, 8);
     }
-    o.append(!r.direction_known ? " ?   "
-             : r.incoming       ? " in  "
-                                : " out ");
+    o.append(!r.direction_known ? " ?   " : r.incoming ? " in  " : " out ");
     if (r.incoming && r.direction_known && !name_.empty()) {
       o.append(name_);
     } else {
@@ -537,8 +534,7 @@ class TextToString final : public DumpWriter {
 
 }  // namespace
 
-std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format,
-                                          std::ostream* out,
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out,
                                           const DumpStyle& style) {
   if (format == DumpFormat::kText)
     return std::unique_ptr<DumpWriter>(new TextWriter(out));

@@ -211,8 +211,8 @@ TEST(DumpWriterTest, TxtHeadsEveryDayAndMarksUntimedMessages) {
 
 TEST(DumpWriterTest, NamesShowOnlyWhereGiven) {
   const std::string bytes =
-      test::HistoryBytes({Message(123, 39512.5, kPrivet1251),
-                          Message(77, 39512.75, "ok")}) +
+      test::HistoryBytes(
+          {Message(123, 39512.5, kPrivet1251), Message(77, 39512.75, "ok")}) +
       "x";
   DumpStyle named;
   named.name = "Иван \"Ваня\", Петров";

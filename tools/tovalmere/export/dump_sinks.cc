@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <new>
+#include <ostream>
 
 #include "export/output_folder.h"
 #include "export/staged_folder.h"
@@ -28,11 +29,17 @@ const char* FormatName(DumpFormat format) {
   return "text";
 }
 
-// One contact's file, made in memory.
+// One contact's file, made in memory, or for a large history written to
+// the working folder as it goes.
 class DumpMaker final : public ContactMaker {
  public:
-  DumpMaker(DumpFormat format, bool spreadsheet)
-      : format_(format), spreadsheet_(spreadsheet) {}
+  DumpMaker(DumpFormat format, bool spreadsheet, FileSystem* fs,
+            const std::string& folder, int64_t stream_above)
+      : format_(format),
+        spreadsheet_(spreadsheet),
+        fs_(fs),
+        folder_(folder),
+        stream_above_(stream_above) {}
 
   Status Begin(const ExportContact& contact) override {
     name_ = contact.file + "." + FormatName(format_);
@@ -41,9 +48,14 @@ class DumpMaker final : public ContactMaker {
     style.contact = contact.file;
     style.name = contact.name;
     style.spreadsheet = spreadsheet_;
-    // A record takes about what it takes in the history, and a half more.
-    if (contact.bytes > 0 && contact.bytes < (int64_t{1} << 30))
+    if (contact.bytes > stream_above_) {
+      file_.reset(new OutputFile(fs_, folder_ + name_));
+      status_ = file_->Create();
+      if (!status_.ok()) return status_;
+    } else if (contact.bytes > 0) {
+      // A record takes about what it takes in the history, and a half more.
       bytes_.reserve(static_cast<size_t>(contact.bytes) * 3 / 2 + 256);
+    }
     writer_ = NewDumpWriter(format_, &bytes_, style);
     writer_->Begin();
     return Status::OK();
@@ -53,6 +65,7 @@ class DumpMaker final : public ContactMaker {
     if (!status_.ok()) return;
     try {
       writer_->Write(piece);
+      if (file_ != nullptr && bytes_.size() >= (size_t{1} << 20)) Flush();
     } catch (const std::bad_alloc&) {
       status_ = Status::IOError(path_, "out of memory");
     } catch (const std::exception& e) {
@@ -66,7 +79,12 @@ class DumpMaker final : public ContactMaker {
     try {
       writer_->End();
       writer_.reset();
-      if (made->empty()) {
+      if (file_ != nullptr) {
+        Flush();
+        if (status_.ok()) status_ = file_->Commit();
+        file_.reset();
+        streamed_ = true;
+      } else if (made->empty()) {
         made->swap(bytes_);
       } else {
         made->append(bytes_);
@@ -78,32 +96,49 @@ class DumpMaker final : public ContactMaker {
   }
 
   bool ended() const { return ended_; }
+  // End wrote the file under its name, durable; else its bytes are in made.
+  bool streamed() const { return streamed_; }
   const Status& status() const { return status_; }
   const std::string& name() const { return name_; }  // in the folder
 
  private:
+  void Flush() {
+    file_->stream()->write(bytes_.data(),
+                           static_cast<std::streamsize>(bytes_.size()));
+    bytes_.clear();
+    if (status_.ok()) status_ = file_->status();
+  }
+
   DumpFormat format_;
   bool spreadsheet_;
+  FileSystem* fs_;
+  std::string folder_;  // the working folder, with its separator
+  int64_t stream_above_;
   std::string name_;
   std::string path_;
   std::string bytes_;
   std::unique_ptr<DumpWriter> writer_;
+  std::unique_ptr<OutputFile> file_;  // removed unless committed
   Status status_;
   bool ended_ = false;
+  bool streamed_ = false;
 };
 
 class DumpSink final : public ExportSink {
  public:
-  DumpSink(DumpFormat format, const ExportTarget& target)
+  DumpSink(DumpFormat format, const ExportTarget& target, int64_t stream_above)
       : format_(format),
         spreadsheet_(target.spreadsheet),
+        fs_(target.fs),
+        stream_above_(stream_above),
         folder_(target.fs, target.out, FormatName(format),
                 /*carry_over=*/true) {}
 
   Status Open() { return folder_.Open(); }
 
   std::unique_ptr<ContactMaker> NewMaker() const override {
-    return std::unique_ptr<ContactMaker>(new DumpMaker(format_, spreadsheet_));
+    return std::unique_ptr<ContactMaker>(new DumpMaker(
+        format_, spreadsheet_, fs_, folder_.working_folder(), stream_above_));
   }
 
   Status BeginContact(const ExportContact& contact) override {
@@ -136,8 +171,12 @@ class DumpSink final : public ExportSink {
     if (!read.ok()) return Status::OK();
     if (!maker->ended()) maker->End(tally, &made);
     Status s = maker->status();
-    if (s.ok()) s = folder_.WriteFile(maker->name(), made);
-    return s;
+    if (!s.ok()) return s;
+    if (maker->streamed()) {
+      folder_.Written(maker->name());
+      return s;
+    }
+    return folder_.WriteFile(maker->name(), made);
   }
 
   // The folder takes OUT's place only when the export went through.
@@ -155,6 +194,8 @@ class DumpSink final : public ExportSink {
  private:
   DumpFormat format_;
   bool spreadsheet_;
+  FileSystem* fs_;
+  int64_t stream_above_;
   StagedFolder folder_;
   std::unique_ptr<DumpMaker> current_;  // of the contact under way
   std::string made_;                    // what current_ made, if it did
@@ -163,10 +204,10 @@ class DumpSink final : public ExportSink {
 }  // namespace
 
 Status OpenDumpSink(DumpFormat format, const ExportTarget& target,
-                    std::unique_ptr<ExportSink>* sink) {
+                    std::unique_ptr<ExportSink>* sink, int64_t stream_above) {
   Status s = CheckOutputFolder(target.fs, target.out, FormatName(format));
   if (!s.ok()) return s;
-  std::unique_ptr<DumpSink> made(new DumpSink(format, target));
+  std::unique_ptr<DumpSink> made(new DumpSink(format, target, stream_above));
   s = made->Open();
   if (s.ok()) *sink = std::move(made);
   return s;

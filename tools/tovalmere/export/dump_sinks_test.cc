@@ -3,9 +3,9 @@
 // found in the LICENSE file.
 //
 // The file exports take each contact as the export hands it over: made by
-// the sink itself, or by one of its makers run ahead; a contact's name
-// reaches its file either way, and a history read only part-way leaves no
-// file.
+// the sink itself, or by one of its makers run ahead, in memory or (a large
+// history) written as it goes; a contact's name reaches its file every way,
+// and a history read only part-way leaves no file.
 
 #include "export/dump_sinks.h"
 
@@ -26,6 +26,7 @@ ExportContact Contact(const std::string& file, const std::string& name) {
   c.path = file;
   c.contact = std::stoi(file);
   c.codepage = 1251;
+  c.bytes = 100;
   c.name = name;
   return c;
 }
@@ -70,52 +71,55 @@ TEST(DumpSinksTest, EveryContactReachesItsFileWhoeverMadeIt) {
                   {DumpFormat::kCsv, "csv", true},
                   {DumpFormat::kTxt, "txt", false}};
   int n = 0;
-  for (const auto& f : kFormats) {
-    SCOPED_TRACE(std::string(f.ext) + (f.spreadsheet ? " spreadsheet" : ""));
-    ExportTarget target;
-    target.fs = DefaultFileSystem();
-    target.out = dir.path() + "out" + std::to_string(n++);
-    target.spreadsheet = f.spreadsheet;
-    std::unique_ptr<ExportSink> sink;
-    ASSERT_TRUE(OpenDumpSink(f.format, target, &sink).ok());
-    const ExportContact anna = Contact("100", "Анна"),
-                        nameless = Contact("200", ""),
-                        boris = Contact("300", "Борис"),
-                        unread = Contact("400", "Вера");
-    // Made by the sink.
-    for (const ExportContact& c : {anna, nameless}) {
-      ASSERT_TRUE(sink->BeginContact(c).ok());
-      ASSERT_TRUE(sink->Message(Incoming(c.contact)).ok());
+  for (const int64_t stream_above : {kDumpStreamAbove, int64_t{0}}) {
+    for (const auto& f : kFormats) {
+      SCOPED_TRACE(std::string(f.ext) + (f.spreadsheet ? " spreadsheet" : "") +
+                   (stream_above == 0 ? ", streamed" : ""));
+      ExportTarget target;
+      target.fs = DefaultFileSystem();
+      target.out = dir.path() + "out" + std::to_string(n++);
+      target.spreadsheet = f.spreadsheet;
+      std::unique_ptr<ExportSink> sink;
+      ASSERT_TRUE(OpenDumpSink(f.format, target, &sink, stream_above).ok());
+      const ExportContact anna = Contact("100", "Анна"),
+                          nameless = Contact("200", ""),
+                          boris = Contact("300", "Борис"),
+                          unread = Contact("400", "Вера");
+      // Made by the sink.
+      for (const ExportContact& c : {anna, nameless}) {
+        ASSERT_TRUE(sink->BeginContact(c).ok());
+        ASSERT_TRUE(sink->Message(Incoming(c.contact)).ok());
+        ASSERT_TRUE(sink->EndContact(Status::OK(), ContactTally()).ok());
+      }
+      // Made ahead by a maker, as on another thread.
+      std::unique_ptr<ContactMaker> maker = sink->NewMaker();
+      ASSERT_TRUE(maker->Begin(boris).ok());
+      maker->Piece(Incoming(boris.contact));
+      std::string made;
+      maker->End(ContactTally(), &made);
+      ASSERT_TRUE(sink->Made(std::move(maker), std::move(made)).ok());
       ASSERT_TRUE(sink->EndContact(Status::OK(), ContactTally()).ok());
-    }
-    // Made ahead by a maker, as on another thread.
-    std::unique_ptr<ContactMaker> maker = sink->NewMaker();
-    ASSERT_TRUE(maker->Begin(boris).ok());
-    maker->Piece(Incoming(boris.contact));
-    std::string made;
-    maker->End(ContactTally(), &made);
-    ASSERT_TRUE(sink->Made(std::move(maker), std::move(made)).ok());
-    ASSERT_TRUE(sink->EndContact(Status::OK(), ContactTally()).ok());
-    // Read only part-way: left out.
-    ASSERT_TRUE(sink->BeginContact(unread).ok());
-    ASSERT_TRUE(sink->Message(Incoming(unread.contact)).ok());
-    ASSERT_TRUE(
-        sink->EndContact(Status::IOError("400", "gone"), ContactTally()).ok());
-    ASSERT_TRUE(sink->Finish(Status::OK()).ok());
+      // Read only part-way: left out.
+      ASSERT_TRUE(sink->BeginContact(unread).ok());
+      ASSERT_TRUE(sink->Message(Incoming(unread.contact)).ok());
+      ASSERT_TRUE(
+          sink->EndContact(Status::IOError("400", "gone"), ContactTally())
+              .ok());
+      ASSERT_TRUE(sink->Finish(Status::OK()).ok());
 
-    const std::string folder = target.out + test::Sep();
-    const std::string e = std::string(".") + f.ext;
-    EXPECT_EQ(std::vector<std::string>(
-                  {".tovalmere-export", "100" + e, "200" + e, "300" + e}),
-              test::NamesIn(folder));
-    for (const ExportContact& c : {anna, nameless, boris}) {
-      const std::string file = test::ReadFile(folder + c.file + e);
-      EXPECT_EQ(Written(f.format, c, f.spreadsheet), file) << c.file;
+      const std::string folder = target.out + test::Sep();
+      const std::string e = std::string(".") + f.ext;
+      EXPECT_EQ(std::vector<std::string>(
+                    {".tovalmere-export", "100" + e, "200" + e, "300" + e}),
+                test::NamesIn(folder));
+      for (const ExportContact& c : {anna, nameless, boris}) {
+        const std::string file = test::ReadFile(folder + c.file + e);
+        EXPECT_EQ(Written(f.format, c, f.spreadsheet), file) << c.file;
+      }
+      EXPECT_FALSE(test::Contains(test::ReadFile(folder + "200" + e), "name"));
+      EXPECT_TRUE(test::Contains(test::ReadFile(folder + "100" + e), "Анна"));
+      EXPECT_TRUE(test::Contains(test::ReadFile(folder + "300" + e), "Борис"));
     }
-    EXPECT_FALSE(
-        test::Contains(test::ReadFile(folder + "200" + e), "name"));
-    EXPECT_TRUE(test::Contains(test::ReadFile(folder + "100" + e), "Анна"));
-    EXPECT_TRUE(test::Contains(test::ReadFile(folder + "300" + e), "Борис"));
   }
 }
 
