@@ -32,6 +32,7 @@
 #include "benchmark/benchmark.h"
 #include "child_process.h"
 #include "data_gen.h"
+#include "plain_export_workloads.h"
 #include "report.h"
 #include "stats_workloads.h"
 #include "suite.h"
@@ -211,6 +212,7 @@ int Main(int argc, char** argv) {
   AddHtmlExport(layout, sizes, &suite);
   AddStatsWorkloads(layout, &suite);
   AddHtmlExportAgain(layout, sizes, &suite);
+  AddPlainExports(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(

@@ -1391,7 +1391,7 @@ TEST_F(ToolTest, RefusedValuesAreSaidPlainly) {
         "0x7"},
        "tovalmere: --class: a number from 0 to 255, not 0x7\n"},
       {{"dump", "--format", "xml", h},
-       "tovalmere: --format: text, json or csv, not xml\n"},
+       "tovalmere: --format: text, txt, json or csv, not xml\n"},
   };
   for (const auto& c : kCases) {
     const ToolRun run = Tool(c.args);

@@ -2,11 +2,11 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// The three forms in which `tovalmere dump` shows a history: text for
-// people, JSON and CSV for other programs. Every form has one record per
-// piece of the file (event, damaged stretch, cut-short tail) in file order,
-// and the machine forms keep the same field names and order for every
-// record:
+// The forms in which `tovalmere dump` shows a history: text for a
+// terminal, txt for reading and searching in an editor, JSON and CSV for
+// other programs. Every form has one record per piece of the file (event,
+// damaged stretch, cut-short tail) in file order, and the machine forms
+// keep the same field names and order for every record:
 //   type         "event", "damaged" or "cut_short"
 //   offset       where the piece begins in the file
 //   length       bytes of the file it covers
@@ -20,6 +20,14 @@
 //   sender, class, msg_type, text_length   the fixed part's fields
 //   text         the text, unscrambled and in UTF-8 (for a cut-short
 //                record: as much as is there)
+//   name         the contact's name, the same on every record; only where
+//                the contact has one, so that the records of a history
+//                without names are as they always were
+//
+// txt groups the pieces by day under a heading, one message a line
+// ("12:00:00 in  Ivan: text"), the further lines of a text indented by four
+// spaces, damaged stretches and a cut-short tail on lines of their own
+// between "---" (docs/export.md shows it).
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_DUMP_WRITER_H_
 #define TOVALMERE_TOOLS_TOVALMERE_ACCOUNT_DUMP_WRITER_H_
@@ -33,7 +41,17 @@
 
 namespace tovalmere {
 
-enum class DumpFormat { kText, kJson, kCsv };
+enum class DumpFormat { kText, kJson, kCsv, kTxt };
+
+// What a writer knows of the history besides its pieces.
+struct DumpStyle {
+  std::string contact;  // txt: the history's file name, for its heading
+  std::string name;     // the contact's name; empty: none
+  // csv: for spreadsheets: a byte-order mark, CRLF line ends, and a text or
+  // name that begins with = + - @, a tab or a CR gets a leading apostrophe,
+  // so that it is never taken for a formula.
+  bool spreadsheet = false;
+};
 
 // A writer only formats: the pieces come from a HistoryWalk that reads
 // texts as WalkOptions::Text::kUtf8.
@@ -45,7 +63,13 @@ class DumpWriter {
   virtual void End() {}
 };
 
-std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out);
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out,
+                                          const DumpStyle& style = DumpStyle());
+
+// Appends to *out, which outlives the writer: the whole history in memory,
+// as an export makes a contact's file.
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::string* out,
+                                          const DumpStyle& style = DumpStyle());
 
 }  // namespace tovalmere
 

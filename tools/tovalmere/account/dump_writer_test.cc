@@ -8,6 +8,7 @@
 
 #include "account/dump_writer.h"
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "gtest/gtest.h"
@@ -35,8 +36,11 @@ test::Record Message(int32_t sender, double time, const std::string& text,
 }
 
 // Walks the bytes as the history named name and writes every piece.
+// The stream and the string writers must agree; the stream's is returned.
 std::string Dumped(const std::string& name, const std::string& bytes,
-                   DumpFormat format, uint8_t state = kScrambleInitialState) {
+                   DumpFormat format, uint8_t state = kScrambleInitialState,
+                   DumpStyle style = DumpStyle()) {
+  style.contact = name;
   test::TempDir dir;
   test::WriteFile(dir.File(name), bytes);
   WalkOptions options;
@@ -55,12 +59,20 @@ std::string Dumped(const std::string& name, const std::string& bytes,
                   .ok());
   if (walk == nullptr) return "(not read: " + why + ")";
   std::ostringstream out;
-  std::unique_ptr<DumpWriter> w = NewDumpWriter(format, &out);
+  std::string made;
+  std::unique_ptr<DumpWriter> w = NewDumpWriter(format, &out, style);
+  std::unique_ptr<DumpWriter> to_string = NewDumpWriter(format, &made, style);
   w->Begin();
+  to_string->Begin();
   WalkPiece piece;
-  while (walk->Next(&piece)) w->Write(piece);
+  while (walk->Next(&piece)) {
+    w->Write(piece);
+    to_string->Write(piece);
+  }
   w->End();
+  to_string->End();
   EXPECT_TRUE(walk->status().ok());
+  EXPECT_EQ(out.str(), made);
   return out.str();
 }
 
@@ -118,6 +130,22 @@ TEST(DumpWriterTest, EveryPieceInEveryForm) {
        "\"sender\":null,\"class\":null,\"msg_type\":null,\"text_length\":null,"
        "\"text\":null}\n"
        "]\n"},
+      {"123", DumpFormat::kTxt,
+       "Messages with 123\n"
+       "\n== 2008-03-05, Wednesday ==\n"
+       "12:00:00 in  123: Привет\n"
+       "18:00:00 out 77: one\n    two\n    three\\x1B[2J, \"four\"\n"
+       "(time 1e+300) out 77:\n"
+       "--- 4 damaged bytes at offset 143: no message could be read there "
+       "---\n"},
+      {"notes", DumpFormat::kTxt,
+       "Messages with notes\n"
+       "\n== 2008-03-05, Wednesday ==\n"
+       "12:00:00 ?   123: Привет\n"
+       "18:00:00 ?   77: one\n    two\n    three\\x1B[2J, \"four\"\n"
+       "(time 1e+300) ?   77:\n"
+       "--- 4 damaged bytes at offset 143: no message could be read there "
+       "---\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, Dumped(c.name, bytes, c.format))
@@ -150,6 +178,149 @@ TEST(DumpWriterTest, CutShortTailShowsWhatIsThere) {
       "--- record at offset 0 cut short by the end of the file: 20 of 37 "
       "bytes of its fixed part ---\n",
       Dumped("123", whole.substr(0, 20), DumpFormat::kText));
+  EXPECT_EQ(
+      "Messages with 123\n"
+      "--- the file ends inside the record at offset 0: 40 of 43 bytes are "
+      "there, the message below as far as it goes ---\n"
+      "\n== 2008-03-05, Wednesday ==\n"
+      "12:00:00 in  123: При\n",
+      Dumped("123", whole.substr(0, 40), DumpFormat::kTxt));
+  EXPECT_EQ(
+      "Messages with 123\n"
+      "--- the file ends inside the record at offset 0: 20 of the 37 bytes "
+      "of its fixed part are there ---\n",
+      Dumped("123", whole.substr(0, 20), DumpFormat::kTxt));
+}
+
+TEST(DumpWriterTest, TxtHeadsEveryDayAndMarksUntimedMessages) {
+  const std::string bytes = test::HistoryBytes(
+      {Message(123, 39512.5, "a"),
+       Message(77, 1.5, "b", kScrambleInitialState, kMsgUntimed),
+       Message(123, 39513.25, "c\n\nd"), Message(77, 39513.5, "e")});
+  EXPECT_EQ(
+      "Messages with 123\n"
+      "\n== 2008-03-05, Wednesday ==\n"
+      "12:00:00 in  123: a\n"
+      // The time the walk fitted it to, between its neighbours.
+      "~13:00:00 out 77: b\n"
+      "\n== 2008-03-06, Thursday ==\n"
+      "06:00:00 in  123: c\n    \n    d\n"
+      "12:00:00 out 77: e\n",
+      Dumped("123", bytes, DumpFormat::kTxt));
+}
+
+TEST(DumpWriterTest, NamesShowOnlyWhereGiven) {
+  const std::string bytes =
+      test::HistoryBytes(
+          {Message(123, 39512.5, kPrivet1251), Message(77, 39512.75, "ok")}) +
+      "x";
+  DumpStyle named;
+  named.name = "Иван \"Ваня\", Петров";
+  const std::string json =
+      Dumped("123", bytes, DumpFormat::kJson, kScrambleInitialState, named);
+  EXPECT_NE(std::string::npos,
+            json.find("\"text\":\"Привет\",\"name\":\"Иван \\\"Ваня\\\", "
+                      "Петров\"}"))
+      << json;
+  EXPECT_NE(std::string::npos,
+            json.find("\"text\":null,\"name\":\"Иван \\\"Ваня\\\", Петров\"}"))
+      << json;
+  EXPECT_EQ(
+      "type,offset,length,time,time_value,fitted_time,direction,sender,"
+      "class,msg_type,text_length,text,name\n"
+      "event,0,43,2008-03-05 12:00:00,39512.5,,in,123,3,4,6,Привет,"
+      "\"Иван \"\"Ваня\"\", Петров\"\n"
+      "event,43,39,2008-03-05 18:00:00,39512.75,,out,77,3,4,2,ok,"
+      "\"Иван \"\"Ваня\"\", Петров\"\n"
+      "damaged,82,1,,,,,,,,,,\"Иван \"\"Ваня\"\", Петров\"\n",
+      Dumped("123", bytes, DumpFormat::kCsv, kScrambleInitialState, named));
+  EXPECT_EQ(
+      "Messages with Иван \"Ваня\", Петров (123)\n"
+      "\n== 2008-03-05, Wednesday ==\n"
+      "12:00:00 in  Иван \"Ваня\", Петров: Привет\n"
+      "18:00:00 out 77: ok\n"
+      "--- 1 damaged byte at offset 82: no message could be read there ---\n",
+      Dumped("123", bytes, DumpFormat::kTxt, kScrambleInitialState, named));
+  // A name is guarded in a spreadsheet as a text is.
+  DumpStyle sheet;
+  sheet.name = "=1+1";
+  sheet.spreadsheet = true;
+  EXPECT_EQ(
+      "\xEF\xBB\xBFtype,offset,length,time,time_value,fitted_time,direction,"
+      "sender,class,msg_type,text_length,text,name\r\n"
+      "event,0,43,2008-03-05 12:00:00,39512.5,,in,123,3,4,6,Привет,'=1+1\r\n"
+      "event,43,39,2008-03-05 18:00:00,39512.75,,out,77,3,4,2,ok,'=1+1\r\n"
+      "damaged,82,1,,,,,,,,,,'=1+1\r\n",
+      Dumped("123", bytes, DumpFormat::kCsv, kScrambleInitialState, sheet));
+}
+
+// Only a formula's first characters are guarded, and the rest of the text
+// stays as it is, quoted where CSV needs it.
+TEST(DumpWriterTest, SpreadsheetGuardsTheStartOfAFormula) {
+  const struct {
+    std::string text;
+    std::string field;
+  } kCases[] = {
+      {"=1+1", "'=1+1"},
+      {"-", "'-"},
+      {"@a, b", "\"'@a, b\""},
+      {"\r\nx", "\"'\r\nx\""},
+      {"a=b", "a=b"},
+      {std::string("\0=", 2), std::string("\0=", 2)},
+      {"", ""},
+  };
+  DumpStyle sheet;
+  sheet.spreadsheet = true;
+  for (const auto& c : kCases) {
+    WalkPiece p;
+    p.has_event = true;
+    p.time = 39512.5;
+    p.order_time = p.time;
+    p.text = c.text;
+    std::string made;
+    std::unique_ptr<DumpWriter> w =
+        NewDumpWriter(DumpFormat::kCsv, &made, sheet);
+    w->Write(p);
+    const std::string want = ",0," + c.field + "\r\n";
+    ASSERT_GE(made.size(), want.size());
+    EXPECT_EQ(want, made.substr(made.size() - want.size())) << c.text;
+  }
+}
+
+// The JSON writer escapes texts itself, as the JSON library would.
+TEST(DumpWriterTest, JsonTextsAsTheLibraryWritesThem) {
+  const std::string texts[] = {
+      "",
+      "plain",
+      "Привет, мир",
+      std::string("\0\x01\x07\b\t\n\x0B\f\r\x1F\x7F end", 16),
+      "quote \" backslash \\ slash /",
+      "\xF0\x9F\x98\x80 emoji, \xE2\x82\xAC euro",
+      "bad \xFF byte",
+      "cut \xD0",
+      "overlong \xC0\xAF",
+      "surrogate \xED\xA0\x80",
+      "past the top \xF4\x90\x80\x80",
+  };
+  for (const std::string& text : texts) {
+    WalkPiece p;
+    p.has_event = true;
+    p.time = 39512.5;
+    p.order_time = p.time;
+    p.text = text;
+    std::string made;
+    std::unique_ptr<DumpWriter> w = NewDumpWriter(DumpFormat::kJson, &made);
+    w->Begin();
+    w->Write(p);
+    w->End();
+    const std::string want =
+        "\"text\":" +
+        nlohmann::json(text).dump(-1, ' ', false,
+                                  nlohmann::json::error_handler_t::replace) +
+        "}\n]\n";
+    ASSERT_GE(made.size(), want.size());
+    EXPECT_EQ(want, made.substr(made.size() - want.size())) << text;
+  }
 }
 
 TEST(DumpWriterTest, TextsReadUnderTheStateGiven) {

@@ -77,8 +77,8 @@ class AccountTest : public ::testing::Test {
 
 // --- export into folders ---------------------------------------------------
 
-TEST_F(AccountTest, JsonAndCsvExportsHoldWhatDumpWrites) {
-  for (const char* format : {"json", "csv"}) {
+TEST_F(AccountTest, FileExportsHoldWhatDumpWrites) {
+  for (const char* format : {"json", "csv", "txt"}) {
     const std::string out = dir_.path() + format;
     const ToolRun run = Run(
         {"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
@@ -110,6 +110,38 @@ TEST_F(AccountTest, JsonAndCsvExportsHoldWhatDumpWrites) {
     Run({"export", account_, out, "--format", format, "--codepage", "1251"}, 0);
     EXPECT_EQ(3u, test::NamesIn(out + test::Sep()).size());
   }
+}
+
+// The txt export for people: a day's heading, then a line a message, damage
+// marked where it is.
+TEST_F(AccountTest, TxtExportReadsAsTheHistoryGoes) {
+  const std::string out = dir_.path() + "txt";
+  Run({"export", account_, out, "--format", "txt", "--codepage", "1251"}, 0);
+  EXPECT_EQ(
+      "Messages with 100\n"
+      "\n== 2008-03-05, Wednesday ==\n"
+      "12:00:00 in  100: Привет! Как дела?\n"
+      "12:01:00 out 987654: Всё хорошо. ПРИВЕТ всем!\n"
+      "12:02:00 in  100: Ёлка стоит, don't worry\n",
+      test::ReadFile(out + test::Sep() + "100.txt"));
+  EXPECT_EQ(
+      "Messages with 200\n"
+      "\n== 2008-04-05, Saturday ==\n"
+      "12:00:00 in  200: Meet me at the Station\n"
+      "--- 3 damaged bytes at offset 59: no message could be read there ---\n"
+      "\n== 2008-04-06, Sunday ==\n"
+      "12:00:00 out 987654: station? which station\n"
+      "--- the file ends inside the record at offset 121: 41 of 56 bytes are "
+      "there, the message below as far as it goes ---\n"
+      "\n== 2008-04-14, Monday ==\n"
+      "12:00:00 in  200: Unfi\n",
+      test::ReadFile(out + test::Sep() + "200.txt"));
+  // --spreadsheet is for csv alone.
+  const ToolRun wrong = Run({"export", account_, dir_.path() + "sheet",
+                             "--format", "txt", "--spreadsheet"},
+                            2);
+  EXPECT_TRUE(Contains(wrong.err, "--spreadsheet is for --format csv"))
+      << wrong.err;
 }
 
 TEST_F(AccountTest, ExportRefusesAnOutputThatIsNotOurs) {
@@ -192,7 +224,7 @@ bool AnyBeside(const std::string& out) {
 }
 
 std::vector<std::string> ExportFormats() {
-  std::vector<std::string> formats = {"json", "csv", "html"};
+  std::vector<std::string> formats = {"json", "csv", "txt", "html"};
 #if TOVALMERE_HAVE_SQLITE
   formats.push_back("sqlite");
 #endif
@@ -826,7 +858,9 @@ TEST_F(AccountTest, PrivateHistoriesMakePrivateFiles) {
   const auto kOthers = fsys::perms::group_all | fsys::perms::others_all;
   fsys::permissions(account_ + "200", kPrivate);
   std::vector<std::pair<std::string, std::string>> outs = {
-      {"json", dir_.path() + "json"}, {"csv", dir_.path() + "csv"}};
+      {"json", dir_.path() + "json"},
+      {"csv", dir_.path() + "csv"},
+      {"txt", dir_.path() + "txt"}};
 #ifdef TOVALMERE_HAVE_SQLITE
   outs.push_back({"sqlite", dir_.path() + "h.db"});
 #endif

@@ -28,13 +28,16 @@ struct DumpOptions {
   CodePageChoice codepage;
   StateChoice state;
   bool state_given = false;
+  bool spreadsheet = false;  // csv: made for spreadsheets
 };
 
 // The form a --format value names; false for none.
 bool ParseFormat(const std::string& name, DumpFormat* format) {
-  if (name != "text" && name != "json" && name != "csv") return false;
+  if (name != "text" && name != "json" && name != "csv" && name != "txt")
+    return false;
   *format = name == "json"  ? DumpFormat::kJson
             : name == "csv" ? DumpFormat::kCsv
+            : name == "txt" ? DumpFormat::kTxt
                             : DumpFormat::kText;
   return true;
 }
@@ -59,6 +62,10 @@ StateGuess GuessState(BufferedReader* file, int codepage) {
 }
 
 int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
+  if (options.spreadsheet && options.format != DumpFormat::kCsv) {
+    PrintError(console, "dump", "--spreadsheet is for --format csv");
+    return kExitUsage;
+  }
   std::unique_ptr<BufferedReader> file;
   if (!OpenOrdinaryHistory(
           fs, options.path,
@@ -94,8 +101,11 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
     return kExitFailed;
   }
 
+  DumpStyle style;
+  style.contact = FileNameOf(options.path, fs->Separator());
+  style.spreadsheet = options.spreadsheet;
   std::unique_ptr<DumpWriter> writer =
-      NewDumpWriter(options.format, console->out);
+      NewDumpWriter(options.format, console->out, style);
   writer->Begin();
   WalkPiece piece;
   while (walk->Next(&piece)) writer->Write(piece);
@@ -118,20 +128,26 @@ CommandRun AddDumpCommand(CLI::App* command) {
       "type and text. Damaged stretches and a cut-short tail are shown too. "
       "JSON "
       "and CSV give one record per piece of the file with the same fields for "
-      "every record.");
+      "every record; txt is the history to read and search in an editor, "
+      "grouped by day.");
   auto o = std::make_shared<DumpOptions>();
   command->add_option("HISTORY", o->path, "the history file")->required();
   DumpFormat* format = &o->format;
   AddCheckedOption(
-      command, "--format", "FORMAT", "text (default), json or csv",
+      command, "--format", "FORMAT", "text (default), txt, json or csv",
       [](const std::string& value) {
         DumpFormat probe;
-        return ParseFormat(value, &probe) ? std::string()
-                                          : "text, json or csv, not " + value;
+        return ParseFormat(value, &probe)
+                   ? std::string()
+                   : "text, txt, json or csv, not " + value;
       },
       [format](const std::string& value) { ParseFormat(value, format); });
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
+  command->add_flag("--spreadsheet", o->spreadsheet,
+                    "csv: for spreadsheets: a byte-order mark, CRLF line ends, "
+                    "and a text beginning with = + - @, a tab or a CR gets a "
+                    "leading apostrophe");
   return RunWith(o, RunDump);
 }
 

@@ -284,6 +284,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.tool_version = o.tool_version;
   target.page_messages = o.page_messages;
   target.state = o.state;
+  target.spreadsheet = o.spreadsheet;
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -356,6 +357,10 @@ int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
     return kExitUsage;
   }
   o.state = line.state.value;
+  if (o.spreadsheet && o.format != ExportFormat::kCsv) {
+    PrintError(console, "export", "--spreadsheet is for --format csv");
+    return kExitUsage;
+  }
   return RunExport(fs, o, console);
 }
 
@@ -369,7 +374,8 @@ CommandRun AddExportCommand(CLI::App* command) {
                   "SQLite database with "
                   "a full-text index (docs/export.md gives its schema), json "
                   "and csv a folder "
-                  "with one file per contact holding what dump writes, html a "
+                  "with one file per contact holding what dump writes, txt "
+                  "the same with one readable text file per contact, html a "
                   "static web site "
                   "that opens from the disk in any browser (an index of the "
                   "contacts, pages "
@@ -403,6 +409,10 @@ CommandRun AddExportCommand(CLI::App* command) {
           "html: at most this many messages on one page (default 5000)")
       ->type_name("N")
       ->check(CLI::Range(size_t{1}, size_t{1000000}));
+  command->add_flag("--spreadsheet", o->spreadsheet,
+                    "csv: for spreadsheets: a byte-order mark, CRLF line ends, "
+                    "and a text beginning with = + - @, a tab or a CR gets a "
+                    "leading apostrophe");
   return RunWith(line, RunExportLine);
 }
 

@@ -31,6 +31,7 @@ struct ExportOptions {
   CodePageChoice codepage;
   uint8_t state = kScrambleInitialState;  // the texts' initial scrambling state
   size_t page_messages = 0;  // html: pieces a page at most; 0 the default
+  bool spreadsheet = false;  // csv: made for spreadsheets
   std::string tool_version;
 };
 

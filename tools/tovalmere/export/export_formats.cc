@@ -41,6 +41,11 @@ Status OpenCsvSink(const ExportTarget& target,
   return OpenDumpSink(DumpFormat::kCsv, target, sink);
 }
 
+Status OpenTxtSink(const ExportTarget& target,
+                   std::unique_ptr<ExportSink>* sink) {
+  return OpenDumpSink(DumpFormat::kTxt, target, sink);
+}
+
 // Every format, the default first: a new one is a sink and a line here.
 const struct {
   const char* name;
@@ -51,6 +56,7 @@ const struct {
     {"html", ExportFormat::kHtml, OpenHtmlSink},
     {"json", ExportFormat::kJson, OpenJsonSink},
     {"csv", ExportFormat::kCsv, OpenCsvSink},
+    {"txt", ExportFormat::kTxt, OpenTxtSink},
 };
 
 }  // namespace

@@ -16,9 +16,9 @@
 
 namespace tovalmere {
 
-enum class ExportFormat { kSqlite, kHtml, kJson, kCsv };
+enum class ExportFormat { kSqlite, kHtml, kJson, kCsv, kTxt };
 
-// The formats' names, the default first: "sqlite", "html", "json", "csv".
+// The formats' names, the default first: "sqlite", "html", "json", "csv", "txt".
 std::vector<std::string> ExportFormatNames();
 
 // One of ExportFormatNames; false for another name.

@@ -3,7 +3,7 @@
 // found in the LICENSE file.
 //
 // Where `tovalmere export` puts an account: one sink per output format
-// (sqlite, json, csv, html). The export command walks the account's
+// (sqlite, json, csv, txt, html). The export command walks the account's
 // histories and hands each sink the same calls, in this order:
 //
 //   BeginContact(contact)
@@ -73,6 +73,7 @@ struct ExportTarget {
   size_t page_messages =
       0;  // html: at most this many pieces a page; 0 the default
   int state = 0;  // the scrambling state the texts were read with
+  bool spreadsheet = false;  // csv: made for spreadsheets (dump_writer.h)
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,
