@@ -75,7 +75,8 @@ std::string ShowText(const std::string& text) {
 
 class TextWriter final : public DumpWriter {
  public:
-  explicit TextWriter(std::ostream* out) : out_(out) {}
+  TextWriter(std::ostream* out, const ContactNames* names)
+      : out_(out), names_(names) {}
 
   void Write(const WalkPiece& r) override {
     std::ostream& o = *out_;
@@ -99,12 +100,21 @@ class TextWriter final : public DumpWriter {
       << (!r.direction_known ? "?  "
           : r.incoming       ? "in "
                              : "out")
-      << ' ' << r.sender << " [" << int{r.event_class} << '/' << int{r.msg_type}
-      << "] " << ShowText(r.text) << '\n';
+      << ' ';
+    const std::string name =
+        names_ != nullptr ? names_->NameOf(r.sender) : std::string();
+    if (name.empty()) {
+      o << r.sender;
+    } else {
+      o << name << " (" << r.sender << ')';
+    }
+    o << " [" << int{r.event_class} << '/' << int{r.msg_type} << "] "
+      << ShowText(r.text) << '\n';
   }
 
  private:
   std::ostream* out_;
+  const ContactNames* names_;
 };
 
 Json ToJson(const WalkPiece& r) {
@@ -183,8 +193,8 @@ class CsvWriter final : public DumpWriter {
 
 }  // namespace
 
-std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format,
-                                          std::ostream* out) {
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out,
+                                          const ContactNames* names) {
   switch (format) {
     case DumpFormat::kJson:
       return std::unique_ptr<DumpWriter>(new JsonWriter(out));
@@ -193,7 +203,7 @@ std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format,
     case DumpFormat::kText:
       break;
   }
-  return std::unique_ptr<DumpWriter>(new TextWriter(out));
+  return std::unique_ptr<DumpWriter>(new TextWriter(out, names));
 }
 
 }  // namespace tovalmere

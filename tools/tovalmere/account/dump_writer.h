@@ -29,6 +29,7 @@
 #include <ostream>
 #include <string>
 
+#include "account/contact_names.h"
 #include "account/history_walk.h"
 
 namespace tovalmere {
@@ -45,7 +46,10 @@ class DumpWriter {
   virtual void End() {}
 };
 
-std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out);
+// names (may be null): the text form shows a sender's name beside its
+// number.
+std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out,
+                                          const ContactNames* names = nullptr);
 
 }  // namespace tovalmere
 

@@ -10,6 +10,7 @@
 
 #include "codepage/codepage.h"
 #include "text/codepage_choice.h"
+#include "cli/account_options.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "cli/console.h"
@@ -28,6 +29,7 @@ struct DumpOptions {
   CodePageChoice codepage;
   StateChoice state;
   bool state_given = false;
+  AccountFilter filter;
 };
 
 // The form a --format value names; false for none.
@@ -59,6 +61,9 @@ StateGuess GuessState(BufferedReader* file, int codepage) {
 }
 
 int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
+  std::shared_ptr<const ContactNames> names;
+  if (!PrepareAccountFilter(fs, options.filter, console, &names))
+    return kExitUsage;
   std::unique_ptr<BufferedReader> file;
   if (!OpenOrdinaryHistory(
           fs, options.path,
@@ -86,6 +91,7 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
       ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
                       reading.state, options.path, console);
   file->Seek(0);
+  reading.window = options.filter.window;
   std::unique_ptr<HistoryWalk> walk;
   const Status opened =
       HistoryWalk::Over(file.get(), has_contact, contact, reading, &walk);
@@ -95,7 +101,7 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
   }
 
   std::unique_ptr<DumpWriter> writer =
-      NewDumpWriter(options.format, console->out);
+      NewDumpWriter(options.format, console->out, names.get());
   writer->Begin();
   WalkPiece piece;
   while (walk->Next(&piece)) writer->Write(piece);
@@ -132,6 +138,7 @@ CommandRun AddDumpCommand(CLI::App* command) {
       [format](const std::string& value) { ParseFormat(value, format); });
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &o->state, &o->state_given);
+  AddAccountFilterOptions(command, &o->filter);
   return RunWith(o, RunDump);
 }
 

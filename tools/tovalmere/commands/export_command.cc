@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "account/account_run.h"
+#include "cli/account_options.h"
 #include "cli/command_util.h"
 #include "cli/console.h"
 #include "cli/options.h"
@@ -34,13 +35,14 @@ struct Totals {
   int64_t failed = 0;
 };
 
-ExportContact ContactOf(const AccountEntry& entry, int codepage) {
+ExportContact ContactOf(const AccountEntry& entry) {
   ExportContact contact;
   contact.file = entry.name;
   contact.path = entry.path;
   contact.contact = entry.contact;
   contact.bytes = entry.size;
-  contact.codepage = codepage;
+  contact.codepage = entry.codepage;
+  contact.name = entry.contact_name;
   return contact;
 }
 
@@ -67,12 +69,12 @@ class ExportVisitor final : public AccountVisitor {
     *console_->out << entry.path << ": skipped, " << why << '\n';
     ++totals_.skipped;
     if (kind == HistoryKind::kProtected)
-      return sink_->ProtectedContact(ContactOf(entry, run_->codepage()));
+      return sink_->ProtectedContact(ContactOf(entry));
     return Status::OK();
   }
 
   Status Begin(const AccountEntry& entry) override {
-    return sink_->BeginContact(ContactOf(entry, run_->codepage()));
+    return sink_->BeginContact(ContactOf(entry));
   }
   // Begin, for a contact that one of the sink's makers took in.
   Status Made(std::unique_ptr<ContactMaker> maker, std::string made) {
@@ -135,9 +137,8 @@ struct Ahead {
 // thread may do it.
 class MakerVisitor final : public AccountVisitor {
  public:
-  MakerVisitor(const ExportSink* sink, int codepage, Ahead* ahead,
-               std::string* made)
-      : sink_(sink), codepage_(codepage), ahead_(ahead), made_(made) {}
+  MakerVisitor(const ExportSink* sink, Ahead* ahead, std::string* made)
+      : sink_(sink), ahead_(ahead), made_(made) {}
 
   WalkOptions::Text TextForm() const override { return sink_->TextForm(); }
   Status Unread(const AccountEntry&, const Status& opened, HistoryKind kind,
@@ -150,7 +151,7 @@ class MakerVisitor final : public AccountVisitor {
   }
   Status Begin(const AccountEntry& entry) override {
     ahead_->maker = sink_->NewMaker();
-    ahead_->began = ahead_->maker->Begin(ContactOf(entry, codepage_));
+    ahead_->began = ahead_->maker->Begin(ContactOf(entry));
     return ahead_->began;
   }
   Status Piece(const WalkPiece& piece) override {
@@ -167,7 +168,6 @@ class MakerVisitor final : public AccountVisitor {
 
  private:
   const ExportSink* sink_;
-  int codepage_;
   Ahead* ahead_;
   std::string* made_;
 };
@@ -182,7 +182,7 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
   const size_t n = entries.size();
   std::vector<Ahead> aheads(n);
   auto make = [&](size_t i, std::string* made, bool tell) {
-    MakerVisitor maker(sink, run->codepage(), &aheads[i], made);
+    MakerVisitor maker(sink, &aheads[i], made);
     run->WalkOne(i, &maker, tell);
   };
   WorkAhead::Limits limits;
@@ -246,6 +246,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   request.state = o.state;
   request.needs_histories = true;
   request.doing = "exported";
+  request.names = o.names;
+  request.window = o.window;
   AccountRun run;
   if (!run.Open(fs, request, console)) return kExitFailed;
 
@@ -259,6 +261,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.source = o.folder;
   target.tool_version = o.tool_version;
   target.page_messages = o.page_messages;
+  target.names = o.names;
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -311,11 +314,15 @@ struct ExportLine {
   std::string format = ExportFormatNames()[0];
   StateChoice state;
   bool state_given = false;
+  AccountFilter filter;
 };
 
 int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
   ExportOptions o = line.options;
   ParseExportFormat(line.format, &o.format);
+  if (!PrepareAccountFilter(fs, line.filter, console, &o.names))
+    return kExitUsage;
+  o.window = line.filter.window;
   if (line.state.automatic) {
     PrintError(console, "export", "--state takes a number here, not auto");
     return kExitUsage;
@@ -362,6 +369,7 @@ CommandRun AddExportCommand(CLI::App* command) {
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given);
+  AddAccountFilterOptions(command, &line->filter);
   command
       ->add_option(
           "--page-messages", o->page_messages,

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "account/contact_names.h"
+#include "account/time_window.h"
 #include "text/codepage_choice.h"
 #include "cli/command.h"
 #include "export/export_formats.h"
@@ -31,6 +33,8 @@ struct ExportOptions {
   CodePageChoice codepage;
   uint8_t state = kScrambleInitialState;  // the texts' initial scrambling state
   size_t page_messages = 0;  // html: pieces a page at most; 0 the default
+  std::shared_ptr<const ContactNames> names;  // --names; null: none
+  TimeWindow window;                          // --since, --until
   std::string tool_version;
 };
 

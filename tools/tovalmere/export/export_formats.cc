@@ -23,6 +23,7 @@ Status OpenHtmlSink(const ExportTarget& target,
   html.title = name.empty() || name == "." ? "Message history"
                                            : "Message history: " + name;
   if (target.page_messages > 0) html.page_messages = target.page_messages;
+  html.names = target.names;
   std::unique_ptr<HtmlSink> made(new HtmlSink(target.fs, target.out, html));
   Status s = made->Open();
   if (s.ok()) *sink = std::move(made);

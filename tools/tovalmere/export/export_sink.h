@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 
+#include "account/contact_names.h"
 #include "account/contact_tally.h"
 #include "account/history_walk.h"
 #include "platform/file_system.h"
@@ -53,6 +54,7 @@ struct ExportContact {
   int32_t contact = 0;
   int64_t bytes = 0;  // the file's size
   int codepage = 0;   // what its texts were read as
+  std::string name;   // from --names; empty: none
 };
 
 // What every sink is made from.
@@ -63,6 +65,8 @@ struct ExportTarget {
   std::string tool_version;
   size_t page_messages =
       0;  // html: at most this many pieces a page; 0 the default
+  // The names of --names, for the senders a sink shows; null: none.
+  std::shared_ptr<const ContactNames> names;
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,

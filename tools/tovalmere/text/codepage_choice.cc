@@ -5,6 +5,7 @@
 #include "text/codepage_choice.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "codepage/codepage.h"
@@ -94,7 +95,89 @@ CodePageGuess GuessFromFiles(FileSystem* fs,
   return guesser.Guess();
 }
 
+// Whether a guess from a history's own texts is one to say nothing of.
+bool Sure(const CodePageGuess& g) {
+  return g.found && g.parts >= 2 && g.agreeing * 2 > g.parts;
+}
+
 }  // namespace
+
+std::vector<int> ResolveCodePages(FileSystem* fs, const CodePageChoice& choice,
+                                  const std::vector<std::string>& native_paths,
+                                  const std::vector<std::string>& shown_paths,
+                                  uint8_t state, const std::string& what,
+                                  Console* console) {
+  if (choice.mode != CodePageChoice::Mode::kAuto) {
+    return std::vector<int>(
+        native_paths.size(),
+        ResolveCodePage(fs, choice, native_paths, state, what, console));
+  }
+  // Each history's own sample, and a share of each for the account's.
+  constexpr size_t kOwnSample = CodePageGuesser::kMaxSampleBytes / 4;
+  const size_t share =
+      native_paths.empty()
+          ? 0
+          : CodePageGuesser::kMaxSampleBytes / native_paths.size() + 1;
+  CodePageGuesser account;
+  std::vector<CodePageGuess> own(native_paths.size());
+  WalkOptions options;
+  options.text = WalkOptions::Text::kCodePage;
+  options.state = state;
+  for (size_t i = 0; i < native_paths.size(); ++i) {
+    HistoryKind kind;
+    std::string why;
+    std::unique_ptr<HistoryWalk> walk;
+    if (!HistoryWalk::Open(fs, native_paths[i], false, 0, options, &kind, &why,
+                           &walk)
+             .ok() ||
+        !walk) {
+      own[i].ascii_only = true;  // nothing to read: nothing to say
+      continue;
+    }
+    CodePageGuesser guesser;
+    WalkPiece piece;
+    size_t taken = 0;
+    while (taken < kOwnSample && walk->Next(&piece)) {
+      if (piece.kind != WalkPiece::Kind::kEvent) continue;
+      guesser.AddText(piece.text);
+      if (taken < share) account.AddText(piece.text);
+      taken += piece.text.size();
+    }
+    own[i] = guesser.Guess();
+  }
+  const CodePageGuess whole = account.Guess();
+  const int system = SystemAnsiCodePage();
+  const int fallback = whole.found ? whole.codepage : system;
+  *console->err << "tovalmere: " << what << ": "
+                << DescribeCodePageGuess(whole)
+                << (whole.found ? std::string()
+                                : "; reading them as the system's code page " +
+                                      std::to_string(system))
+                << '\n';
+  std::vector<int> codepages(native_paths.size(), fallback);
+  std::map<int, size_t> used;
+  for (size_t i = 0; i < own.size(); ++i) {
+    const CodePageGuess& g = own[i];
+    if (g.found) codepages[i] = g.codepage;
+    ++used[codepages[i]];
+    if (g.ascii_only || Sure(g)) continue;
+    *console->err << "tovalmere: " << shown_paths[i] << ": not sure of its "
+                  << "code page, read as " << codepages[i] << ": "
+                  << DescribeCodePageGuess(g) << '\n';
+  }
+  if (used.size() > 1) {
+    std::string list;
+    for (const auto& u : used) {
+      list += (list.empty() ? "" : ", ") + std::to_string(u.first) + " for " +
+              std::to_string(u.second) +
+              (u.second == 1 ? " history" : " histories");
+    }
+    *console->err << "tovalmere: " << what
+                  << ": each history read in its own code page: " << list
+                  << '\n';
+  }
+  return codepages;
+}
 
 int ResolveCodePage(FileSystem* fs, const CodePageChoice& choice,
                     const std::vector<std::string>& native_paths, uint8_t state,

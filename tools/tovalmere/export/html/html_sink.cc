@@ -115,6 +115,7 @@ class HtmlSink::Maker final : public ContactMaker {
                              "not supported");
     }
     history_.summary.contact = contact;
+    history_.names = options_->names.get();
     // Made once rather than grown: the texts take about what the file does
     // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
     // the pieces are fewer than one per 128 bytes unless texts are short.

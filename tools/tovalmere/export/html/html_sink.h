@@ -39,6 +39,8 @@ namespace tovalmere {
 struct HtmlExportOptions {
   std::string title = "Message history";  // of the index page
   size_t page_messages = 5000;  // a page holds at most this many pieces
+  // Names for the senders shown (--names); null: none.
+  std::shared_ptr<const ContactNames> names;
 };
 
 class HtmlSink final : public ExportSink {
