@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "text/utf8.h"
+#include "util/text.h"
 
 namespace tovalmere {
 
@@ -139,9 +140,10 @@ Status ContactNames::Parse(const std::string& bytes, bool json) {
   for (size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows[r];
     const std::string where = "line " + std::to_string(row.line);
-    int32_t probe;
-    // A first row that names no number is the header.
-    if (r == 0 && !ParseUin(row.fields[0], &probe)) continue;
+    // A first row that begins with no digits is the header.
+    const std::string& first = row.fields[0];
+    const size_t digits = first.compare(0, 1, "-") == 0 ? 1 : 0;
+    if (r == 0 && !IsAllDigits(first.substr(digits))) continue;
     if (row.fields.size() != 2)
       return Status::Invalid(where, "give number,name (" +
                                         std::to_string(row.fields.size()) +
