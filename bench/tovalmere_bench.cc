@@ -35,6 +35,7 @@
 #include "report.h"
 #include "suite.h"
 #include "tool_workloads.h"
+#include "window_workloads.h"
 #include "workloads.h"
 
 namespace tovalmere {
@@ -208,6 +209,7 @@ int Main(int argc, char** argv) {
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
+  AddWindowWorkloads(layout, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(
