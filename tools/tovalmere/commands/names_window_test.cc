@@ -175,6 +175,20 @@ TEST_F(NamesWindowTest, TheWindowIsTheSameForEveryCommand) {
   EXPECT_EQ(Run(with({"dump", account_ + "100", "--format", "json"}), 0).out,
             test::ReadFile(json + test::Sep() + "100.json"));
 
+#if TOVALMERE_HAVE_SQLITE
+  // An exported database is searched within the window too, by the times
+  // it holds, with the names given.
+  const std::string db = dir_.File("all.db");
+  Run({"export", account_, db, "--codepage", "1251"}, 0);
+  run = Run(with({"search", "--db", db, "новым OR новый OR привет", "--names",
+                  names_},
+                 false),
+            0);
+  EXPECT_TRUE(Contains(run.out, "Вера (100) 2007-01-01 00:00:00 out С [[Новым]]"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "1 message found in 1 contact")) << run.out;
+#endif
+
   // A bound alone; a date alone is midnight.
   run = Run({"stats", account_, "--since", "2008-01-01", "--format", "csv"}, 0);
   EXPECT_EQ(
