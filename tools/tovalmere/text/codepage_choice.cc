@@ -4,9 +4,12 @@
 
 #include "text/codepage_choice.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "codepage/codepage.h"
 #include "codepage/codepage_held.h"
@@ -113,17 +116,19 @@ std::vector<int> ResolveCodePages(FileSystem* fs, const CodePageChoice& choice,
         ResolveCodePage(fs, choice, native_paths, state, what, console));
   }
   // Each history's own sample, and a share of each for the account's.
-  constexpr size_t kOwnSample = CodePageGuesser::kMaxSampleBytes / 4;
+  // Enough to tell a history's code page by (some hundred messages),
+  // little enough that an account of hundreds of histories is told fast.
+  constexpr size_t kOwnSample = CodePageGuesser::kMaxSampleBytes / 16;
   const size_t share =
       native_paths.empty()
           ? 0
           : CodePageGuesser::kMaxSampleBytes / native_paths.size() + 1;
-  CodePageGuesser account;
   std::vector<CodePageGuess> own(native_paths.size());
+  std::vector<std::vector<std::string>> shares(native_paths.size());
   WalkOptions options;
   options.text = WalkOptions::Text::kCodePage;
   options.state = state;
-  for (size_t i = 0; i < native_paths.size(); ++i) {
+  auto guess = [&](size_t i) {
     HistoryKind kind;
     std::string why;
     std::unique_ptr<HistoryWalk> walk;
@@ -132,7 +137,7 @@ std::vector<int> ResolveCodePages(FileSystem* fs, const CodePageChoice& choice,
              .ok() ||
         !walk) {
       own[i].ascii_only = true;  // nothing to read: nothing to say
-      continue;
+      return;
     }
     CodePageGuesser guesser;
     WalkPiece piece;
@@ -140,10 +145,29 @@ std::vector<int> ResolveCodePages(FileSystem* fs, const CodePageChoice& choice,
     while (taken < kOwnSample && walk->Next(&piece)) {
       if (piece.kind != WalkPiece::Kind::kEvent) continue;
       guesser.AddText(piece.text);
-      if (taken < share) account.AddText(piece.text);
+      if (taken < share) shares[i].push_back(piece.text);
       taken += piece.text.size();
     }
     own[i] = guesser.Guess();
+  };
+  // The detector takes its time: the histories are told on a few threads
+  // where the file system bears them.
+  const size_t threads =
+      fs->ThreadSafe()
+          ? std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()),
+                              native_paths.size()})
+          : 1;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < native_paths.size();) guess(i);
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  CodePageGuesser account;
+  for (const std::vector<std::string>& texts : shares) {
+    for (const std::string& text : texts) account.AddText(text);
   }
   const CodePageGuess whole = account.Guess();
   const int system = SystemAnsiCodePage();
