@@ -20,7 +20,7 @@ namespace bench {
 namespace {
 
 constexpr int kContacts = 60;
-constexpr int kMessages = 10000;  // a contact's, over ten years
+constexpr int kMessages = 10000;     // a contact's, over ten years
 constexpr double kFirstDay = 40179;  // 2010-01-01
 constexpr double kYears = 10;
 

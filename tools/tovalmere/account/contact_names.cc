@@ -156,8 +156,8 @@ Status ContactNames::Parse(const std::string& bytes, bool json) {
 
 Status ContactNames::Load(FileSystem* fs, const std::string& path) {
   std::unique_ptr<RawFile> file;
-  Status s =
-      fs->OpenExisting(NativePath(path), Access::kRead, Share::kReadWrite, &file);
+  Status s = fs->OpenExisting(NativePath(path), Access::kRead,
+                              Share::kReadWrite, &file);
   std::string bytes;
   if (s.ok()) {
     char buf[65536];

@@ -17,15 +17,21 @@ TEST(ContactNamesTest, ReadsCsvAsCsvAllowsAndJson) {
     bool json;
     std::vector<std::pair<int32_t, std::string>> names;
   } kCases[] = {
-      {"number,name\n100,Anna\n200,Boris\n", false, {{100, "Anna"}, {200, "Boris"}}},
+      {"number,name\n100,Anna\n200,Boris\n",
+       false,
+       {{100, "Anna"}, {200, "Boris"}}},
       // No header; CRLF, a byte-order mark, blanks around fields, a blank
       // line, a blank name.
-      {"\xEF\xBB\xBF" "100 , Anna \r\n\r\n200,\r\n300,Вера\r\n", false,
+      {"\xEF\xBB\xBF"
+       "100 , Anna \r\n\r\n200,\r\n300,Вера\r\n",
+       false,
        {{100, "Anna"}, {200, ""}, {300, "Вера"}}},
       // Quoted fields: commas, quotes, a last line without its break.
-      {"\"100\",\"Smith, Anna\"\n4294967295,\"Mr \"\"X\"\"\"", false,
+      {"\"100\",\"Smith, Anna\"\n4294967295,\"Mr \"\"X\"\"\"",
+       false,
        {{100, "Smith, Anna"}, {-1, "Mr \"X\""}}},
-      {"{\"100\": \"Anna\", \"-2\": \"Neg\", \"300\": null}", true,
+      {"{\"100\": \"Anna\", \"-2\": \"Neg\", \"300\": null}",
+       true,
        {{100, "Anna"}, {-2, "Neg"}, {300, ""}, {400, ""}}},
   };
   for (const auto& c : kCases) {
@@ -42,19 +48,23 @@ TEST(ContactNamesTest, RefusesWhatIsNoNamesFile) {
     bool json;
     const char* why;
   } kCases[] = {
-      {"100,Anna\nabc,Boris\n", false, "line 2: \"abc\" is not a contact number"},
+      {"100,Anna\nabc,Boris\n", false,
+       "line 2: \"abc\" is not a contact number"},
       {"100,Anna,extra\n", false, "line 1: give number,name (3 fields)"},
       {"100\n", false, "line 1: give number,name (1 fields)"},
-      {"100,Anna\n100,Anna\n", false, "line 2: contact 100 is named a second time"},
+      {"100,Anna\n100,Anna\n", false,
+       "line 2: contact 100 is named a second time"},
       {"100,\"Anna\n", false, "line 1: a quote is not closed"},
       {"100,\"Anna\"x\n", false, "line 1: text after a quoted field's closing"},
       {"100,\xFF\xFE\n", false, "line 1: the name is not UTF-8"},
-      {"100,A\x1B[2Jnna\n", false, "line 1: the name holds a control character"},
+      {"100,A\x1B[2Jnna\n", false,
+       "line 1: the name holds a control character"},
       {"99999999999,Anna\n", false, "is not a contact number"},
       {"{\"100\": ", true, "not JSON"},
       {"[\"100\", \"Anna\"]", true, "no object"},
       {"{\"100\": 7}", true, "\"100\": the name is no string"},
-      {"{\"Anna\": \"100\"}", true, "\"Anna\": \"Anna\" is not a contact number"},
+      {"{\"Anna\": \"100\"}", true,
+       "\"Anna\": \"Anna\" is not a contact number"},
   };
   for (const auto& c : kCases) {
     ContactNames names;

@@ -25,8 +25,8 @@ using test::ToolRun;
 
 constexpr int32_t kOwner = 987654;
 // Days of 1899-12-30 on.
-constexpr double k2006_06_01 = 38869, k2007_01_01 = 39083,
-                 k2007_03_05 = 39146, k2008_01_01 = 39448;
+constexpr double k2006_06_01 = 38869, k2007_01_01 = 39083, k2007_03_05 = 39146,
+                 k2008_01_01 = 39448;
 
 class NamesWindowTest : public ::testing::Test {
  protected:
@@ -34,19 +34,23 @@ class NamesWindowTest : public ::testing::Test {
     account_ = dir_.SubDir("account");
     test::WriteFile(
         account_ + "100",
-        History({{100, k2006_06_01 + 0.5, u"Привет! Как твои дела сегодня?", 1251},
-                 {kOwner, k2007_01_01, u"С Новым годом! Всё хорошо у нас.", 1251},
-                 {100, k2007_03_05 + 0.5, u"Спасибо, увидимся весной в Москве.", 1251},
-                 {kOwner, k2008_01_01, u"Уже новый год, поздравляю тебя!", 1251}}));
-    test::WriteFile(
-        account_ + "200",
-        History({{200, k2007_01_01 + 17.5, u"Café Müller öffnet um neun Uhr.", 1252},
-                 {kOwner, k2007_01_01 + 18.5, u"Très bien, à bientôt chez Müller!", 1252},
-                 {200, k2007_01_01 + 19.5, u"Grüße aus Köln, schönes Wochenende.", 1252},
-                 {200, k2008_01_01 + 52.5, u"Später mehr über das Café, Jürgen.", 1252}}));
+        History(
+            {{100, k2006_06_01 + 0.5, u"Привет! Как твои дела сегодня?", 1251},
+             {kOwner, k2007_01_01, u"С Новым годом! Всё хорошо у нас.", 1251},
+             {100, k2007_03_05 + 0.5, u"Спасибо, увидимся весной в Москве.",
+              1251},
+             {kOwner, k2008_01_01, u"Уже новый год, поздравляю тебя!", 1251}}));
+    test::WriteFile(account_ + "200",
+                    History({{200, k2007_01_01 + 17.5,
+                              u"Café Müller öffnet um neun Uhr.", 1252},
+                             {kOwner, k2007_01_01 + 18.5,
+                              u"Très bien, à bientôt chez Müller!", 1252},
+                             {200, k2007_01_01 + 19.5,
+                              u"Grüße aus Köln, schönes Wochenende.", 1252},
+                             {200, k2008_01_01 + 52.5,
+                              u"Später mehr über das Café, Jürgen.", 1252}}));
     names_ = dir_.File("names.csv");
-    test::WriteFile(names_,
-                    "number,name\n100,Вера\n987654,\"Me, myself\"\n");
+    test::WriteFile(names_, "number,name\n100,Вера\n987654,\"Me, myself\"\n");
     nobody_ = dir_.File("nobody.json");
     test::WriteFile(nobody_, "{\"5\": \"Not in the account\"}");
   }
@@ -63,27 +67,32 @@ class NamesWindowTest : public ::testing::Test {
 
 TEST_F(NamesWindowTest, NamesShowBesideTheNumbers) {
   const std::string h100 = account_ + "100";
-  ToolRun run =
-      Run({"search", account_, "привет", "--codepage", "1251", "--names", names_}, 0);
-  EXPECT_TRUE(Contains(run.out, "Вера (100) 2006-06-01 12:00:00 in  [[Привет]]!"))
+  ToolRun run = Run(
+      {"search", account_, "привет", "--codepage", "1251", "--names", names_},
+      0);
+  EXPECT_TRUE(
+      Contains(run.out, "Вера (100) 2006-06-01 12:00:00 in  [[Привет]]!"))
       << run.out;
   run = Run({"dump", h100, "--codepage", "1251", "--names", names_}, 0);
-  EXPECT_TRUE(Contains(run.out, "2006-06-01 12:00:00 in  Вера (100) [1/4] Привет"))
-      << run.out;
   EXPECT_TRUE(
-      Contains(run.out, "2007-01-01 00:00:00 out Me, myself (987654) [1/4] С Новым"))
+      Contains(run.out, "2006-06-01 12:00:00 in  Вера (100) [1/4] Привет"))
+      << run.out;
+  EXPECT_TRUE(Contains(
+      run.out, "2007-01-01 00:00:00 out Me, myself (987654) [1/4] С Новым"))
       << run.out;
   run = Run({"stats", account_, "--names", names_}, 0);
   EXPECT_TRUE(Contains(run.out, "contact      name month ")) << run.out;
   EXPECT_TRUE(Contains(run.out, "\n100          Вера 2006-06 ")) << run.out;
   EXPECT_TRUE(Contains(run.out, "\n200               2007-01 ")) << run.out;
   run = Run({"stats", account_, "--names", names_, "--format", "csv"}, 0);
-  EXPECT_TRUE(Contains(run.out, "contact,name,month,in,out,bytes,first,last\n"
-                                "100,Вера,2006-06,1,0,"))
+  EXPECT_TRUE(Contains(run.out,
+                       "contact,name,month,in,out,bytes,first,last\n"
+                       "100,Вера,2006-06,1,0,"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "\n200,,2007-01,")) << run.out;
   run = Run({"stats", account_, "--names", names_, "--format", "json"}, 0);
-  EXPECT_TRUE(Contains(run.out, "\"file\": \"100\",\n      \"name\": \"Вера\","))
+  EXPECT_TRUE(
+      Contains(run.out, "\"file\": \"100\",\n      \"name\": \"Вера\","))
       << run.out;
 
   const std::string html = dir_.path() + "html";
@@ -96,7 +105,8 @@ TEST_F(NamesWindowTest, NamesShowBesideTheNumbers) {
   const std::string page = test::ReadFile(html + test::Sep() + "contacts" +
                                           test::Sep() + "100.html");
   EXPECT_TRUE(Contains(page, "<h1>Вера (100)</h1>")) << page;
-  EXPECT_TRUE(Contains(page, "<span class=\"w\" title=\"987654\">Me, myself</span>"))
+  EXPECT_TRUE(
+      Contains(page, "<span class=\"w\" title=\"987654\">Me, myself</span>"))
       << page;
 
   // A names file that names nobody of the account changes nothing.
@@ -130,7 +140,8 @@ TEST_F(NamesWindowTest, ABadNamesFileIsBadUsageBeforeAnyHistoryIsRead) {
               run.err)
         << args[0];
   }
-  const ToolRun run = Run({"stats", account_, "--names", dir_.File("none.csv")}, 2);
+  const ToolRun run =
+      Run({"stats", account_, "--names", dir_.File("none.csv")}, 2);
   EXPECT_TRUE(Contains(run.err, "none.csv: cannot be read")) << run.err;
 }
 
@@ -148,9 +159,9 @@ TEST_F(NamesWindowTest, NamesWritesTheTemplate) {
 }
 
 TEST_F(NamesWindowTest, TheWindowIsTheSameForEveryCommand) {
-  const std::vector<std::string> window = {"--since", "2007-01-01", "--until",
-                                           "2008-01-01 00:00", "--codepage",
-                                           "1251"};
+  const std::vector<std::string> window = {"--since",    "2007-01-01",
+                                           "--until",    "2008-01-01 00:00",
+                                           "--codepage", "1251"};
   auto with = [&window](std::vector<std::string> args, bool texts = true) {
     args.insert(args.end(), window.begin(), window.end() - (texts ? 0 : 2));
     return args;
@@ -184,7 +195,8 @@ TEST_F(NamesWindowTest, TheWindowIsTheSameForEveryCommand) {
                   names_},
                  false),
             0);
-  EXPECT_TRUE(Contains(run.out, "Вера (100) 2007-01-01 00:00:00 out С [[Новым]]"))
+  EXPECT_TRUE(
+      Contains(run.out, "Вера (100) 2007-01-01 00:00:00 out С [[Новым]]"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "1 message found in 1 contact")) << run.out;
 #endif
@@ -227,16 +239,18 @@ TEST_F(NamesWindowTest, CodePageAutoTellsEachHistorysOwn) {
   test::WriteFile(account_ + "300",
                   History({{300, k2007_01_01, u"Ça va?", 1252}}));
   const std::string json = dir_.path() + "json";
-  ToolRun run =
-      Run({"export", account_, json, "--format", "json", "--codepage", "auto"}, 0);
+  ToolRun run = Run(
+      {"export", account_, json, "--format", "json", "--codepage", "auto"}, 0);
   EXPECT_TRUE(Contains(test::ReadFile(json + test::Sep() + "100.json"),
                        "Привет! Как твои дела сегодня?"));
   EXPECT_TRUE(Contains(test::ReadFile(json + test::Sep() + "200.json"),
                        "Café Müller öffnet um neun Uhr."));
-  EXPECT_TRUE(Contains(run.err, account_ + "300: not sure of its code page, read as "))
+  EXPECT_TRUE(
+      Contains(run.err, account_ + "300: not sure of its code page, read as "))
       << run.err;
-  EXPECT_TRUE(Contains(run.err, "each history read in its own code page: 1251 for "
-                                "1 history, 1252 for "))
+  EXPECT_TRUE(Contains(run.err,
+                       "each history read in its own code page: 1251 for "
+                       "1 history, 1252 for "))
       << run.err;
   EXPECT_FALSE(Contains(run.err, account_ + "100:")) << run.err;
   EXPECT_FALSE(Contains(run.err, account_ + "200:")) << run.err;
@@ -247,9 +261,10 @@ TEST_F(NamesWindowTest, CodePageAutoTellsEachHistorysOwn) {
   EXPECT_TRUE(Contains(run.out, "100 2006-06-01 12:00:00 in  [[Привет]]"))
       << run.out;
   // A code page given is one for all.
-  run = Run({"export", account_, json, "--format", "json", "--codepage", "1251"}, 0);
+  run = Run(
+      {"export", account_, json, "--format", "json", "--codepage", "1251"}, 0);
   EXPECT_FALSE(Contains(run.err, "own code page")) << run.err;
-  EXPECT_TRUE(Contains(test::ReadFile(json + test::Sep() + "200.json"), "Caf")) ;
+  EXPECT_TRUE(Contains(test::ReadFile(json + test::Sep() + "200.json"), "Caf"));
 }
 
 }  // namespace
