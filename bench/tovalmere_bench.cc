@@ -37,6 +37,7 @@
 #include "stats_workloads.h"
 #include "suite.h"
 #include "tool_workloads.h"
+#include "window_workloads.h"
 #include "workloads.h"
 
 namespace tovalmere {
@@ -213,6 +214,7 @@ int Main(int argc, char** argv) {
   AddStatsWorkloads(layout, &suite);
   AddHtmlExportAgain(layout, sizes, &suite);
   AddPlainExports(layout, sizes, &suite);
+  AddWindowWorkloads(layout, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;
     benchmark::RegisterBenchmark(

@@ -36,7 +36,7 @@ constexpr CommandEntry kCommands[] = {
     {"dump", AddDumpCommand},     {"check", AddCheckCommand},
     {"sort", AddSortCommand},     {"restore", AddRestoreCommand},
     {"export", AddExportCommand}, {"search", AddSearchCommand},
-    {"stats", AddStatsCommand},
+    {"stats", AddStatsCommand},   {"names", AddNamesCommand},
 };
 
 int Main(const std::vector<std::string>& args) {

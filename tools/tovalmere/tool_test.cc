@@ -1179,8 +1179,7 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
   const std::string h = WriteHistory("123", History({{kContact, kDay, u"hi"}}));
   const std::string commands =
       "the commands are merge, add, renum, jimm, dump, check, sort, restore, "
-      "export, search and "
-      "stats\n";
+      "export, search, stats and names\n";
   const struct {
     std::vector<std::string> args;
     std::string err;

@@ -24,6 +24,9 @@ struct AccountEntry {
   std::string native_path;  // the same in the file layer's form
   int32_t contact = 0;      // the number the name gives
   int64_t size = 0;
+  // Set by AccountRun::Open:
+  std::string contact_name;  // from --names; empty: none
+  int codepage = 0;          // what its texts are read as
 };
 
 // Lists folder (UTF-8, with or without a trailing separator). Names that are

@@ -4,6 +4,8 @@
 
 #include "account/account_run.h"
 
+#include <map>
+
 #include "cli/console.h"
 
 namespace tovalmere {
@@ -27,18 +29,37 @@ bool AccountRun::Open(FileSystem* fs, const AccountRequest& r,
                    : std::string("no history file in the folder"));
     return false;
   }
-  std::vector<std::string> paths;
+  window_ = r.window;
+  std::vector<std::string> paths, shown;
   total_bytes_ = 0;
   starts_.clear();
-  for (const AccountEntry& e : entries_) {
+  for (AccountEntry& e : entries_) {
     paths.push_back(e.native_path);
+    shown.push_back(e.path);
     starts_.push_back(total_bytes_);
     total_bytes_ += e.size;
+    if (r.names) e.contact_name = r.names->NameOf(e.contact);
   }
-  if (r.texts) {
+  std::vector<int> codepages(entries_.size(), codepage_);
+  if (r.texts && entries_.empty()) {
     codepage_ =
         ResolveCodePage(fs, r.codepage, paths, r.state, r.folder, console);
+  } else if (r.texts) {
+    codepages = ResolveCodePages(fs, r.codepage, paths, shown, r.state,
+                                 r.folder, console);
+    // The account's own: the one most of its histories take.
+    std::map<int, size_t> used;
+    for (int cp : codepages) ++used[cp];
+    size_t most = 0;
+    for (const auto& u : used) {
+      if (u.second > most) {
+        most = u.second;
+        codepage_ = u.first;
+      }
+    }
   }
+  for (size_t i = 0; i < entries_.size(); ++i)
+    entries_[i].codepage = codepages[i];
   progress_.reset(
       new AccountProgress(console, r.doing, entries_.size(), total_bytes_));
   return true;
@@ -55,9 +76,10 @@ Status AccountRun::Walk(AccountVisitor* visitor) {
 Status AccountRun::WalkOne(size_t i, AccountVisitor* visitor, bool tell) {
   WalkOptions options;
   options.text = visitor->TextForm();
-  options.codepage = codepage_;
-  options.state = state_;
   const AccountEntry& e = entries_[i];
+  options.codepage = e.codepage;
+  options.state = state_;
+  options.window = window_;
   if (tell) Tell(i, 0);
   HistoryKind kind = HistoryKind::kNotHistory;
   std::string why;

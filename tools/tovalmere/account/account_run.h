@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "account/account_folder.h"
+#include "account/contact_names.h"
 #include "account/contact_tally.h"
 #include "account/history_walk.h"
 #include "account/progress_line.h"
@@ -41,6 +42,10 @@ struct AccountRequest {
   // chosen.
   bool needs_histories = false;
   const char* doing = "read";  // the progress line's verb ("exported")
+  // Names for the entries (--names); null: none.
+  std::shared_ptr<const ContactNames> names;
+  // Only the pieces of this window are walked and counted.
+  TimeWindow window;
 };
 
 // What a command does with each history of the run, in order. A failure it
@@ -71,7 +76,10 @@ class AccountRun {
 
   const std::vector<AccountEntry>& entries() const { return entries_; }
   int64_t total_bytes() const { return total_bytes_; }
+  // The account's code page; each entry has its own (the same but with
+  // --codepage auto).
   int codepage() const { return codepage_; }
+  const TimeWindow& window() const { return window_; }
   // The line to clear before other output.
   AccountProgress* progress() { return progress_.get(); }
 
@@ -94,6 +102,7 @@ class AccountRun {
   int64_t total_bytes_ = 0;
   int codepage_ = 1252;
   uint8_t state_ = kScrambleInitialState;
+  TimeWindow window_;
   std::unique_ptr<AccountProgress> progress_;
 };
 

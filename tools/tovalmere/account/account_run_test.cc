@@ -4,6 +4,7 @@
 
 #include "account/account_run.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "gtest/gtest.h"
@@ -14,11 +15,12 @@
 namespace tovalmere {
 namespace {
 
-test::Record Message(int32_t sender, double time) {
+test::Record Message(int32_t sender, double time,
+                     const std::string& text = "hi") {
   test::Record r;
   r.sender = sender;
   r.time = time;
-  r.text = "hi";
+  r.text = text;
   ScrambleText(&r.text[0], r.text.size(), sender);
   return r;
 }
@@ -143,6 +145,61 @@ TEST(AccountRunTest, OneContactAndFoldersWithoutHistories) {
   AccountRun run;
   EXPECT_FALSE(run.Open(DefaultFileSystem(), request, &console));
   EXPECT_NE(std::string::npos, err.str().find("no such folder")) << err.str();
+}
+
+TEST(AccountRunTest, AWindowKeepsItsMessagesAndTheDamageAfterThem) {
+  test::TempDir dir;
+  const std::string junk = "\x01\x02\x03";
+  test::Record untimed = Message(9, 0, "untimed");
+  untimed.msg_type = 6;  // its time is fitted between its neighbours
+  test::Record undated = Message(20, std::nan(""), "undated");
+  test::WriteFile(
+      dir.File("20"),
+      test::HistoryBytes({Message(20, 40000, "before")}) + junk +
+          test::HistoryBytes({Message(20, 40001, "since"), untimed,
+                              Message(9, 40002, "inside")}) +
+          junk + junk.substr(1) +
+          test::HistoryBytes({undated, Message(20, 40003, "until")}) + junk);
+  // A history without a message keeps its damage (here a record cut short
+  // before its fixed part): nothing tells its time.
+  test::WriteFile(dir.File("30"),
+                  test::HistoryBytes({Message(30, 1)}).substr(0, 4) + "\x01\x02");
+
+  std::ostringstream out, err;
+  Console console{&out, &err, false};
+  AccountRequest request;
+  request.folder = dir.path();
+  request.codepage.mode = CodePageChoice::Mode::kNamed;
+  request.codepage.codepage = 1252;
+  request.window.has_since = true;
+  request.window.since = 40001;
+  request.window.has_until = true;
+  request.window.until = 40003;
+  AccountRun run;
+  ASSERT_TRUE(run.Open(DefaultFileSystem(), request, &console));
+  Trace trace;
+  ASSERT_TRUE(run.Walk(&trace).ok());
+  EXPECT_EQ(
+      "begin 20\n  0 since\n  0 untimed\n  0 inside\n  1 \n"
+      "end 20 1/2 damaged 5\n"
+      "begin 30\n  2 \nend 30 0/0 damaged 0\n",
+      trace.lines);
+
+  // One bound alone; a time that is no date is in neither.
+  for (bool since : {true, false}) {
+    AccountRequest one = request;
+    one.window.has_since = since;
+    one.window.has_until = !since;
+    AccountRun run;
+    ASSERT_TRUE(run.Open(DefaultFileSystem(), one, &console));
+    Trace trace;
+    ASSERT_TRUE(run.Walk(&trace).ok());
+    EXPECT_EQ(since ? std::string::npos : 0u, trace.lines.find("begin 20\n  0 before\n"))
+        << trace.lines;
+    EXPECT_EQ(since, trace.lines.find("  0 until\n") != std::string::npos)
+        << trace.lines;
+    EXPECT_EQ(std::string::npos, trace.lines.find("undated")) << trace.lines;
+  }
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ std::string ShowText(const std::string& text) {
 
 class TextWriter final : public DumpWriter {
  public:
-  explicit TextWriter(std::ostream* out) : out_(out) {}
+  TextWriter(std::ostream* out, const ContactNames* names)
+      : out_(out), names_(names) {}
 
   void Write(const WalkPiece& r) override {
     std::ostream& o = *out_;
@@ -89,12 +90,21 @@ class TextWriter final : public DumpWriter {
       << (!r.direction_known ? "?  "
           : r.incoming       ? "in "
                              : "out")
-      << ' ' << r.sender << " [" << int{r.event_class} << '/' << int{r.msg_type}
-      << "] " << ShowText(r.text) << '\n';
+      << ' ';
+    const std::string name =
+        names_ != nullptr ? names_->NameOf(r.sender) : std::string();
+    if (name.empty()) {
+      o << r.sender;
+    } else {
+      o << name << " (" << r.sender << ')';
+    }
+    o << " [" << int{r.event_class} << '/' << int{r.msg_type} << "] "
+      << ShowText(r.text) << '\n';
   }
 
  private:
   std::ostream* out_;
+  const ContactNames* names_;
 };
 
 // --- the writers that append to a string ---------------------------------
@@ -522,7 +532,8 @@ class StreamWriter final : public DumpWriter {
 // The terminal's text over a string.
 class TextToString final : public DumpWriter {
  public:
-  explicit TextToString(std::string* out) : out_(out), text_(&stream_) {}
+  TextToString(std::string* out, const ContactNames* names)
+      : out_(out), text_(&stream_, names) {}
   void Write(const WalkPiece& piece) override { text_.Write(piece); }
   void End() override { out_->append(stream_.str()); }
 
@@ -537,7 +548,7 @@ class TextToString final : public DumpWriter {
 std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::ostream* out,
                                           const DumpStyle& style) {
   if (format == DumpFormat::kText)
-    return std::unique_ptr<DumpWriter>(new TextWriter(out));
+    return std::unique_ptr<DumpWriter>(new TextWriter(out, style.names));
   return std::unique_ptr<DumpWriter>(new StreamWriter(format, out, style));
 }
 
@@ -553,7 +564,7 @@ std::unique_ptr<DumpWriter> NewDumpWriter(DumpFormat format, std::string* out,
     case DumpFormat::kText:
       break;
   }
-  return std::unique_ptr<DumpWriter>(new TextToString(out));
+  return std::unique_ptr<DumpWriter>(new TextToString(out, style.names));
 }
 
 }  // namespace tovalmere

@@ -37,6 +37,7 @@
 #include <ostream>
 #include <string>
 
+#include "account/contact_names.h"
 #include "account/history_walk.h"
 
 namespace tovalmere {
@@ -51,6 +52,8 @@ struct DumpStyle {
   // name that begins with = + - @, a tab or a CR gets a leading apostrophe,
   // so that it is never taken for a formula.
   bool spreadsheet = false;
+  // text: a sender's name shown beside its number; null: none.
+  const ContactNames* names = nullptr;
 };
 
 // A writer only formats: the pieces come from a HistoryWalk that reads

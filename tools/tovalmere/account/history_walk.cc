@@ -27,6 +27,11 @@ struct HistoryWalk::Rep final : public Reporter {
   WalkOptions options;
   Utf8Table utf8;
   std::string scratch;
+  // With a window: whether the last message was in it, and the stretches
+  // before the first message, waiting for it.
+  enum class Last { kNone, kIn, kOut } last = Last::kNone;
+  std::deque<WalkPiece> held;
+  bool release_held = false;
 
   void LeftOutBytes(const LeftOut& stretch) override {
     WalkPiece p;
@@ -59,6 +64,8 @@ struct HistoryWalk::Rep final : public Reporter {
     out->text_length = e.TextLen;
     out->stored_bytes = static_cast<int32_t>(n);
     out->text.clear();
+    // A message the window leaves out is dropped unread.
+    if (!options.window.Holds(order_time)) return;
     switch (options.text) {
       case WalkOptions::Text::kNone:
         break;
@@ -137,6 +144,43 @@ Status HistoryWalk::Over(BufferedReader* file, bool has_contact,
 }
 
 bool HistoryWalk::Next(WalkPiece* out) {
+  Rep& r = *rep_;
+  if (!r.options.window.active()) return NextInFile(out);
+  using Last = Rep::Last;
+  for (;;) {
+    if (r.release_held && !r.held.empty()) {
+      *out = std::move(r.held.front());
+      r.held.pop_front();
+      return true;
+    }
+    r.release_held = false;
+    if (!NextInFile(out)) {
+      // A history without a message keeps its stretches.
+      if (r.last != Last::kNone || r.held.empty()) return false;
+      r.last = Last::kIn;
+      r.release_held = true;
+      continue;
+    }
+    if (!out->has_event) {  // a damaged stretch has no time
+      if (r.last == Last::kIn) return true;
+      if (r.last == Last::kNone) r.held.push_back(std::move(*out));
+      continue;
+    }
+    const bool in = r.options.window.Holds(out->order_time);
+    if (r.last == Last::kNone && !r.held.empty()) {
+      if (in) {
+        r.held.push_back(std::move(*out));
+        r.release_held = true;
+      } else {
+        r.held.clear();
+      }
+    }
+    r.last = in ? Last::kIn : Last::kOut;
+    if (in && !r.release_held) return true;
+  }
+}
+
+bool HistoryWalk::NextInFile(WalkPiece* out) {
   Rep& r = *rep_;
   if (r.pending.empty()) {
     Event e;

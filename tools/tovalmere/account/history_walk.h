@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "account/time_window.h"
 #include "history/scramble.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
@@ -56,6 +57,8 @@ struct WalkOptions {
   Text text = Text::kUtf8;
   int codepage = 1252;  // a real code page, not kAnsiCodePage
   uint8_t state = kScrambleInitialState;
+  // Only the pieces of this window (time_window.h) are walked; none: all.
+  TimeWindow window;
 };
 
 enum class HistoryKind { kOrdinary, kProtected, kNotHistory };
@@ -93,6 +96,7 @@ class HistoryWalk {
  private:
   struct Rep;
   explicit HistoryWalk(std::unique_ptr<Rep> rep);
+  bool NextInFile(WalkPiece* piece);
   static Status Start(std::unique_ptr<Rep> rep, bool has_contact,
                       int32_t contact, const WalkOptions& options,
                       std::unique_ptr<HistoryWalk>* walk);

@@ -203,15 +203,15 @@ CommandRun AddAddCommand(CLI::App* command) {
   double* time = &o->time;
   AddCheckedOption(
       command, "--time", "TIME",
-      "local time as \"YYYY-MM-DD HH:MM[:SS]\" (kept as it is, no time zone), "
-      "or a day "
+      "local time as \"YYYY-MM-DD HH:MM[:SS]\" or a date alone "
+      "\"YYYY-MM-DD\" (midnight), kept as it is (no time zone), or a day "
       "number (days since 1899-12-30)",
       [](const std::string& value) -> std::string {
         double t;
         return ParseOleDate(value, &t)
                    ? std::string()
                    : "bad time \"" + value +
-                         "\": use \"YYYY-MM-DD HH:MM[:SS]\" or a day number";
+                         "\": use \"YYYY-MM-DD[ HH:MM[:SS]]\" or a day number";
       },
       [time](const std::string& value) { ParseOleDate(value, time); })
       ->required();

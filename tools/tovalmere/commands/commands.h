@@ -24,6 +24,7 @@ CommandRun AddRestoreCommand(CLI::App* command);  // restore_command.cc
 CommandRun AddExportCommand(CLI::App* command);   // export_command.cc
 CommandRun AddSearchCommand(CLI::App* command);   // search_command.cc
 CommandRun AddStatsCommand(CLI::App* command);    // stats_command.cc
+CommandRun AddNamesCommand(CLI::App* command);    // names_command.cc
 
 }  // namespace tovalmere
 

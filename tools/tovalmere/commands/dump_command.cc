@@ -10,6 +10,7 @@
 
 #include "codepage/codepage.h"
 #include "text/codepage_choice.h"
+#include "cli/account_options.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "cli/console.h"
@@ -29,6 +30,7 @@ struct DumpOptions {
   StateChoice state;
   bool state_given = false;
   bool spreadsheet = false;  // csv: made for spreadsheets
+  AccountFilter filter;
 };
 
 // The form a --format value names; false for none.
@@ -66,6 +68,9 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
     PrintError(console, "dump", "--spreadsheet is for --format csv");
     return kExitUsage;
   }
+  std::shared_ptr<const ContactNames> names;
+  if (!PrepareAccountFilter(fs, options.filter, console, &names))
+    return kExitUsage;
   std::unique_ptr<BufferedReader> file;
   if (!OpenOrdinaryHistory(
           fs, options.path,
@@ -93,6 +98,7 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
       ResolveCodePage(fs, options.codepage, {NativePath(options.path)},
                       reading.state, options.path, console);
   file->Seek(0);
+  reading.window = options.filter.window;
   std::unique_ptr<HistoryWalk> walk;
   const Status opened =
       HistoryWalk::Over(file.get(), has_contact, contact, reading, &walk);
@@ -104,6 +110,8 @@ int RunDump(FileSystem* fs, const DumpOptions& options, Console* console) {
   DumpStyle style;
   style.contact = FileNameOf(options.path, fs->Separator());
   style.spreadsheet = options.spreadsheet;
+  style.names = names.get();
+  if (names != nullptr && has_contact) style.name = names->NameOf(contact);
   std::unique_ptr<DumpWriter> writer =
       NewDumpWriter(options.format, console->out, style);
   writer->Begin();
@@ -148,6 +156,7 @@ CommandRun AddDumpCommand(CLI::App* command) {
                     "csv: for spreadsheets: a byte-order mark, CRLF line ends, "
                     "and a text beginning with = + - @, a tab or a CR gets a "
                     "leading apostrophe");
+  AddAccountFilterOptions(command, &o->filter);
   return RunWith(o, RunDump);
 }
 

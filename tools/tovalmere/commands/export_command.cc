@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "account/account_run.h"
+#include "cli/account_options.h"
 #include "cli/command_util.h"
 #include "cli/console.h"
 #include "cli/options.h"
@@ -35,8 +37,7 @@ struct Totals {
 };
 
 // With the history file's identity as it is now, before it is read.
-ExportContact ContactOf(FileSystem* fs, const AccountEntry& entry,
-                        int codepage) {
+ExportContact ContactOf(FileSystem* fs, const AccountEntry& entry) {
   ExportContact contact;
   contact.has_identity =
       fs->Identity(entry.native_path, &contact.identity).ok();
@@ -44,8 +45,17 @@ ExportContact ContactOf(FileSystem* fs, const AccountEntry& entry,
   contact.path = entry.path;
   contact.contact = entry.contact;
   contact.bytes = entry.size;
-  contact.codepage = codepage;
+  contact.codepage = entry.codepage;
+  contact.name = entry.contact_name;
   return contact;
+}
+
+std::string ReadingText(const TimeWindow& window, const ContactNames* names) {
+  char bounds[64];
+  std::snprintf(bounds, sizeof bounds, "%d %.17g %d %.17g", window.has_since,
+                window.since, window.has_until, window.until);
+  return std::string(bounds) + "\n" +
+         (names != nullptr ? names->Text() : std::string());
 }
 
 // Hands each history of the run to the sink. A failure of the sink stops
@@ -72,12 +82,12 @@ class ExportVisitor final : public AccountVisitor {
     *console_->out << entry.path << ": skipped, " << why << '\n';
     ++totals_.skipped;
     if (kind == HistoryKind::kProtected)
-      return sink_->ProtectedContact(ContactOf(fs_, entry, run_->codepage()));
+      return sink_->ProtectedContact(ContactOf(fs_, entry));
     return Status::OK();
   }
 
   Status Begin(const AccountEntry& entry) override {
-    return sink_->BeginContact(ContactOf(fs_, entry, run_->codepage()));
+    return sink_->BeginContact(ContactOf(fs_, entry));
   }
   // Begin, for a contact that one of the sink's makers took in.
   Status Made(std::unique_ptr<ContactMaker> maker, std::string made) {
@@ -99,7 +109,7 @@ class ExportVisitor final : public AccountVisitor {
   // In place of Begin ... End, for a contact the sink holds unchanged.
   Status Carry(const AccountEntry& entry) {
     ContactTally tally;
-    Status s = sink_->Carry(ContactOf(fs_, entry, run_->codepage()), &tally);
+    Status s = sink_->Carry(ContactOf(fs_, entry), &tally);
     if (s.ok()) Count(entry, Status::OK(), tally);
     return s;
   }
@@ -154,9 +164,9 @@ struct Ahead {
 // thread may do it.
 class MakerVisitor final : public AccountVisitor {
  public:
-  MakerVisitor(FileSystem* fs, const ExportSink* sink, int codepage,
+  MakerVisitor(FileSystem* fs, const ExportSink* sink,
                Ahead* ahead, std::string* made)
-      : fs_(fs), sink_(sink), codepage_(codepage), ahead_(ahead), made_(made) {}
+      : fs_(fs), sink_(sink), ahead_(ahead), made_(made) {}
 
   WalkOptions::Text TextForm() const override { return sink_->TextForm(); }
   Status Unread(const AccountEntry&, const Status& opened, HistoryKind kind,
@@ -169,7 +179,7 @@ class MakerVisitor final : public AccountVisitor {
   }
   Status Begin(const AccountEntry& entry) override {
     ahead_->maker = sink_->NewMaker();
-    ahead_->began = ahead_->maker->Begin(ContactOf(fs_, entry, codepage_));
+    ahead_->began = ahead_->maker->Begin(ContactOf(fs_, entry));
     return ahead_->began;
   }
   Status Piece(const WalkPiece& piece) override {
@@ -187,7 +197,6 @@ class MakerVisitor final : public AccountVisitor {
  private:
   FileSystem* fs_;
   const ExportSink* sink_;
-  int codepage_;
   Ahead* ahead_;
   std::string* made_;
 };
@@ -202,7 +211,7 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
   const size_t n = entries.size();
   std::vector<Ahead> aheads(n);
   auto make = [&](size_t i, std::string* made, bool tell) {
-    MakerVisitor maker(fs, sink, run->codepage(), &aheads[i], made);
+    MakerVisitor maker(fs, sink, &aheads[i], made);
     run->WalkOne(i, &maker, tell);
   };
   WorkAhead::Limits limits;
@@ -270,6 +279,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   request.state = o.state;
   request.needs_histories = true;
   request.doing = "exported";
+  request.names = o.names;
+  request.window = o.window;
   AccountRun run;
   if (!run.Open(fs, request, console)) return kExitFailed;
 
@@ -285,6 +296,8 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.page_messages = o.page_messages;
   target.state = o.state;
   target.spreadsheet = o.spreadsheet;
+  target.names = o.names;
+  target.reading = ReadingText(o.window, o.names.get());
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -294,7 +307,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
 
   std::vector<char> carried;
   for (const AccountEntry& e : run.entries())
-    carried.push_back(sink->Unchanged(ContactOf(fs, e, run.codepage())));
+    carried.push_back(sink->Unchanged(ContactOf(fs, e)));
   ExportVisitor visitor(fs, &run, sink.get(), console);
   if (sink->NewMaker() != nullptr) {
     s = WalkAhead(fs, &run, sink.get(), carried, &visitor);
@@ -347,11 +360,15 @@ struct ExportLine {
   std::string format = ExportFormatNames()[0];
   StateChoice state;
   bool state_given = false;
+  AccountFilter filter;
 };
 
 int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
   ExportOptions o = line.options;
   ParseExportFormat(line.format, &o.format);
+  if (!PrepareAccountFilter(fs, line.filter, console, &o.names))
+    return kExitUsage;
+  o.window = line.filter.window;
   if (line.state.automatic) {
     PrintError(console, "export", "--state takes a number here, not auto");
     return kExitUsage;
@@ -403,6 +420,7 @@ CommandRun AddExportCommand(CLI::App* command) {
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given);
+  AddAccountFilterOptions(command, &line->filter);
   command
       ->add_option(
           "--page-messages", o->page_messages,

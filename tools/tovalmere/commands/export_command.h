@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "account/contact_names.h"
+#include "account/time_window.h"
 #include "text/codepage_choice.h"
 #include "cli/command.h"
 #include "export/export_formats.h"
@@ -32,6 +34,8 @@ struct ExportOptions {
   uint8_t state = kScrambleInitialState;  // the texts' initial scrambling state
   size_t page_messages = 0;  // html: pieces a page at most; 0 the default
   bool spreadsheet = false;  // csv: made for spreadsheets
+  std::shared_ptr<const ContactNames> names;  // --names; null: none
+  TimeWindow window;                          // --since, --until
   std::string tool_version;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "account/account_run.h"
+#include "cli/account_options.h"
 #include "cli/command_util.h"
 #include "commands/commands.h"
 #include "cli/console.h"
@@ -51,9 +52,15 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   const Status s =
       SearchDatabase(native, o.db, query, [&](const SearchHit& hit) {
         if (o.has_contact && hit.contact != o.contact) return;
+        if (!o.window.Holds(hit.time)) return;
+        SearchHit named;
+        if (o.names) {
+          named = hit;
+          named.name = o.names->NameOf(hit.contact);
+        }
         if (hit.file != last_file) ++contacts;
         last_file = hit.file;
-        writer.Write(hit);
+        writer.Write(o.names ? named : hit);
       });
   writer.End();
   if (o.format == HitFormat::kText)
@@ -83,12 +90,15 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   request.contact = o.contact;
   request.codepage = o.codepage;
   request.doing = "searched";
+  request.names = o.names;
+  request.window = o.window;
   AccountRun run;
   if (!run.Open(fs, request, console)) return kExitFailed;
   const std::vector<AccountEntry>& entries = run.entries();
   ScanOptions scan;
   scan.codepage = run.codepage();
   scan.threads = o.threads;
+  scan.window = o.window;
 
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
@@ -102,7 +112,10 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
                   progress.Update(i, bytes);
                   if (r == nullptr) return;
                   if (!r->hits.empty() || !r->status.ok()) progress.Clear();
-                  for (const SearchHit& hit : r->hits) writer.Write(hit);
+                  for (SearchHit& hit : r->hits) {
+                    hit.name = entries[i].contact_name;
+                    writer.Write(hit);
+                  }
                   if (!r->hits.empty()) ++contacts;
                   if (!r->status.ok()) {
                     PrintError(console, entries[i].path,
@@ -125,6 +138,7 @@ struct SearchLine {
   SearchOptions options;
   std::vector<std::string> args;  // FOLDER QUERY..., or QUERY... with --db
   std::string format = "text";
+  AccountFilter filter;
 };
 
 int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
@@ -142,6 +156,9 @@ int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
   }
   o.format = line.format == "json" ? HitFormat::kJson : HitFormat::kText;
   o.colour = StdoutTakesColour();
+  if (!PrepareAccountFilter(fs, line.filter, console, &o.names))
+    return kExitUsage;
+  o.window = line.filter.window;
   return RunSearch(fs, o, console);
 }
 
@@ -176,6 +193,7 @@ CommandRun AddSearchCommand(CLI::App* command) {
       ->check(CLI::IsMember({"text", "json"}));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
+  AddAccountFilterOptions(command, &line->filter);
   return RunWith(line, RunSearchLine);
 }
 

@@ -10,8 +10,11 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_COMMANDS_SEARCH_COMMAND_H_
 #define TOVALMERE_TOOLS_TOVALMERE_COMMANDS_SEARCH_COMMAND_H_
 
+#include <memory>
 #include <string>
 
+#include "account/contact_names.h"
+#include "account/time_window.h"
 #include "text/codepage_choice.h"
 #include "cli/command.h"
 #include "search/search_hit.h"
@@ -29,6 +32,8 @@ struct SearchOptions {
   int32_t contact = 0;
   CodePageChoice codepage;
   int threads = 0;
+  std::shared_ptr<const ContactNames> names;  // --names; null: none
+  TimeWindow window;                          // --since, --until
 };
 
 int RunSearch(FileSystem* fs, const SearchOptions& options, Console* console);

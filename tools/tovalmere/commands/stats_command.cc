@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "account/account_run.h"
+#include "cli/account_options.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "commands/commands.h"
@@ -34,6 +35,7 @@ struct StatsOptions {
   std::string svg;  // a file to draw the chart into, when given
   bool has_contact = false;
   int32_t contact = 0;
+  AccountFilter filter;
 };
 
 // Keeps a contact's tally; stats reads no texts. Its console is the
@@ -69,6 +71,7 @@ class StatsVisitor final : public AccountVisitor {
     ContactActivity c;
     c.file = e.name;
     c.contact = e.contact;
+    c.name = e.contact_name;
     c.tally = tally;
     contacts.push_back(std::move(c));
     return Status::OK();
@@ -141,6 +144,9 @@ int RunStats(FileSystem* fs, const StatsOptions& o, Console* console) {
   request.contact = o.contact;
   request.texts = false;
   request.doing = "counted";
+  if (!PrepareAccountFilter(fs, o.filter, console, &request.names))
+    return kExitUsage;
+  request.window = o.filter.window;
   AccountRun run;
   if (!run.Open(fs, request, console)) return kExitFailed;
   std::vector<ContactActivity> contacts;
@@ -202,6 +208,7 @@ CommandRun AddStatsCommand(CLI::App* command) {
   command->add_option("--svg", o->svg, "also draw the activity chart into FILE")
       ->type_name("FILE");
   AddContactOption(command, &o->has_contact, &o->contact);
+  AddAccountFilterOptions(command, &o->filter);
   return RunWith(o, RunStats);
 }
 

@@ -25,6 +25,8 @@ Status OpenHtmlSink(const ExportTarget& target,
   if (target.page_messages > 0) html.page_messages = target.page_messages;
   html.tool_version = target.tool_version;
   html.state = target.state;
+  html.reading = target.reading;
+  html.names = target.names;
   std::unique_ptr<HtmlSink> made(new HtmlSink(target.fs, target.out, html));
   Status s = made->Open();
   if (s.ok()) *sink = std::move(made);

@@ -43,6 +43,7 @@
 #include <memory>
 #include <string>
 
+#include "account/contact_names.h"
 #include "account/contact_tally.h"
 #include "account/history_walk.h"
 #include "platform/file_system.h"
@@ -74,6 +75,12 @@ struct ExportTarget {
       0;  // html: at most this many pieces a page; 0 the default
   int state = 0;  // the scrambling state the texts were read with
   bool spreadsheet = false;  // csv: made for spreadsheets (dump_writer.h)
+  // The names of --names, for the senders a sink shows; null: none.
+  std::shared_ptr<const ContactNames> names;
+  // The reading's options that change what a contact's output holds
+  // (--since, --until, --names), as text: an export again with another
+  // makes every contact anew.
+  std::string reading;
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,

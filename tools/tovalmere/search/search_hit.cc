@@ -77,7 +77,8 @@ void HitWriter::Write(const SearchHit& h) {
   const bool dated = FormatOleDate(h.time, &time);
   if (format_ == HitFormat::kText) {
     if (!dated) time = "(time " + Json(h.time).dump() + ")";
-    *out_ << h.file << ' ' << time << ' '
+    *out_ << (h.name.empty() ? h.file : h.name + " (" + h.file + ")") << ' '
+          << time << ' '
           << (!h.direction_known ? "?  "
               : h.incoming       ? "in "
                                  : "out")
@@ -89,6 +90,7 @@ void HitWriter::Write(const SearchHit& h) {
     Json j;
     j["contact"] = h.contact;
     j["file"] = h.file;
+    if (!h.name.empty()) j["name"] = h.name;
     j["offset"] = h.offset;
     j["time"] = dated ? Json(time) : Json();
     j["time_value"] = h.time;

@@ -21,6 +21,7 @@ namespace tovalmere {
 struct SearchHit {
   int32_t contact = 0;
   std::string file;  // the history's file name
+  std::string name;  // the contact's, from --names; empty: none
   int64_t offset = 0;
   double time = 0;  // stored
   bool direction_known = false;

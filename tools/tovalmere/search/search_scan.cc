@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -87,7 +88,9 @@ struct Shared {
   FileSystem* fs;
   const std::vector<AccountEntry>* entries;
   const TextQuery* query;
-  const ByteFolding* folding;
+  int codepage;  // for entries without one
+  // A folding for each code page the entries are read in.
+  std::map<int, std::unique_ptr<ByteFolding>> foldings;
   WalkOptions walk;
   std::atomic<int64_t> bytes_read{0};
 };
@@ -97,10 +100,13 @@ struct Shared {
 void ScanOne(Shared* sh, size_t i, ScanResult* r,
              const std::function<void()>& tick) {
   const AccountEntry& e = (*sh->entries)[i];
+  WalkOptions options = sh->walk;
+  options.codepage = e.codepage != 0 ? e.codepage : sh->codepage;
+  const ByteFolding& folding = *sh->foldings.at(options.codepage);
   HistoryKind kind;
   std::unique_ptr<HistoryWalk> walk;
   r->status = HistoryWalk::Open(sh->fs, e.native_path, true, e.contact,
-                                sh->walk, &kind, &r->skipped, &walk);
+                                options, &kind, &r->skipped, &walk);
   if (!r->status.ok() || !walk) return;
   WalkPiece piece;
   std::string scratch;
@@ -115,8 +121,8 @@ void ScanOne(Shared* sh, size_t i, ScanResult* r,
       if (tick) tick();
     }
     if (piece.kind != WalkPiece::Kind::kEvent) continue;
-    if (!sh->folding->MayMatch(piece.text, &scratch)) continue;
-    sh->folding->Units(piece.text, &units);
+    if (!folding.MayMatch(piece.text, &scratch)) continue;
+    folding.Units(piece.text, &units);
     SearchHit hit;
     if (!sh->query->Match(units, &hit.spans)) continue;
     hit.contact = e.contact;
@@ -139,16 +145,21 @@ void ScanAccount(
     FileSystem* fs, const std::vector<AccountEntry>& entries,
     const TextQuery& query, const ScanOptions& options,
     const std::function<void(size_t, ScanResult*, int64_t)>& done) {
-  Utf8Table table;
-  table.Load(options.codepage);
-  const ByteFolding folding(table, query);
   Shared sh;
   sh.fs = fs;
   sh.entries = &entries;
   sh.query = &query;
-  sh.folding = &folding;
+  sh.codepage = options.codepage;
+  for (const AccountEntry& e : entries) {
+    const int cp = e.codepage != 0 ? e.codepage : options.codepage;
+    if (sh.foldings.count(cp) != 0) continue;
+    Utf8Table table;
+    table.Load(cp);
+    sh.foldings[cp].reset(new ByteFolding(table, query));
+  }
   sh.walk.text = WalkOptions::Text::kCodePage;
   sh.walk.codepage = options.codepage;
+  sh.walk.window = options.window;
 
   const size_t n = entries.size();
   WorkAhead::Limits limits;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "account/account_folder.h"
+#include "account/time_window.h"
 #include "platform/file_system.h"
 #include "search/search_hit.h"
 #include "search/text_query.h"
@@ -24,7 +25,9 @@
 namespace tovalmere {
 
 struct ScanOptions {
-  int codepage = 1252;
+  int codepage = 1252;  // for the entries that have none of their own
+  // Only messages of this window are matched (time_window.h).
+  TimeWindow window;
   // Threads reading ahead; 0: as many as the machine has cores, at most 16.
   // None where the file system takes calls from one thread only.
   int threads = 0;

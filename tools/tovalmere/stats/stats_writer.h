@@ -25,6 +25,7 @@ enum class StatsFormat { kText, kJson, kCsv };
 struct ContactActivity {
   std::string file;
   int32_t contact = 0;
+  std::string name;  // from --names; empty: none
   ContactTally tally;
 };
 

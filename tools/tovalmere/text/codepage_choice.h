@@ -44,6 +44,18 @@ int ResolveCodePage(FileSystem* fs, const CodePageChoice& choice,
                     const std::vector<std::string>& native_paths, uint8_t state,
                     const std::string& what, Console* console);
 
+// ResolveCodePage for the histories of an account, one code page each: the
+// named or the system's for all; with kAuto each told from its own texts,
+// or, where they tell nothing (plain ASCII, or no code page of ours), the
+// one told from all the account's texts. Says on console->err the
+// account's guess, the code pages taken when they differ, and each history
+// whose own guess was not sure (shown_paths names them for people).
+std::vector<int> ResolveCodePages(FileSystem* fs, const CodePageChoice& choice,
+                                  const std::vector<std::string>& native_paths,
+                                  const std::vector<std::string>& shown_paths,
+                                  uint8_t state, const std::string& what,
+                                  Console* console);
+
 // "Code page 1251 holds the whole text" for holding (bits of
 // kHistoryCodePages), what naming the text; "No code page holds ..." when
 // none does.

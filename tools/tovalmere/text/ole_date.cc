@@ -113,12 +113,17 @@ bool FormatOleDate(double time, std::string* out) {
 bool ParseOleDate(const std::string& text, double* time) {
   size_t pos = 0;
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  const bool dated =
+  const bool day_given =
       TakeDigits(text, &pos, 4, &y) && TakeChar(text, &pos, '-') &&
       TakeDigits(text, &pos, 2, &mo) && TakeChar(text, &pos, '-') &&
-      TakeDigits(text, &pos, 2, &d) && TakeChar(text, &pos, ' ') &&
-      TakeDigits(text, &pos, 2, &h) && TakeChar(text, &pos, ':') &&
-      TakeDigits(text, &pos, 2, &mi);
+      TakeDigits(text, &pos, 2, &d);
+  // A date alone is its midnight.
+  const bool date_alone = day_given && pos == text.size();
+  const bool dated =
+      date_alone ||
+      (day_given && TakeChar(text, &pos, ' ') &&
+       TakeDigits(text, &pos, 2, &h) && TakeChar(text, &pos, ':') &&
+       TakeDigits(text, &pos, 2, &mi));
   if (!dated) return ParseDayNumber(text, time);
   if (pos < text.size() &&
       !(TakeChar(text, &pos, ':') && TakeDigits(text, &pos, 2, &s))) {

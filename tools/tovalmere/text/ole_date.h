@@ -27,9 +27,9 @@ bool SplitOleDate(double time, OleDateParts* parts);
 // records carry such times, NaN included).
 bool FormatOleDate(double time, std::string* out);
 
-// Reads "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" (a real calendar date of
-// the years 100 to 9999), or a day number such as "39512.5". False for
-// anything else.
+// Reads "YYYY-MM-DD" (its midnight), "YYYY-MM-DD HH:MM" or
+// "YYYY-MM-DD HH:MM:SS" (a real calendar date of the years 100 to 9999), or
+// a day number such as "39512.5". False for anything else.
 bool ParseOleDate(const std::string& text, double* time);
 
 }  // namespace tovalmere

@@ -60,6 +60,8 @@ TEST(OleDateTest, ParsesDatesAndDayNumbers) {
     double time;
   } kCases[] = {
       {"2008-03-05 12:00", 39512.5},
+      {"2008-03-05", 39512.0},
+      {"1899-12-29", -1.0},
       {"2008-03-05 12:00:36", 39512.5 + 36.0 / 86400},
       {"1899-12-30 00:00", 0.0},
       {"1899-12-29 06:00", -1.25},
@@ -78,7 +80,9 @@ TEST(OleDateTest, ParsesDatesAndDayNumbers) {
 
 TEST(OleDateTest, RefusesBadTimes) {
   for (const char* text : {"",
-                           "2008-03-05",
+                           "2008-03-05 ",
+                           "2023-02-29",
+                           "2008-03-5",
                            "2008-3-05 12:00",
                            "2008-03-05 12",
                            "2008-03-05T12:00",

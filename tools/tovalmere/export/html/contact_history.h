@@ -55,6 +55,7 @@ struct ContactSummary {
 
 struct ContactHistory {
   ContactSummary summary;
+  const ContactNames* names = nullptr;  // for the senders; null: none
   std::vector<HistoryItem> items;
   std::string texts;
 

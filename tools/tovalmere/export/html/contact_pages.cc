@@ -70,7 +70,8 @@ PageFrame FrameFor(const ContactHistory& h, const std::string& account,
                    const std::string& page) {
   PageFrame f;
   f.root = "../";
-  f.title = "Contact " + h.summary.contact.file;
+  const ExportContact& c = h.summary.contact;
+  f.title = c.name.empty() ? "Contact " + c.file : c.name + " (" + c.file + ")";
   f.crumb_html = "<a href=\"../index.html\">" + Html(account) + "</a>";
   f.contact = h.summary.contact.file;
   f.page = page;
@@ -146,8 +147,17 @@ void AppendMessage(const ContactHistory& h, const HistoryItem& it,
   AppendNumber(number, out);
   *out += "\"><span class=\"h\">";
   if (show_sender) {
-    *out += "<span class=\"w\">";
-    AppendNumber(it.sender, out);
+    const std::string name =
+        h.names != nullptr ? h.names->NameOf(it.sender) : std::string();
+    if (name.empty()) {
+      *out += "<span class=\"w\">";
+      AppendNumber(it.sender, out);
+    } else {
+      *out += "<span class=\"w\" title=\"";
+      AppendNumber(it.sender, out);
+      *out += "\">";
+      AppendHtml(name, out);
+    }
     *out += "</span>";
   }
   *out += "<span class=\"t\"";

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -60,6 +61,8 @@ struct Options {
   size_t page_messages = 5000;
   int codepage = 1252;
   uint8_t state = kScrambleInitialState;
+  TimeWindow window;
+  std::shared_ptr<const ContactNames> names;
 };
 
 // Every file under folder, by its path there with '/'.
@@ -107,6 +110,8 @@ class HtmlExportAgainTest : public testing::Test {
     o.codepage.codepage = options.codepage;
     o.page_messages = options.page_messages;
     o.state = options.state;
+    o.window = options.window;
+    o.names = options.names;
     o.tool_version = "test";
     std::ostringstream out, err;
     Console console{&out, &err, false};
@@ -178,10 +183,24 @@ TEST_F(HtmlExportAgainTest, WhatTheFilesAreMadeWithChangedMakesThemAnew) {
     const char* what;
     std::function<void(Options*)> change;
     std::set<std::string> read;  // the histories read again
+    bool history = false;        // the change is one of history 1's file
   } cases[] = {
       {"page size", [](Options* o) { o->page_messages = 2; }, {"1", "2", "3"}},
       {"code page", [](Options* o) { o->codepage = 1251; }, {"1", "2", "3"}},
       {"state", [](Options* o) { o->state = 7; }, {"1", "2", "3"}},
+      {"a window that holds every message",
+       [](Options* o) {
+         o->window.has_since = true;
+         o->window.since = 1;
+       },
+       {"1", "2", "3"}},
+      {"names",
+       [](Options* o) {
+         auto names = std::make_shared<ContactNames>();
+         ASSERT_TRUE(names->Parse("1,Anna\n", false).ok());
+         o->names = names;
+       },
+       {"1", "2", "3"}},
       {"manifest gone",
        [&](Options*) { test::RemoveFile(manifest); },
        {"1", "2", "3"}},
@@ -207,7 +226,8 @@ TEST_F(HtmlExportAgainTest, WhatTheFilesAreMadeWithChangedMakesThemAnew) {
          fsys::last_write_time(
              history, fsys::last_write_time(history) + std::chrono::seconds(3));
        },
-       {"1"}},
+       {"1"},
+       true},
       {"history put in place anew, same bytes and time",
        [&](Options*) {
          const std::string copy = folder_ + "copy";
@@ -215,7 +235,8 @@ TEST_F(HtmlExportAgainTest, WhatTheFilesAreMadeWithChangedMakesThemAnew) {
          test::CopyLastWriteTime(history, copy);
          std::filesystem::rename(copy, history);
        },
-       {"1"}},
+       {"1"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +249,8 @@ TEST_F(HtmlExportAgainTest, WhatTheFilesAreMadeWithChangedMakesThemAnew) {
     c.change(&options);
     FileIdentity now;
     ASSERT_TRUE(DefaultFileSystem()->Identity(history, &now).ok());
-    if (now == then) continue;  // a layer that cannot tell this change
+    // A file layer that cannot tell this change of the file.
+    if (c.history && now == then) continue;
     test::RefusedReads fs(DefaultFileSystem(), {});
     ASSERT_TRUE(Export(&fs, options)) << said_;
     EXPECT_EQ(Read(&fs, folder_), c.read);
@@ -236,7 +258,8 @@ TEST_F(HtmlExportAgainTest, WhatTheFilesAreMadeWithChangedMakesThemAnew) {
     if (options.page_messages == 2) {
       EXPECT_GT(again.size(), first.size());  // more pages
     } else if (options.codepage == 1251 ||
-               options.state != kScrambleInitialState) {
+               options.state != kScrambleInitialState ||
+               options.names != nullptr) {
       EXPECT_NE(again.at("contacts/1.html"), first.at("contacts/1.html"));
     } else {
       // The same history makes the same pages.

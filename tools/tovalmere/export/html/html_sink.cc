@@ -167,6 +167,7 @@ class HtmlSink::Maker final : public ContactMaker {
     }
     history_.summary.contact = contact;
     contact_ = contact;
+    history_.names = options_->names.get();
     // Made once rather than grown: the texts take about what the file does
     // (its 37-byte fixed parts leave room for UTF-8's longer letters), and
     // the pieces are fewer than one per 128 bytes unless texts are short.
@@ -276,7 +277,7 @@ std::string HtmlSink::MadeWith(const ExportContact& c) const {
   for (const std::string& part :
        {options_.title, std::to_string(options_.page_messages),
         std::to_string(options_.state), std::to_string(c.codepage), c.name,
-        std::to_string(c.contact)}) {
+        std::to_string(c.contact), Fingerprint(options_.reading)}) {
     with += '\n' + std::to_string(part.size()) + ':' + part;
   }
   return with;

@@ -57,6 +57,9 @@ struct HtmlExportOptions {
   // export again with other values makes them anew.
   std::string tool_version;
   int state = 0;
+  std::string reading;  // ExportTarget::reading
+  // Names for the senders shown (--names); null: none.
+  std::shared_ptr<const ContactNames> names;
 };
 
 // Where a contact's share of the word index lies in the folder.

@@ -68,7 +68,10 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts,
   for (const ContactSummary& c : contacts) {
     const Tally& t = c.tally.all;
     out += "<tr><td><a href=\"" + Html(c.overview) + "\">" +
-           Html(c.contact.file) + "</a></td><td class=\"n\">" +
+           Html(c.contact.name.empty()
+                    ? c.contact.file
+                    : c.contact.name + " (" + c.contact.file + ")") +
+           "</a></td><td class=\"n\">" +
            std::to_string(t.messages()) + "</td><td class=\"n\">" +
            std::to_string(t.in) + " / " + std::to_string(t.out) +
            "</td><td>" + (t.dated ? DayText(t.first) : "") + "</td><td>" +
