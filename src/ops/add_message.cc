@@ -40,6 +40,11 @@ Status BeginHistory(FileSystem* fs, const std::string& path,
   return work.Commit(replace);
 }
 
+// What the read that proves a large history clean takes at a time: a
+// quarter of the calls, and a tenth less time, than the reader's usual
+// buffer.
+constexpr size_t kWalkReadSize = 256 * 1024;
+
 // Whether the copy would write exactly the history's bytes followed by the
 // new record: every byte of it belongs to a complete event, none is untimed
 // (the copy would write its fitted time) and none is later than the new
@@ -58,6 +63,8 @@ bool EndsEarlierAndClean(BufferedReader* history, const FileIdentity& read,
   // call and a copy for each (a 50 MB history has some 400,000) the walk
   // cost as much as the reading.
   const int64_t size = history->Size();
+  if (size > static_cast<int64_t>(BufferedReader::kBufferSize))
+    history->SetReadSize(kWalkReadSize);
   double latest = clean->latest;
   int64_t last_offset = 0;
   int64_t pos = 0;

@@ -805,8 +805,10 @@ TEST(AddMessageTest, AnAppendStartsAgainWhenTheHistoryChangedMeanwhile) {
 
 TEST(AddMessageTest, AnEarlierReadSparesTheNextReadOfTheWholeHistory) {
   std::vector<Record> records;
-  for (int i = 0; i < 90; ++i)  // 270 KB: several buffers
-    records.push_back(Msg(kContact, At(i * 0.1), std::string(3000, 'a')));
+  // 1.2 MB: several reads, also of the larger pieces a walk through a
+  // large history reads in.
+  for (int i = 0; i < 400; ++i)
+    records.push_back(Msg(kContact, At(i * 0.02), std::string(3000, 'a')));
   const std::string old = test::HistoryBytes(records);
   test::MemFileSystem mem(test::Durability::kPosix);
   mem.Load(OneHistory(old));
