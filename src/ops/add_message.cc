@@ -40,6 +40,11 @@ Status BeginHistory(FileSystem* fs, const std::string& path,
   return work.Commit(replace);
 }
 
+// What the read that proves a large history clean takes at a time: a
+// quarter of the calls, and a tenth less time, than the reader's usual
+// buffer.
+constexpr size_t kWalkReadSize = 256 * 1024;
+
 // Whether the copy would write exactly the history's bytes followed by the
 // new record: every byte of it belongs to a complete event, none is untimed
 // (the copy would write its fitted time) and none is later than the new
@@ -53,27 +58,47 @@ bool EndsEarlierAndClean(BufferedReader* history, const FileIdentity& read,
   // A clean history is a run of records from its first byte to its last,
   // each a fixed part the reader takes for a record start followed by its
   // whole text: anything else the reader would leave out in part. Only the
-  // fixed parts are looked at; the texts are stepped over.
+  // fixed parts are looked at; the texts are stepped over. They are walked
+  // in place, as many as the reader's buffer holds whole at a time: with a
+  // call and a copy for each (a 50 MB history has some 400,000) the walk
+  // cost as much as the reading.
   const int64_t size = history->Size();
+  if (size > static_cast<int64_t>(BufferedReader::kBufferSize))
+    history->SetReadSize(kWalkReadSize);
+  double latest = clean->latest;
+  int64_t last_offset = 0;
   int64_t pos = 0;
   while (pos < size) {
     history->Seek(pos);
     const char* bytes = nullptr;
-    if (history->Peek(kEventHeadSize, &bytes) < kEventHeadSize) return false;
-    THistEvent head;
-    std::memcpy(&head, bytes, kEventHeadSize);
-    if (head.Marker != kMarker || !TextLenInRange(head.TextLen) ||
-        MsgTypeOf(head) == kMsgUntimed || head.Time > event.Time) {
-      return false;
+    const size_t held = history->Peek(kEventHeadSize, &bytes);
+    // Bytes past the size read at first (the file grew meanwhile) are not
+    // looked at, as a history that ends within a fixed part is not clean.
+    const size_t span =
+        static_cast<size_t>(std::min(static_cast<int64_t>(held), size - pos));
+    if (span < kEventHeadSize) return false;
+    size_t last = 0;
+    size_t at = 0;
+    while (at + kEventHeadSize <= span) {
+      THistEvent head;
+      std::memcpy(&head, bytes + at, kEventHeadSize);
+      if (head.Marker != kMarker || !TextLenInRange(head.TextLen) ||
+          MsgTypeOf(head) == kMsgUntimed || head.Time > event.Time) {
+        return false;
+      }
+      const int64_t end =
+          pos + static_cast<int64_t>(at + kEventHeadSize) + head.TextLen;
+      if (end > size) return false;
+      if (head.Time > latest) latest = head.Time;
+      last = at;
+      at = static_cast<size_t>(end - pos);
     }
-    const int64_t end =
-        pos + static_cast<int64_t>(kEventHeadSize) + head.TextLen;
-    if (end > size) return false;
-    if (head.Time > clean->latest) clean->latest = head.Time;
-    clean->last_offset = pos;
-    clean->last_head = head;
-    pos = end;
+    last_offset = pos + static_cast<int64_t>(last);
+    std::memcpy(&clean->last_head, bytes + last, kEventHeadSize);
+    pos += static_cast<int64_t>(at);
   }
+  clean->latest = latest;
+  clean->last_offset = last_offset;
   return history->status().ok();
 }
 

@@ -632,21 +632,33 @@ TEST(AddMessageTest, AddingAtTheEndInPlaceGivesTheCopysBytes) {
   for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<Record> records;
-    const int n = 1 + pick(10);
+    // Now and then a history of a few times the read buffer, whose records
+    // and any flaw lie across the buffer's ends, with texts as long as
+    // records carry that step over a buffer or more.
+    const bool large = pick(8) == 0;
+    const int n = large ? 400 + pick(800) : 1 + pick(10);
     double t = At(pick(48));
     for (int i = 0; i < n; ++i) {
       t += pick(3) * 0.25 / 24;  // equal times now and then
-      std::string text(pick(8) == 0 ? 1000 : pick(40), 'a' + pick(26));
-      Record r = pick(12) == 0 ? Untimed(kContact, t, text)
-                               : Msg(pick(2) ? kOwner : kContact, t, text);
+      size_t len = pick(8) == 0 ? 1000 : pick(40);
+      if (large && pick(100) == 0) len = 20000 + pick(kMaxTextLen - 19999);
+      std::string text(len, 'a' + pick(26));
+      const bool untimed = large ? pick(2 * n) == 0 : pick(12) == 0;
+      Record r = untimed ? Untimed(kContact, t, text)
+                         : Msg(pick(2) ? kOwner : kContact, t, text);
       if (pick(40) == 0) r.time = kNaN;
       records.push_back(r);
     }
     std::string bytes = test::HistoryBytes(records);
     switch (pick(8)) {
-      case 0:  // damage between two records
-        bytes.insert(test::RecordBytes(records[0]).size(), "\x01\x02\x03");
+      case 0: {  // damage between two records
+        const size_t after = large ? 1 + pick(n - 1) : 1;
+        size_t at = 0;
+        for (size_t i = 0; i < after; ++i)
+          at += test::RecordBytes(records[i]).size();
+        bytes.insert(at, "\x01\x02\x03");
         break;
+      }
       case 1:  // the last record cut short
         bytes.resize(bytes.size() - 1 - pick(20));
         break;
@@ -793,8 +805,10 @@ TEST(AddMessageTest, AnAppendStartsAgainWhenTheHistoryChangedMeanwhile) {
 
 TEST(AddMessageTest, AnEarlierReadSparesTheNextReadOfTheWholeHistory) {
   std::vector<Record> records;
-  for (int i = 0; i < 90; ++i)  // 270 KB: several buffers
-    records.push_back(Msg(kContact, At(i * 0.1), std::string(3000, 'a')));
+  // 1.2 MB: several reads, also of the larger pieces a walk through a
+  // large history reads in.
+  for (int i = 0; i < 400; ++i)
+    records.push_back(Msg(kContact, At(i * 0.02), std::string(3000, 'a')));
   const std::string old = test::HistoryBytes(records);
   test::MemFileSystem mem(test::Durability::kPosix);
   mem.Load(OneHistory(old));
@@ -856,6 +870,45 @@ TEST(AddMessageTest, ATextThatCouldPassForARecordGoesInByTheCopy) {
     const AddRun run = RunAdds(old, {m}, Way::kInPlace);
     EXPECT_EQ(text == "plain" ? 1 : 0, run.appended);
     EXPECT_TRUE(run.files == RunAdds(old, {m}, Way::kCopy).files);
+  }
+}
+
+TEST(AddMessageTest, ARecordAcrossTheEndOfTheReadBufferIsLookedAt) {
+  // The read that proves a history clean goes through it a buffer at a
+  // time. A flaw in the record that lies across the first buffer's end, at
+  // any cut of it, still sends the message by the copy.
+  const int64_t kEnd = static_cast<int64_t>(BufferedReader::kBufferSize);
+  enum Flaw { kNone, kUntimed, kLater, kDamage, kEndsWithin };
+  NewMessage m;
+  m.sender_uin = kOwner;
+  m.time = At(40);
+  m.text = "new";
+  // Bytes of the record before the buffer's end: -1 begins it just after.
+  for (int64_t cut : {-1, 0, 1, 9, 17, 33, 36, 37, 38, 500}) {
+    for (Flaw flaw : {kNone, kUntimed, kLater, kDamage, kEndsWithin}) {
+      SCOPED_TRACE("cut " + std::to_string(cut) + ", flaw " +
+                   std::to_string(flaw));
+      std::vector<Record> records;
+      double t = At(1);
+      for (int64_t left = kEnd - cut; left > 0; t += kOneMinute) {
+        const int64_t len = left - 37 > 2000 ? 1000 : left - 37;
+        records.push_back(Msg(kContact, t, std::string(len, 'f')));
+        left -= 37 + len;
+      }
+      const std::string before = test::HistoryBytes(records);
+      ASSERT_EQ(kEnd - cut, static_cast<int64_t>(before.size()));
+      records.push_back(flaw == kUntimed ? Untimed(kContact, t, "flaw")
+                        : flaw == kLater ? Msg(kContact, At(48), "later")
+                                         : Msg(kContact, t, "one"));
+      for (int i = 0; i < 3; ++i)
+        records.push_back(Msg(kOwner, t + i * kOneMinute, "after"));
+      std::string bytes = test::HistoryBytes(records);
+      if (flaw == kDamage) bytes.insert(before.size(), "\x01\x02\x03");
+      if (flaw == kEndsWithin) bytes.resize(before.size() + 20);
+      const AddRun in_place = RunAdds(bytes, {m}, Way::kInPlace);
+      EXPECT_EQ(flaw == kNone ? 1 : 0, in_place.appended);
+      EXPECT_TRUE(in_place.files == RunAdds(bytes, {m}, Way::kCopy).files);
+    }
   }
 }
 

@@ -25,6 +25,8 @@ void BufferedReader::Attach(std::unique_ptr<RawFile> raw) {
   status_ = Status::OK();
   pos_ = size_ = raw_pos_ = start_ = 0;
   len_ = 0;
+  if (capacity_ != kBufferSize) buf_.reset();
+  capacity_ = kBufferSize;
   uint64_t size = 0;
   Status s = raw_->Size(&size);
   if (!s.ok()) Fail(s);
@@ -51,8 +53,20 @@ void BufferedReader::Fail(const Status& s) {
   if (!status_.ok()) len_ = 0;
 }
 
+void BufferedReader::SetReadSize(size_t bytes) {
+  bytes = std::max(bytes, kBufferSize);
+  if (bytes == capacity_) return;
+  capacity_ = bytes;
+  if (!buf_) return;
+  // The bytes held stay held, where they fit.
+  std::unique_ptr<char[]> buf(new char[capacity_]);
+  len_ = std::min(len_, capacity_);
+  std::memcpy(buf.get(), buf_.get(), len_);
+  buf_ = std::move(buf);
+}
+
 bool BufferedReader::FillAtPosition() {
-  if (!buf_) buf_.reset(new char[kBufferSize]);
+  if (!buf_) buf_.reset(new char[capacity_]);
   if (raw_pos_ != pos_) {
     Status s = raw_->Seek(static_cast<uint64_t>(pos_));
     if (!s.ok()) {
@@ -62,7 +76,7 @@ bool BufferedReader::FillAtPosition() {
     raw_pos_ = pos_;
   }
   size_t got = 0;
-  Status s = raw_->Read(buf_.get(), kBufferSize, &got);
+  Status s = raw_->Read(buf_.get(), capacity_, &got);
   if (!s.ok()) {
     Fail(s);
     return false;

@@ -74,6 +74,10 @@ class BufferedReader {
   // reads or closes. Lets a reader search the buffer in place instead of
   // copying out one window per step.
   size_t Peek(size_t want, const char** bytes);
+  // Reads the file in pieces of bytes (no fewer than kBufferSize) from
+  // here on, for a caller that goes through much of a large file once:
+  // fewer, larger reads.
+  void SetReadSize(size_t bytes);
   // Moves the position; past the end is allowed (reads give 0).
   void Seek(int64_t offset) { pos_ = offset < 0 ? 0 : offset; }
   int64_t Position() const { return pos_; }
@@ -101,6 +105,7 @@ class BufferedReader {
   int64_t raw_pos_ = 0;  // where the OS position is
   // Bytes [start_, start_ + len_) of the file.
   std::unique_ptr<char[]> buf_;
+  size_t capacity_ = kBufferSize;  // of buf_, and what a fill reads
   int64_t start_ = 0;
   size_t len_ = 0;
 };

@@ -100,6 +100,38 @@ TEST(BufferedReaderTest, ReadingRecordHeadsCostsNoSystemCallEach) {
   EXPECT_LE(fs.steps(Step::kRead), 2);
 }
 
+TEST(BufferedReaderTest, ALargerReadSizeKeepsWhatIsHeldAndReadsLessOften) {
+  test::TempDir dir;
+  const size_t kBuffer = BufferedReader::kBufferSize;
+  const std::string data = Pattern(8 * kBuffer + 77);
+  test::WriteFile(dir.File("f"), data);
+  FaultFileSystem fs(DefaultFileSystem());
+  BufferedReader f;
+  ASSERT_TRUE(BufferedReader::OpenExisting(&fs, dir.File("f"), &f).ok());
+  char buf[1000];
+  ASSERT_EQ(10u, f.Read(buf, 10));
+  fs.Reset();
+  f.SetReadSize(4 * kBuffer);
+  // From the first buffer, still held, to the end: two reads of four
+  // buffers each, the second cut short by the end of the file.
+  std::string got = std::string(buf, 10);
+  for (size_t n; (n = f.Read(buf, sizeof buf)) > 0;) got.append(buf, n);
+  EXPECT_TRUE(got == data);
+  EXPECT_EQ(2, fs.steps(Step::kRead));
+  // Steps back and Peeks across the larger buffer's ends see the file too.
+  std::mt19937 rng(5);
+  for (int i = 0; i < 300; ++i) {
+    const size_t at = rng() % data.size();
+    const size_t want = 1 + rng() % 64;
+    f.Seek(static_cast<int64_t>(at));
+    const char* bytes = nullptr;
+    const size_t held = f.Peek(want, &bytes);
+    ASSERT_GE(held, std::min(want, data.size() - at)) << "at " << at;
+    ASSERT_EQ(data.substr(at, held), std::string(bytes, held));
+  }
+  EXPECT_TRUE(f.status().ok());
+}
+
 TEST(BufferedReaderTest, FailuresAreStickyAndReachClose) {
   test::TempDir dir;
   test::WriteFile(dir.File("f"), Pattern(100));
