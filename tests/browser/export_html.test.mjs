@@ -262,6 +262,19 @@ test('a hit shows when, which way, from whom and the text with the word marked',
   await Promise.all([page.close(), out.close()]);
 });
 
+test('hits name the contact and the sender where the export was given names', async () => {
+  const page = await open('../named/index.html', 'созвон*');
+  assert.equal((await waitForResults(page)).summary, '2 messages found');
+  const hits = await page.$$eval('#results li', (lis) => lis.map((li) => [
+    li.querySelector('a').textContent, li.querySelector('.who').textContent.trim()]));
+  assert.deepEqual(hits, [
+    ['Борис (333444), 2024-03-23 11:30', 'from Борис (333444)'],
+    ['Борис (333444), 2024-03-24 19:00', 'from Me (100200300)'],
+  ]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // Whether the element's box lies in the window, below the sticky day heading
 // of its section.
 function inView(page, selector) {

@@ -34,6 +34,8 @@ class ContactNames {
   // The name of number; empty for none.
   std::string NameOf(int32_t number) const;
   bool empty() const { return names_.empty(); }
+  // Every named number (as the files hold it, unsigned) and its name.
+  const std::map<uint32_t, std::string>& all() const { return names_; }
   // Every number and its name, one a line: what an output made with these
   // names was made with.
   std::string Text() const;

@@ -440,7 +440,7 @@ Status HtmlSink::WriteWordIndex() {
     if (!s.ok()) return s;
   }
   return folder_.WriteFile("search/manifest.js",
-                           SearchManifest(contacts_, present));
+                           SearchManifest(contacts_, present, options_.names.get()));
 }
 
 }  // namespace tovalmere

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "account/contact_names.h"
 #include "export/html/contact_pages.h"
 #include "export/html/html_text.h"
 #include "export/html/page_frame.h"
@@ -85,7 +86,8 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts,
 }
 
 std::string SearchManifest(const std::vector<ContactSummary>& contacts,
-                           const std::vector<int>& parts) {
+                           const std::vector<int>& parts,
+                           const ContactNames* names) {
   std::string out = "Tovalmere.manifest({\"parts\":[";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out.push_back(',');
@@ -113,7 +115,19 @@ std::string SearchManifest(const std::vector<ContactSummary>& contacts,
     }
     out += "]}";
   }
-  out += "]});\n";
+  out += "],\n\"names\":{";
+  if (names != nullptr) {
+    bool first = true;
+    for (const auto& n : names->all()) {
+      if (!first) out.push_back(',');
+      first = false;
+      // Keyed as the search data writes a sender: the signed number.
+      AppendJsString(std::to_string(static_cast<int32_t>(n.first)), &out);
+      out.push_back(':');
+      AppendJsString(n.second, &out);
+    }
+  }
+  out += "}});\n";
   return out;
 }
 

@@ -22,8 +22,11 @@ std::string IndexPage(const std::vector<ContactSummary>& contacts,
 
 // search/manifest.js (search_index.h); parts: the word index's parts that
 // were written.
+// names (may be null): the search's hits show a sender or contact by name
+// beside the number.
 std::string SearchManifest(const std::vector<ContactSummary>& contacts,
-                           const std::vector<int>& parts);
+                           const std::vector<int>& parts,
+                           const ContactNames* names = nullptr);
 
 }  // namespace tovalmere
 

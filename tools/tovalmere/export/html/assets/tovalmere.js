@@ -220,6 +220,12 @@
   var root = document.documentElement.getAttribute('data-root') || '';
   var allPages = [];  // by number: {contact, page, number}
 
+  // "Anna (12345)" where the export was given a name for the number.
+  function named(number) {
+    var name = manifest && manifest.names ? manifest.names[String(number)] : null;
+    return name ? name + ' (' + number + ')' : String(number);
+  }
+
   function load(src, done) {
     if (waiting[src]) { waiting[src].push(done); return; }
     if (waiting[src] === null) { done(); return; }  // loaded before
@@ -563,13 +569,13 @@
     shown.forEach(function (h) {
       var m = h.msg, p = h.place;
       var li = el('li', m.incoming ? 'hit-i' : 'hit-o');
-      var where = (self.account ? p.contact.name + ', ' : '') + m.day +
+      var where = (self.account ? named(p.contact.name) + ', ' : '') + m.day +
           (m.time ? ' ' + m.time : m.day ? '' : 'no date');
       var a = el('a', null, where);
       a.href = root + p.page.file + '?q=' + encodeURIComponent(self.text) + '#m' + m.id;
       li.appendChild(a);
       li.appendChild(el('span', 'dir', m.incoming ? ' \u2190 in' : ' \u2192 out'));
-      li.appendChild(el('span', 'who', ' from ' + m.sender));
+      li.appendChild(el('span', 'who', ' from ' + named(m.sender)));
       if (p.contact.pages.length > 1) li.appendChild(el('span', 'period', ' \u00b7 ' + p.page.label));
       li.appendChild(snippet(m.text, self.marked));
       list.appendChild(li);
