@@ -72,9 +72,11 @@ int Main(const std::vector<std::string>& args) {
   for (const auto& [command, run] : commands) {
     if (!command->parsed()) continue;
     const int status = run(DefaultFileSystem(), &console);
-    // Results that did not reach their reader (a full disk, a closed pipe)
-    // are a failure however the command went.
+    // Results that did not reach their reader (a full disk) are a failure
+    // however the command went.
     std::cout.flush();
+    // A reader that stopped reading (`| head -1`) had what it wanted.
+    if (!std::cout && StdoutReaderGone()) return status;
     if (!std::cout) {
       std::cerr << "tovalmere: the output could not be written (a full disk or "
                    "a closed "

@@ -19,11 +19,13 @@
 #include "cli/command_line.h"
 #include "text/utf8.h"
 #else
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,6 +141,18 @@ bool StdoutTakesColour() {
   return ::GetConsoleMode(out, &mode) && ::SetConsoleMode(out, mode | 0x0004);
 }
 
+bool StdoutReaderGone() {
+  if (errno == EPIPE) return true;
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || ::GetFileType(out) != FILE_TYPE_PIPE)
+    return false;
+  // A write of nothing still meets a pipe whose reader has closed it.
+  DWORD written = 0;
+  if (::WriteFile(out, "", 0, &written, nullptr)) return false;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
 std::string NativePath(const std::string& utf8) {
   // The library splits paths at the backslash only (a contact's number is
   // read from the last part), so "C:/h/123" must reach it as "C:\h\123".
@@ -156,8 +170,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 void SetUpStandardStreams() {
-  // A reader that goes away (a closed pipe) makes writes fail, which the
-  // tool reports, instead of ending it without a word.
+  // A reader that goes away (a closed pipe) makes writes fail instead of
+  // ending the tool in the middle of a change; main tells it from a full
+  // disk and ends quietly.
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -167,6 +182,13 @@ bool StdoutTakesColour() {
   const char* term = std::getenv("TERM");
   return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr &&
          !(term != nullptr && std::string(term) == "dumb");
+}
+
+bool StdoutReaderGone() {
+  if (errno == EPIPE) return true;
+  // The writing end of a pipe without a reader polls as an error.
+  pollfd p{STDOUT_FILENO, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 std::string NativePath(const std::string& utf8) { return utf8; }

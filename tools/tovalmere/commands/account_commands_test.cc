@@ -315,8 +315,19 @@ TEST_F(AccountTest, SearchFindsWordsPhrasesAndExpressions) {
   for (const auto& c : kCases) {
     std::vector<std::string> args = {"search", account_, "--codepage", "1251"};
     args.insert(args.end(), c.query.begin(), c.query.end());
-    const ToolRun run = Run(args, 0);
+    // As grep: 1 when nothing is found.
+    const ToolRun run = Run(args, c.out.find("0 messages") == 0 ? 1 : 0);
     EXPECT_EQ(c.out, run.out) << Describe(args, run);
+    // What it passed over is named, apart from the results.
+    EXPECT_EQ("tovalmere: " + account_ +
+                  ": skipped 1 file not named by a contact number: "
+                  "readme.txt\n"
+                  "tovalmere: " +
+                  account_ +
+                  "300: skipped, protected history: its content cannot be "
+                  "read\n",
+              run.err)
+        << Describe(args, run);
   }
 }
 
@@ -336,6 +347,15 @@ TEST_F(AccountTest, SearchJsonGivesMatchesInCodePoints) {
 
 TEST_F(AccountTest, StatsCountPerContactAndMonth) {
   const ToolRun run = Run({"stats", account_}, 0);
+  // What it passed over is named, apart from the counts.
+  EXPECT_EQ("tovalmere: " + account_ +
+                ": skipped 1 file not named by a contact number: "
+                "readme.txt\n"
+                "tovalmere: " +
+                account_ +
+                "300: skipped, protected history: its content cannot be "
+                "read\n",
+            run.err);
   EXPECT_EQ(
       "contact      month         in      out       bytes  first               "
       " last\n"
@@ -648,8 +668,10 @@ TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {
       EXPECT_EQ(before, test::ReadFile(c.out)) << c.out;
     }
     EXPECT_FALSE(test::FileExists(c.out + ".tmp"));
-    const ToolRun search = Run({"search", "--db", c.out, "x"}, 1);
+    // An error, not "nothing found": 2, and no count of hits.
+    const ToolRun search = Run({"search", "--db", c.out, "x"}, 2);
     EXPECT_TRUE(Contains(search.err, c.err)) << search.err;
+    EXPECT_EQ("", search.out);
   }
 }
 
@@ -753,7 +775,7 @@ TEST_F(AccountTest, WhatThisBuildLacksSaysSo) {
   EXPECT_TRUE(
       Contains(run.err, "export to SQLite is not available in this build"))
       << run.err;
-  run = Run({"search", "--db", dir_.File("h.db"), "x"}, 1);
+  run = Run({"search", "--db", dir_.File("h.db"), "x"}, 2);
   EXPECT_TRUE(Contains(run.err, "not available in this build")) << run.err;
   run = Run({"dump", account_ + "100", "--codepage", "auto"}, 2);
   EXPECT_TRUE(

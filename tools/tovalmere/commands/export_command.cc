@@ -316,10 +316,6 @@ struct ExportLine {
 int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
   ExportOptions o = line.options;
   ParseExportFormat(line.format, &o.format);
-  if (line.state.automatic) {
-    PrintError(console, "export", "--state takes a number here, not auto");
-    return kExitUsage;
-  }
   o.state = line.state.value;
   return RunExport(fs, o, console);
 }
@@ -361,7 +357,7 @@ CommandRun AddExportCommand(CLI::App* command) {
       ->check(CLI::IsMember(ExportFormatNames()));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
-  AddStateOption(command, &line->state, &line->state_given);
+  AddStateOption(command, &line->state, &line->state_given, false);
   command
       ->add_option(
           "--page-messages", o->page_messages,

@@ -32,7 +32,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   if (!DatabaseSearchAvailable()) {
     PrintError(console, "",
                SearchDatabase("", o.db, query, nullptr).ToString());
-    return kExitFailed;
+    return kExitUsage;
   }
   // SQLite's own words for these are of little help.
   const std::string native = NativePath(o.db);
@@ -42,7 +42,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   if (folder || !fs->Exists(native)) {
     PrintError(console, o.db,
                folder ? "is a folder, not a database" : "no such file");
-    return kExitFailed;
+    return kExitUsage;
   }
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
@@ -56,14 +56,15 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
         writer.Write(hit);
       });
   writer.End();
-  if (o.format == HitFormat::kText)
+  // A database that could not be searched has no count to give.
+  if (o.format == HitFormat::kText && (s.ok() || writer.written() > 0))
     *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
-    return kExitFailed;
+    return kExitUsage;
   }
-  return kExitOk;
+  return writer.written() > 0 ? kExitOk : kExitNotFound;
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   request.codepage = o.codepage;
   request.doing = "searched";
   AccountRun run;
-  if (!run.Open(fs, request, console)) return kExitFailed;
+  if (!run.Open(fs, request, console)) return kExitUsage;
   const std::vector<AccountEntry>& entries = run.entries();
   ScanOptions scan;
   scan.codepage = run.codepage();
@@ -101,13 +102,19 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
                 [&](size_t i, ScanResult* r, int64_t bytes) {
                   progress.Update(i, bytes);
                   if (r == nullptr) return;
-                  if (!r->hits.empty() || !r->status.ok()) progress.Clear();
+                  if (!r->hits.empty() || !r->status.ok() ||
+                      !r->skipped.empty())
+                    progress.Clear();
                   for (const SearchHit& hit : r->hits) writer.Write(hit);
                   if (!r->hits.empty()) ++contacts;
                   if (!r->status.ok()) {
                     PrintError(console, entries[i].path,
                                "cannot be read: " + r->status.ToString());
                     failed = true;
+                  } else if (!r->skipped.empty()) {
+                    // On standard error: the results stay the hits alone.
+                    PrintError(console, entries[i].path,
+                               "skipped, " + r->skipped);
                   }
                 });
     progress.Clear();
@@ -116,7 +123,8 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   if (o.format == HitFormat::kText)
     *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
-  return failed ? kExitFailed : kExitOk;
+  if (failed) return kExitUsage;
+  return writer.written() > 0 ? kExitOk : kExitNotFound;
 }
 
 namespace {
@@ -134,6 +142,13 @@ int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
     *console->err
         << "tovalmere: search: give FOLDER and QUERY, or --db FILE and QUERY"
         << "\nRun 'tovalmere search --help' for usage.\n";
+    return kExitUsage;
+  }
+  if (folder == 0 && line.args.size() > 1 && FolderExists(fs, line.args[0])) {
+    // Not a word of the query: a FOLDER given beside --db.
+    *console->err << "tovalmere: search: " << line.args[0]
+                  << " is a folder; with --db FILE give the query alone"
+                  << "\nRun 'tovalmere search --help' for usage.\n";
     return kExitUsage;
   }
   if (folder == 1) o.folder = line.args[0];
@@ -158,7 +173,9 @@ CommandRun AddSearchCommand(CLI::App* command) {
       "Prints contact, time, direction and text with the matches marked: in "
       "colour on a terminal, between [[ and ]] otherwise. With --db, an "
       "exported database (export --format sqlite) is searched through its "
-      "full-text index instead: give QUERY alone.");
+      "full-text index instead: give QUERY alone. Files of FOLDER that are no "
+      "readable history are named on standard error.",
+      kSearchExitStatusHelp);
   auto line = std::make_shared<SearchLine>();
   SearchOptions* o = &line->options;
   command
