@@ -200,7 +200,9 @@ std::string Bash(const CLI::App& tool) {
        "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
        "  fi\n"
        "}\n"
-       "complete -o filenames -o bashdefault -F _tovalmere tovalmere\n";
+       // tovalmere.exe as typed in Git Bash.
+       "complete -o filenames -o bashdefault -F _tovalmere tovalmere "
+       "tovalmere.exe\n";
   return s;
 }
 
