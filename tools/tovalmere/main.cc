@@ -84,9 +84,8 @@ int Main(const std::vector<std::string>& args) {
     // A reader that stopped reading (`| head -1`) had what it wanted.
     if (!std::cout && StdoutReaderGone()) return status;
     if (!std::cout) {
-      std::cerr << "tovalmere: the output could not be written (a full disk or "
-                   "a closed "
-                   "pipe?); it is incomplete\n";
+      std::cerr << "tovalmere: the output could not be written (a full "
+                   "disk?); it is incomplete\n";
       return kExitFailed;
     }
     return status;

@@ -343,6 +343,93 @@ TEST_F(AccountTest, SearchJsonGivesMatchesInCodePoints) {
   EXPECT_EQ(nlohmann::json::parse("[[19, 4]]"), hits[0]["matches"]);
 }
 
+// As grep: 0 something found, 1 nothing found, 2 an error; an error says
+// so and gives no count of hits.
+TEST_F(AccountTest, SearchExitsAsGrepDoes) {
+  const std::string missing = dir_.path() + "missing";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // a part of it
+  } kCases[] = {
+      {{"search", account_, "привет", "--codepage", "1251"}, 0, ""},
+      {{"search", account_, "nowhere", "--codepage", "1251"}, 1, ""},
+      {{"search", account_, "--regex", "z{3}", "--format", "json"}, 1, ""},
+      {{"search", missing, "x"}, 2, "no such folder"},
+      {{"search", account_, "--regex", "(unclosed"}, 2, ""},
+      {{"search", account_, "x", "--contact", "nobody"}, 2, ""},
+#if TOVALMERE_HAVE_SQLITE
+      {{"search", "--db", dir_.File("none.db"), "x"}, 2, "no such file"},
+      // A FOLDER beside --db is no word of the query.
+      {{"search", "--db", dir_.File("none.db"), account_, "привет"},
+       2,
+       account_ + " is a folder; with --db FILE give the query alone"},
+#endif
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Run(c.args, c.status);
+    EXPECT_TRUE(Contains(run.err, c.err)) << Describe(c.args, run);
+    if (c.status == 2) {
+      EXPECT_EQ("", run.out) << Describe(c.args, run);
+    }
+  }
+#if TOVALMERE_HAVE_SQLITE
+  const std::string db = dir_.File("h.db");
+  Run({"export", account_, db, "--codepage", "1251"}, 0);
+  Run({"search", "--db", db, "привет"}, 0);
+  Run({"search", "--db", db, "nowhere"}, 1);
+#endif
+}
+
+#ifndef _WIN32
+// A reader that stops early (`| head -n 1`) ends the tool quietly, with the
+// status of what it did.
+TEST_F(AccountTest, AClosedPipeEndsQuietly) {
+  // More output than a pipe holds, so that writes meet the closed end.
+  std::vector<Message> many;
+  for (int i = 0; i < 20000; ++i)
+    many.push_back({500, kDay + i * kMinute, u"the same words every time"});
+  test::WriteFile(account_ + "500", History(many));
+  const struct {
+    std::string command;
+    std::string first;  // the line head shows
+  } kCases[] = {
+      {"search '" + account_ + "' words", "500 2008-03-05 12:00:00 in  the same [[words]] every time"},
+      {"dump '" + account_ + "500'", "2008-03-05 12:00:00 in  500 [1/4] the same words every time"},
+  };
+  for (const auto& c : kCases) {
+    // What it says with every line read, and with one.
+    const std::string tool = std::string("'") + TOVALMERE_TOOL_PATH + "' ";
+    const std::string all = dir_.File("all"), err = dir_.File("err");
+    const ToolRun whole = test::RunProgram(
+        "/bin/bash",
+        {"--norc", "-c", tool + c.command + " 2>'" + all + "' >/dev/null"});
+    EXPECT_EQ(0, whole.status) << c.command;
+    const std::string line = tool + c.command + " 2>'" + err +
+                             "' | head -n 1; echo \"status ${PIPESTATUS[0]}\"";
+    const ToolRun run = test::RunProgram("/bin/bash", {"--norc", "-c", line});
+    EXPECT_EQ(c.first + "\nstatus 0\n", run.out) << c.command << run.err;
+    EXPECT_EQ(test::ReadFile(all), test::ReadFile(err)) << c.command;
+  }
+}
+#endif
+
+// --state auto is offered, in the help too, only where it is taken.
+TEST_F(AccountTest, StateAutoIsOfferedOnlyWhereItIsTaken) {
+  for (const char* command : {"dump", "check", "export"}) {
+    const bool takes_auto = std::string(command) != "export";
+    const ToolRun help = Run({command, "--help"}, 0);
+    const size_t at = help.out.find("--state");
+    ASSERT_NE(std::string::npos, at) << help.out;
+    const std::string state_line =
+        help.out.substr(at, help.out.find("\n  -", at + 1) - at);
+    EXPECT_EQ(takes_auto, Contains(state_line, "auto")) << state_line;
+  }
+  const ToolRun run = Run(
+      {"export", account_, dir_.File("h.db"), "--state", "auto"}, 2);
+  EXPECT_TRUE(Contains(run.err, "a number from 0 to 255, not auto")) << run.err;
+}
+
 // --- stats -----------------------------------------------------------------
 
 TEST_F(AccountTest, StatsCountPerContactAndMonth) {
