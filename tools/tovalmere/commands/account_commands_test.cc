@@ -9,6 +9,9 @@
 // and the charset detector must say that they are missing.
 
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -411,6 +414,48 @@ TEST_F(AccountTest, AClosedPipeEndsQuietly) {
     EXPECT_EQ(c.first + "\nstatus 0\n", run.out) << c.command << run.err;
     EXPECT_EQ(test::ReadFile(all), test::ReadFile(err)) << c.command;
   }
+}
+#endif
+
+#ifndef _WIN32
+// --open hands the page or folder to xdg-open as one argument, whatever is
+// in its name; without an opener the export stands and a warning says so.
+TEST_F(AccountTest, OpenShowsTheExportInTheSystemsOpener) {
+  const std::string bin = dir_.SubDir("bin");
+  const std::string opened = dir_.File("opened");
+  test::WriteFile(bin + "xdg-open",
+                  "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + opened + "'\n");
+  ASSERT_EQ(0, ::chmod((bin + "xdg-open").c_str(), 0755));
+  const std::string odd = dir_.path() + "it's $(x) out";
+  const struct {
+    std::string format;
+    std::string out;
+    std::string shown;
+  } kCases[] = {
+      {"html", odd, odd + "/index.html"},
+      {"json", odd + "-json", odd + "-json"},
+      {"sqlite", dir_.File("h.db"), dir_.path()},
+  };
+  for (const auto& c : kCases) {
+    std::remove(opened.c_str());
+    const std::vector<std::string> args = {"export",   account_, c.out,
+                                           "--format", c.format, "--codepage",
+                                           "1251",     "--open"};
+    const ToolRun run = test::Tool(args, {{"PATH", bin + ":/usr/bin:/bin"}});
+    EXPECT_EQ(0, run.status) << Describe(args, run);
+    EXPECT_EQ("1|" + c.shown + "|", test::ReadFile(opened)) << c.format;
+  }
+  // No opener: a warning, and the export is made all the same.
+  const std::vector<std::string> args = {"export", account_, dir_.File("o.db"),
+                                         "--open"};
+  const std::string empty = dir_.SubDir("empty");
+  const ToolRun run = test::Tool(args, {{"PATH", empty}});
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.err, "tovalmere: warning: " + dir_.path() +
+                                    " was not opened: xdg-open is not "
+                                    "installed"))
+      << run.err;
+  EXPECT_TRUE(test::FileExists(dir_.File("o.db")));
 }
 #endif
 

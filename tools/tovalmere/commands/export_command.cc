@@ -17,6 +17,7 @@
 #include "account/account_run.h"
 #include "cli/command_util.h"
 #include "cli/console.h"
+#include "cli/open_path.h"
 #include "cli/options.h"
 #include "commands/commands.h"
 #include "export/private_files.h"
@@ -311,13 +312,27 @@ struct ExportLine {
   std::string format = ExportFormatNames()[0];
   StateChoice state;
   bool state_given = false;
+  bool open = false;  // show the export once made
 };
+
+// What --open shows: the index page of an HTML export, the folder of the
+// others (for a database, the folder it is in).
+std::string OpenedPath(const ExportOptions& o) {
+  if (o.format == ExportFormat::kHtml) return o.out + "/index.html";
+  if (o.format != ExportFormat::kSqlite) return o.out;
+  const size_t cut = o.out.find_last_of("/\\");
+  return cut == std::string::npos ? "." : o.out.substr(0, cut + 1);
+}
 
 int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
   ExportOptions o = line.options;
   ParseExportFormat(line.format, &o.format);
   o.state = line.state.value;
-  return RunExport(fs, o, console);
+  const int status = RunExport(fs, o, console);
+  std::string why;
+  if (line.open && status == kExitOk && !OpenInSystem(OpenedPath(o), &why))
+    PrintWarning(console, OpenedPath(o) + " was not opened: " + why);
+  return status;
 }
 
 }  // namespace
@@ -358,6 +373,9 @@ CommandRun AddExportCommand(CLI::App* command) {
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given, false);
+  command->add_flag("--open", line->open,
+                    "then open the index page (html), or the folder of the "
+                    "export, in the system's browser or file manager");
   command
       ->add_option(
           "--page-messages", o->page_messages,
