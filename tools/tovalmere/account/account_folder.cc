@@ -35,6 +35,7 @@ Status ListAccount(FileSystem* fs, const std::string& folder,
       // Folders beside the histories are no files passed over.
       std::vector<std::string> inner;
       if (odd_names != nullptr && only_contact == nullptr && !name.empty() &&
+          name != "." && name != ".." &&
           !fs->List(native + name + fs->Separator(), &inner).ok()) {
         odd_names->push_back(name);
       }
