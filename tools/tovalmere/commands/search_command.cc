@@ -90,6 +90,9 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   ScanOptions scan;
   scan.codepage = run.codepage();
   scan.threads = o.threads;
+  // A reader that went away (`| head -1`) has had what it wanted.
+  std::ostream* out = console->out;
+  scan.stopped = [out] { return !*out && StdoutReaderGone(); };
 
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
