@@ -142,15 +142,23 @@ bool StdoutTakesColour() {
 }
 
 bool StdoutReaderGone() {
-  if (errno == EPIPE) return true;
+  static bool gone = false;
+  // First: the error of the write that failed (the C runtime's errno does
+  // not tell a closed pipe on every system).
+  const DWORD last = ::GetLastError();
+  auto closed = [](DWORD e) {
+    return e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
+           e == ERROR_PIPE_NOT_CONNECTED;
+  };
+  if (gone) return true;
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == INVALID_HANDLE_VALUE || ::GetFileType(out) != FILE_TYPE_PIPE)
     return false;
-  // A write of nothing still meets a pipe whose reader has closed it.
   DWORD written = 0;
-  if (::WriteFile(out, "", 0, &written, nullptr)) return false;
-  const DWORD error = ::GetLastError();
-  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+  gone = errno == EPIPE || closed(last) ||
+         (!::WriteFile(out, "", 0, &written, nullptr) &&
+          closed(::GetLastError()));
+  return gone;
 }
 
 std::string NativePath(const std::string& utf8) {

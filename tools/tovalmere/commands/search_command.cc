@@ -90,9 +90,10 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   ScanOptions scan;
   scan.codepage = run.codepage();
   scan.threads = o.threads;
-  // A reader that went away (`| head -1`) has had what it wanted.
-  std::ostream* out = console->out;
-  scan.stopped = [out] { return !*out && StdoutReaderGone(); };
+  // A reader that went away (`| head -1`) has had what it wanted. Asked
+  // right after the writes, while the system still tells why they failed.
+  bool reader_gone = false;
+  scan.stopped = [&reader_gone] { return reader_gone; };
 
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
@@ -109,6 +110,8 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
                       !r->skipped.empty())
                     progress.Clear();
                   for (const SearchHit& hit : r->hits) writer.Write(hit);
+                  if (!*console->out && !reader_gone)
+                    reader_gone = StdoutReaderGone();
                   if (!r->hits.empty()) ++contacts;
                   if (!r->status.ok()) {
                     PrintError(console, entries[i].path,
