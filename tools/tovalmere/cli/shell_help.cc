@@ -72,7 +72,16 @@ OptionInfo InfoOf(const CLI::Option& option) {
   for (const std::string& l : option.get_lnames())
     info.names.push_back("--" + l);
   info.takes_value = option.get_items_expected_max() > 0;
+  // The files are written once for every machine: not "here 1252".
   info.help = option.get_description();
+  const size_t here = info.help.find(", here ");
+  if (here != std::string::npos) {
+    size_t end = here + 7;
+    while (end < info.help.size() && info.help[end] >= '0' &&
+           info.help[end] <= '9')
+      ++end;
+    if (end > here + 7) info.help.erase(here, end - here);
+  }
   // "FORMAT:{text,json}": the name, then what the checks say.
   const std::string type = option.get_type_name();
   const size_t colon = type.find(':');

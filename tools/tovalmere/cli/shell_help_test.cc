@@ -128,6 +128,8 @@ TEST(ShellHelpTest, ManRendersThePageWithoutWarnings) {
     EXPECT_NE(std::string::npos, text.find(part)) << part << "\n" << text;
   }
   EXPECT_EQ(std::string::npos, text.find("completions")) << "hidden";
+  // Written once for every machine: nothing of the one that built it.
+  EXPECT_EQ(std::string::npos, text.find(", here ")) << text;
 }
 
 #endif  // !_WIN32
