@@ -29,6 +29,7 @@ constexpr int kExitFailed = 1;  // the operation failed, or a file has a problem
 constexpr int kExitUsage = 2;   // bad usage
 // search follows grep: 0 something found, 1 nothing found, 2 an error.
 constexpr int kExitNotFound = 1;
+constexpr int kExitSearchFailed = 2;
 
 // Results go to out, messages to err.
 struct Console {

@@ -32,7 +32,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   if (!DatabaseSearchAvailable()) {
     PrintError(console, "",
                SearchDatabase("", o.db, query, nullptr).ToString());
-    return kExitUsage;
+    return kExitSearchFailed;
   }
   // SQLite's own words for these are of little help.
   const std::string native = NativePath(o.db);
@@ -42,7 +42,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   if (folder || !fs->Exists(native)) {
     PrintError(console, o.db,
                folder ? "is a folder, not a database" : "no such file");
-    return kExitUsage;
+    return kExitSearchFailed;
   }
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
@@ -62,7 +62,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   console->out->flush();
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
-    return kExitUsage;
+    return kExitSearchFailed;
   }
   return writer.written() > 0 ? kExitOk : kExitNotFound;
 }
@@ -85,7 +85,7 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   request.codepage = o.codepage;
   request.doing = "searched";
   AccountRun run;
-  if (!run.Open(fs, request, console)) return kExitUsage;
+  if (!run.Open(fs, request, console)) return kExitSearchFailed;
   const std::vector<AccountEntry>& entries = run.entries();
   ScanOptions scan;
   scan.codepage = run.codepage();
@@ -129,7 +129,7 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   if (o.format == HitFormat::kText)
     *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
-  if (failed) return kExitUsage;
+  if (failed) return kExitSearchFailed;
   return writer.written() > 0 ? kExitOk : kExitNotFound;
 }
 
