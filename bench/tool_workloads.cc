@@ -73,8 +73,14 @@ std::string Search(const std::string& folder, const std::string& db,
   o.query = query;
   o.codepage.mode = CodePageChoice::Mode::kNamed;
   o.codepage.codepage = 1251;
-  return Run([&o](Console* c) { return RunSearch(DefaultFileSystem(), o, c); },
-             "search");
+  // Nothing found (1, as grep's) is no failure here: the callers check the
+  // output.
+  return Run(
+      [&o](Console* c) {
+        const int status = RunSearch(DefaultFileSystem(), o, c);
+        return status == kExitNotFound ? kExitOk : status;
+      },
+      "search");
 }
 
 // Every input, in blocks of 1 MiB, one after the other into one file that

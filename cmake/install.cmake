@@ -1,5 +1,5 @@
 # Install rules. Linux: the header, libtovalmere.so with its soname links, the
-# tool, a CMake package (find_package(tovalmere) gives tovalmere::tovalmere)
+# tool with its shell completions and manual page, a CMake package (find_package(tovalmere) gives tovalmere::tovalmere)
 # and a pkg-config file, all relocatable. Windows: Tovalmere.dll, the tool,
 # the header, the .def file and import libraries made from it.
 include(GNUInstallDirs)
@@ -57,6 +57,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/tovalmere.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TOVALMERE_TOOL_TARGET)
   install(TARGETS ${TOVALMERE_TOOL_TARGET} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET tovalmere_shell_files)
+  # Where bash-completion, zsh, fish and man look for them.
+  set(shell_files ${PROJECT_BINARY_DIR}/tools/tovalmere/share)
+  install(FILES ${shell_files}/tovalmere.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME tovalmere)
+  install(FILES ${shell_files}/_tovalmere
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  install(FILES ${shell_files}/tovalmere.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  install(FILES ${shell_files}/tovalmere.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 if(WIN32)

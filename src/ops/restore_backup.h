@@ -37,7 +37,9 @@ struct RestoreOutcome {
   Status status;
   int added = 0;     // kMerged: messages of the backup merged in
   int filtered = 0;  // kMerged: messages of it the history had
-  std::string kept;  // the backup of the history as it was (kMerged)
+  // The backup of the history as it was (kMerged); empty when the merge
+  // added nothing and left the history as it was, which then has none.
+  std::string kept;
   // Old contents the merge kept beside the history.
   std::vector<Backup> backups;
 };

@@ -100,5 +100,22 @@ TEST_F(RestoreBackupTest, TheBackupIsMergedInAndTheHistoryKept) {
   EXPECT_EQ(3u, fs_.Live().files.size());
 }
 
+TEST_F(RestoreBackupTest, ABackupThatAddsNothingLeavesNoNewBackup) {
+  // The history already holds every message of the backup, and one more.
+  later_ = test::HistoryBytes({Msg(5, 39000.0, "old one"),
+                               Msg(7, 39000.1, "old two"),
+                               Msg(7, 39001.0, "later")});
+  Load(true);
+  const RestoreOutcome r = RestoreBackup(&fs_, "/h/5.bak", "/h/5");
+  ASSERT_EQ(RestoreOutcome::kMerged, r.kind) << r.status.ToString();
+  EXPECT_EQ(0, r.added);
+  EXPECT_EQ(2, r.filtered);
+  EXPECT_EQ("", r.kept);
+  EXPECT_EQ(later_, Bytes("/h/5"));
+  EXPECT_EQ(backup_, Bytes("/h/5.bak"));
+  EXPECT_EQ("(missing)", Bytes("/h/5.bak1"));
+  EXPECT_EQ(2u, fs_.Live().files.size());
+}
+
 }  // namespace
 }  // namespace tovalmere

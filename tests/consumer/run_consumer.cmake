@@ -42,6 +42,11 @@ if(TOOL)
   if(NOT out MATCHES "tovalmere ${VERSION}")
     message(FATAL_ERROR "installed tool says:\n${out}")
   endif()
+  # Its completions and manual page, where the shells and man look.
+  expect_file(${prefix}/${DATADIR}/bash-completion/completions/tovalmere)
+  expect_file(${prefix}/${DATADIR}/zsh/site-functions/_tovalmere)
+  expect_file(${prefix}/${DATADIR}/fish/vendor_completions.d/tovalmere.fish)
+  expect_file(${prefix}/${MANDIR}/man1/tovalmere.1)
 endif()
 
 set(moved ${WORK}/moved)

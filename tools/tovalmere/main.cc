@@ -19,6 +19,7 @@
 #include "cli/command.h"
 #include "commands/commands.h"
 #include "cli/console.h"
+#include "cli/shell_help.h"
 #include "cli/usage_error.h"
 
 namespace tovalmere {
@@ -55,6 +56,11 @@ int Main(const std::vector<std::string>& args) {
     CLI::App* command = app.add_subcommand(c.name);
     commands.emplace_back(command, c.add(command));
   }
+  // Hidden (no group): what the build installs beside the tool.
+  CLI::App* completions = app.add_subcommand("completions")->group("");
+  commands.emplace_back(completions, AddCompletionsCommand(completions, &app));
+  CLI::App* man = app.add_subcommand("man")->group("");
+  commands.emplace_back(man, AddManCommand(man, &app));
 
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();  // the program's own name
@@ -72,13 +78,14 @@ int Main(const std::vector<std::string>& args) {
   for (const auto& [command, run] : commands) {
     if (!command->parsed()) continue;
     const int status = run(DefaultFileSystem(), &console);
-    // Results that did not reach their reader (a full disk, a closed pipe)
-    // are a failure however the command went.
+    // Results that did not reach their reader (a full disk) are a failure
+    // however the command went.
     std::cout.flush();
+    // A reader that stopped reading (`| head -1`) had what it wanted.
+    if (!std::cout && StdoutReaderGone()) return status;
     if (!std::cout) {
-      std::cerr << "tovalmere: the output could not be written (a full disk or "
-                   "a closed "
-                   "pipe?); it is incomplete\n";
+      std::cerr << "tovalmere: the output could not be written (a full "
+                   "disk?); it is incomplete\n";
       return kExitFailed;
     }
     return status;

@@ -632,10 +632,9 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   args = {"sort", h};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(h +
-                ": 5 events rewritten in time order (order breaks: 1); 4 "
-                "damaged bytes left out\n" +
-                h + ": the old file was kept as " + h +
+  // Each figure once: the bytes left out are said with the backup.
+  EXPECT_EQ(h + ": 5 events rewritten in time order\n" + h +
+                ": the old file was kept as " + h +
                 ".bak: 4 bytes of damage were left out\n",
             run.out);
   args = {"dump", h};
@@ -657,11 +656,8 @@ TEST_F(ToolTest, SortPutsAHistoryInTimeOrder) {
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
   EXPECT_EQ(
-      mended +
-          ": 2 events rewritten in time order (order breaks: 1); 1 event was "
-          "given a "
-          "new time between its neighbours\n" +
-          mended + ": the old file was kept as " + mended +
+      mended + ": 2 events rewritten in time order\n" + mended +
+          ": the old file was kept as " + mended +
           ".bak: 1 event was given a new time to put the history in order\n",
       run.out);
   args = {"dump", mended};
@@ -714,11 +710,14 @@ TEST_F(ToolTest, BackupsAreNamedAndBroughtBack) {
   args = {"restore", h + ".bak"};
   run = Tool(args);
   EXPECT_EQ(0, run.status) << Describe(args, run);
-  EXPECT_EQ(h + ": 0 messages of " + h +
-                ".bak merged back in (2 already there); the file as " +
-                "it was is kept as " + h + ".bak1\n",
+  // Here it had them all: the history stays as it was, with no backup of
+  // it.
+  EXPECT_EQ(h + ": nothing of " + h +
+                ".bak to merge back in (2 already there); left as it was, "
+                "no backup made\n",
             run.out);
-  EXPECT_EQ(now, test::ReadFile(h + ".bak1"));
+  EXPECT_EQ(now, test::ReadFile(h));
+  EXPECT_FALSE(test::FileExists(h + ".bak1"));
   EXPECT_EQ(old, test::ReadFile(h + ".bak"));
   args = {"restore", h};
   EXPECT_EQ(2, Tool(args).status) << "no backup's name";

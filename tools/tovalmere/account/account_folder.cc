@@ -14,8 +14,10 @@ namespace tovalmere {
 
 Status ListAccount(FileSystem* fs, const std::string& folder,
                    const int32_t* only_contact,
-                   std::vector<AccountEntry>* entries) {
+                   std::vector<AccountEntry>* entries,
+                   std::vector<std::string>* odd_names) {
   entries->clear();
+  if (odd_names != nullptr) odd_names->clear();
   std::string native = NativePath(folder.empty() ? "." : folder);
   if (native.back() != fs->Separator() && native.back() != '/')
     native += fs->Separator();
@@ -29,7 +31,16 @@ Status ListAccount(FileSystem* fs, const std::string& folder,
                : Status::IOError(folder, "cannot be listed: " + s.ToString());
   }
   for (const std::string& name : names) {
-    if (name.empty() || !IsAllDigits(name)) continue;
+    if (name.empty() || !IsAllDigits(name)) {
+      // Folders beside the histories are no files passed over.
+      std::vector<std::string> inner;
+      if (odd_names != nullptr && only_contact == nullptr && !name.empty() &&
+          name != "." && name != ".." &&
+          !fs->List(native + name + fs->Separator(), &inner).ok()) {
+        odd_names->push_back(name);
+      }
+      continue;
+    }
     AccountEntry e;
     e.name = name;
     e.contact = TextToInt(name);
@@ -51,6 +62,7 @@ Status ListAccount(FileSystem* fs, const std::string& folder,
     e.size = static_cast<int64_t>(size);
     entries->push_back(std::move(e));
   }
+  if (odd_names != nullptr) std::sort(odd_names->begin(), odd_names->end());
   std::sort(entries->begin(), entries->end(),
             [](const AccountEntry& a, const AccountEntry& b) {
               const uint32_t ca = static_cast<uint32_t>(a.contact),

@@ -33,9 +33,12 @@ struct AccountEntry {
 // not all digits, and entries that are no regular file, are left out; with
 // only_contact set, so is every contact but that one. Sorted by contact
 // number, then by name. Fails, saying why, when folder cannot be listed.
+// odd_names, when given, receives the names of the files left out for a
+// name that is no number (without only_contact), sorted.
 Status ListAccount(FileSystem* fs, const std::string& folder,
                    const int32_t* only_contact,
-                   std::vector<AccountEntry>* entries);
+                   std::vector<AccountEntry>* entries,
+                   std::vector<std::string>* odd_names = nullptr);
 
 }  // namespace tovalmere
 

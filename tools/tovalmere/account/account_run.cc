@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "cli/command_util.h"
 #include "cli/console.h"
 
 namespace tovalmere {
@@ -14,11 +15,26 @@ bool AccountRun::Open(FileSystem* fs, const AccountRequest& r,
                       Console* console) {
   fs_ = fs;
   state_ = r.state;
+  std::vector<std::string> odd_names;
   Status s = ListAccount(fs, r.folder, r.has_contact ? &r.contact : nullptr,
-                         &entries_);
+                         &entries_, &odd_names);
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
     return false;
+  }
+  if (!odd_names.empty()) {
+    // One line, however many: a folder may hold many backups.
+    constexpr size_t kNamed = 10;
+    std::string names;
+    for (size_t i = 0; i < odd_names.size() && i < kNamed; ++i)
+      names += (i == 0 ? "" : ", ") + odd_names[i];
+    if (odd_names.size() > kNamed)
+      names += " and " + std::to_string(odd_names.size() - kNamed) + " more";
+    PrintError(console, r.folder,
+               "skipped " +
+                   Plural(static_cast<int64_t>(odd_names.size()), "file",
+                          "files") +
+                   " not named by a contact number: " + names);
   }
   if (entries_.empty() && r.needs_histories) {
     PrintError(console, r.folder,

@@ -93,7 +93,10 @@ TEST(AccountRunTest, WalksEveryHistoryInContactOrder) {
           "unread 100 " +
           protected_kind + " protected history: its content cannot be read\n",
       trace.lines);
-  EXPECT_EQ("", err.str());
+  // The file whose name is no number is named, not read.
+  EXPECT_EQ("tovalmere: " + dir.path() +
+                ": skipped 1 file not named by a contact number: notes\n",
+            err.str());
 
   // A failure the visitor returns stops the walk there.
   class Stopping final : public Trace {

@@ -34,6 +34,10 @@ const char* const kExitStatusHelp =
     "Exit status: 0 success, 1 the operation failed or a file has a problem, 2 "
     "bad usage.";
 
+const char* const kSearchExitStatusHelp =
+    "Exit status (as grep's): 0 something was found, 1 nothing was found, 2 "
+    "an error (bad usage, a file that cannot be read).";
+
 void PrintError(Console* console, const std::string& what,
                 const std::string& why) {
   *console->err << "tovalmere: " << (what.empty() ? "" : what + ": ") << why
@@ -44,10 +48,10 @@ void PrintWarning(Console* console, const std::string& what) {
   *console->err << "tovalmere: warning: " << what << '\n';
 }
 
-void DescribeCommand(CLI::App* command, const char* brief,
-                     const char* details) {
+void DescribeCommand(CLI::App* command, const char* brief, const char* details,
+                     const char* exit_status) {
   command->description(brief);
-  command->footer(Wrap(details) + "\n\n" + Wrap(kExitStatusHelp));
+  command->footer(Wrap(details) + "\n\n" + Wrap(exit_status));
 }
 
 }  // namespace tovalmere

@@ -27,6 +27,9 @@ namespace tovalmere {
 constexpr int kExitOk = 0;      // success
 constexpr int kExitFailed = 1;  // the operation failed, or a file has a problem
 constexpr int kExitUsage = 2;   // bad usage
+// search follows grep: 0 something found, 1 nothing found, 2 an error.
+constexpr int kExitNotFound = 1;
+constexpr int kExitSearchFailed = 2;
 
 // Results go to out, messages to err.
 struct Console {
@@ -58,12 +61,14 @@ CommandRun RunWith(std::shared_ptr<Options> options,
   };
 }
 
-// The tool's note on exit statuses, at the end of every help.
+// The tool's note on exit statuses, at the end of every help; search's own.
 extern const char* const kExitStatusHelp;
+extern const char* const kSearchExitStatusHelp;
 
 // Sets a command's one-line brief (for the tool's overview) and the whole
-// story at the end of its own help.
-void DescribeCommand(CLI::App* command, const char* brief, const char* details);
+// story at the end of its own help, closed by its exit statuses.
+void DescribeCommand(CLI::App* command, const char* brief, const char* details,
+                     const char* exit_status = kExitStatusHelp);
 
 }  // namespace tovalmere
 

@@ -19,11 +19,13 @@
 #include "cli/command_line.h"
 #include "text/utf8.h"
 #else
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,6 +141,26 @@ bool StdoutTakesColour() {
   return ::GetConsoleMode(out, &mode) && ::SetConsoleMode(out, mode | 0x0004);
 }
 
+bool StdoutReaderGone() {
+  static bool gone = false;
+  // First: the error of the write that failed (the C runtime's errno does
+  // not tell a closed pipe on every system).
+  const DWORD last = ::GetLastError();
+  auto closed = [](DWORD e) {
+    return e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
+           e == ERROR_PIPE_NOT_CONNECTED;
+  };
+  if (gone) return true;
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || ::GetFileType(out) != FILE_TYPE_PIPE)
+    return false;
+  DWORD written = 0;
+  gone = errno == EPIPE || closed(last) ||
+         (!::WriteFile(out, "", 0, &written, nullptr) &&
+          closed(::GetLastError()));
+  return gone;
+}
+
 std::string NativePath(const std::string& utf8) {
   // The library splits paths at the backslash only (a contact's number is
   // read from the last part), so "C:/h/123" must reach it as "C:\h\123".
@@ -156,8 +178,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 void SetUpStandardStreams() {
-  // A reader that goes away (a closed pipe) makes writes fail, which the
-  // tool reports, instead of ending it without a word.
+  // A reader that goes away (a closed pipe) makes writes fail instead of
+  // ending the tool in the middle of a change; main tells it from a full
+  // disk and ends quietly.
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -167,6 +190,13 @@ bool StdoutTakesColour() {
   const char* term = std::getenv("TERM");
   return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr &&
          !(term != nullptr && std::string(term) == "dumb");
+}
+
+bool StdoutReaderGone() {
+  if (errno == EPIPE) return true;
+  // The writing end of a pipe without a reader polls as an error.
+  pollfd p{STDOUT_FILENO, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 std::string NativePath(const std::string& utf8) { return utf8; }

@@ -32,6 +32,10 @@ bool StderrIsTerminal();
 // sequences) and NO_COLOR is not set: matches are shown in colour then.
 bool StdoutTakesColour();
 
+// True when standard output is a pipe whose reader has gone (`| head -1`):
+// output it refused is then no failure worth a word.
+bool StdoutReaderGone();
+
 // A path as typed in the form the file layer takes: UTF-8 with backslashes
 // only on Windows, the bytes themselves on POSIX. The library's paths, and
 // so the file names in its report lines, are UTF-8 as the tool's are.

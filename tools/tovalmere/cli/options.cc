@@ -99,18 +99,22 @@ CLI::Option* AddCodePageChoiceOption(CLI::App* command,
       });
 }
 
-CLI::Option* AddStateOption(CLI::App* command, StateChoice* state,
-                            bool* given) {
+CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given,
+                            bool accepts_auto) {
   return AddCheckedOption(
-      command, "--state", "N|auto",
-      "initial scrambling state to read texts with: 0 to 255 (0x5A is this "
-      "library's), or "
-      "auto to find the one under which the texts read best",
-      [](const std::string& value) -> std::string {
+      command, "--state", accepts_auto ? "N|auto" : "N",
+      std::string("initial scrambling state to read texts with: 0 to 255 "
+                  "(0x5A is this library's)") +
+          (accepts_auto
+               ? ", or auto to find the one under which the texts read best"
+               : ""),
+      [accepts_auto](const std::string& value) -> std::string {
         StateChoice probe;
-        return ParseStateChoice(value, &probe)
-                   ? std::string()
-                   : "a number from 0 to 255 or auto, not " + value;
+        if (ParseStateChoice(value, &probe) &&
+            (accepts_auto || !probe.automatic))
+          return std::string();
+        return accepts_auto ? "a number from 0 to 255 or auto, not " + value
+                            : "a number from 0 to 255, not " + value;
       },
       [state, given](const std::string& value) {
         ParseStateChoice(value, state);

@@ -54,8 +54,10 @@ CLI::Option* AddCodePageOption(CLI::App* command, int* codepage);
 // auto tells the code page from the texts themselves.
 CLI::Option* AddCodePageChoiceOption(CLI::App* command, CodePageChoice* choice);
 
-// --state N|auto into *state; *given tells whether it was.
-CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given);
+// --state N|auto into *state; *given tells whether it was. Without
+// accepts_auto, --state N alone: auto is bad usage.
+CLI::Option* AddStateOption(CLI::App* command, StateChoice* state, bool* given,
+                            bool accepts_auto = true);
 
 // An option (or positional) that takes a number as ParseUin reads it.
 CLI::Option* AddUinOption(CLI::App* command, const std::string& name,

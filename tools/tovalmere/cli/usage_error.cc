@@ -11,9 +11,11 @@ namespace tovalmere {
 
 namespace {
 
-// "the commands are merge, add, ... and sort".
+// "the commands are merge, add, ... and sort" (the hidden ones, in no
+// group, left out).
 std::string CommandList(CLI::App* app) {
-  const std::vector<CLI::App*> commands = app->get_subcommands({});
+  const std::vector<CLI::App*> commands = app->get_subcommands(
+      [](CLI::App* command) { return !command->get_group().empty(); });
   std::string list = "the commands are ";
   for (size_t i = 0; i < commands.size(); ++i) {
     if (i > 0) list += i + 1 == commands.size() ? " and " : ", ";

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -349,8 +352,19 @@ TEST_F(AccountTest, SearchFindsWordsPhrasesAndExpressions) {
   for (const auto& c : kCases) {
     std::vector<std::string> args = {"search", account_, "--codepage", "1251"};
     args.insert(args.end(), c.query.begin(), c.query.end());
-    const ToolRun run = Run(args, 0);
+    // As grep: 1 when nothing is found.
+    const ToolRun run = Run(args, c.out.find("0 messages") == 0 ? 1 : 0);
     EXPECT_EQ(c.out, run.out) << Describe(args, run);
+    // What it passed over is named, apart from the results.
+    EXPECT_EQ("tovalmere: " + account_ +
+                  ": skipped 1 file not named by a contact number: "
+                  "readme.txt\n"
+                  "tovalmere: " +
+                  account_ +
+                  "300: skipped, protected history: its content cannot be "
+                  "read\n",
+              run.err)
+        << Describe(args, run);
   }
 }
 
@@ -366,10 +380,148 @@ TEST_F(AccountTest, SearchJsonGivesMatchesInCodePoints) {
   EXPECT_EQ(nlohmann::json::parse("[[19, 4]]"), hits[0]["matches"]);
 }
 
+// As grep: 0 something found, 1 nothing found, 2 an error; an error says
+// so and gives no count of hits.
+TEST_F(AccountTest, SearchExitsAsGrepDoes) {
+  const std::string missing = dir_.path() + "missing";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // a part of it
+  } kCases[] = {
+      {{"search", account_, "привет", "--codepage", "1251"}, 0, ""},
+      {{"search", account_, "nowhere", "--codepage", "1251"}, 1, ""},
+      {{"search", account_, "--regex", "z{3}", "--format", "json"}, 1, ""},
+      {{"search", missing, "x"}, 2, "no such folder"},
+      {{"search", account_, "--regex", "(unclosed"}, 2, ""},
+      {{"search", account_, "x", "--contact", "nobody"}, 2, ""},
+#if TOVALMERE_HAVE_SQLITE
+      {{"search", "--db", dir_.File("none.db"), "x"}, 2, "no such file"},
+      // A FOLDER beside --db is no word of the query.
+      {{"search", "--db", dir_.File("none.db"), account_, "привет"},
+       2,
+       account_ + " is a folder; with --db FILE give the query alone"},
+#endif
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = Run(c.args, c.status);
+    EXPECT_TRUE(Contains(run.err, c.err)) << Describe(c.args, run);
+    if (c.status == 2) {
+      EXPECT_EQ("", run.out) << Describe(c.args, run);
+    }
+  }
+#if TOVALMERE_HAVE_SQLITE
+  const std::string db = dir_.File("h.db");
+  Run({"export", account_, db, "--codepage", "1251"}, 0);
+  Run({"search", "--db", db, "привет"}, 0);
+  Run({"search", "--db", db, "nowhere"}, 1);
+#endif
+}
+
+#ifndef _WIN32
+// A reader that stops early (`| head -n 1`) ends the tool quietly, with the
+// status of what it did.
+TEST_F(AccountTest, AClosedPipeEndsQuietly) {
+  // More output than a pipe holds, so that writes meet the closed end.
+  std::vector<Message> many;
+  for (int i = 0; i < 20000; ++i)
+    many.push_back({500, kDay + i * kMinute, u"the same words every time"});
+  test::WriteFile(account_ + "500", History(many));
+  const struct {
+    std::string command;
+    std::string first;  // the line head shows
+  } kCases[] = {
+      {"search '" + account_ + "' words", "500 2008-03-05 12:00:00 in  the same [[words]] every time"},
+      {"dump '" + account_ + "500'", "2008-03-05 12:00:00 in  500 [1/4] the same words every time"},
+  };
+  for (const auto& c : kCases) {
+    // What it says with every line read, and with one.
+    const std::string tool = std::string("'") + TOVALMERE_TOOL_PATH + "' ";
+    const std::string all = dir_.File("all"), err = dir_.File("err");
+    const ToolRun whole = test::RunProgram(
+        "/bin/bash",
+        {"--norc", "-c", tool + c.command + " 2>'" + all + "' >/dev/null"});
+    EXPECT_EQ(0, whole.status) << c.command;
+    const std::string line = tool + c.command + " 2>'" + err +
+                             "' | head -n 1; echo \"status ${PIPESTATUS[0]}\"";
+    const ToolRun run = test::RunProgram("/bin/bash", {"--norc", "-c", line});
+    EXPECT_EQ(c.first + "\nstatus 0\n", run.out) << c.command << run.err;
+    EXPECT_EQ(test::ReadFile(all), test::ReadFile(err)) << c.command;
+  }
+}
+#endif
+
+#ifndef _WIN32
+// --open hands the page or folder to xdg-open as one argument, whatever is
+// in its name; without an opener the export stands and a warning says so.
+TEST_F(AccountTest, OpenShowsTheExportInTheSystemsOpener) {
+  const std::string bin = dir_.SubDir("bin");
+  const std::string opened = dir_.File("opened");
+  test::WriteFile(bin + "xdg-open",
+                  "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + opened + "'\n");
+  ASSERT_EQ(0, ::chmod((bin + "xdg-open").c_str(), 0755));
+  const std::string odd = dir_.path() + "it's $(x) out";
+  const struct {
+    std::string format;
+    std::string out;
+    std::string shown;
+  } kCases[] = {
+      {"html", odd, odd + "/index.html"},
+      {"json", odd + "-json", odd + "-json"},
+      {"sqlite", dir_.File("h.db"), dir_.path()},
+  };
+  for (const auto& c : kCases) {
+    std::remove(opened.c_str());
+    const std::vector<std::string> args = {"export",   account_, c.out,
+                                           "--format", c.format, "--codepage",
+                                           "1251",     "--open"};
+    const ToolRun run = test::Tool(args, {{"PATH", bin + ":/usr/bin:/bin"}});
+    EXPECT_EQ(0, run.status) << Describe(args, run);
+    EXPECT_EQ("1|" + c.shown + "|", test::ReadFile(opened)) << c.format;
+  }
+  // No opener: a warning, and the export is made all the same.
+  const std::vector<std::string> args = {"export", account_, dir_.File("o.db"),
+                                         "--open"};
+  const std::string empty = dir_.SubDir("empty");
+  const ToolRun run = test::Tool(args, {{"PATH", empty}});
+  EXPECT_EQ(0, run.status) << Describe(args, run);
+  EXPECT_TRUE(Contains(run.err, "tovalmere: warning: " + dir_.path() +
+                                    " was not opened: xdg-open is not "
+                                    "installed"))
+      << run.err;
+  EXPECT_TRUE(test::FileExists(dir_.File("o.db")));
+}
+#endif
+
+// --state auto is offered, in the help too, only where it is taken.
+TEST_F(AccountTest, StateAutoIsOfferedOnlyWhereItIsTaken) {
+  for (const char* command : {"dump", "check", "export"}) {
+    const bool takes_auto = std::string(command) != "export";
+    const ToolRun help = Run({command, "--help"}, 0);
+    const size_t at = help.out.find("--state");
+    ASSERT_NE(std::string::npos, at) << help.out;
+    const std::string state_line =
+        help.out.substr(at, help.out.find("\n  -", at + 1) - at);
+    EXPECT_EQ(takes_auto, Contains(state_line, "auto")) << state_line;
+  }
+  const ToolRun run = Run(
+      {"export", account_, dir_.File("h.db"), "--state", "auto"}, 2);
+  EXPECT_TRUE(Contains(run.err, "a number from 0 to 255, not auto")) << run.err;
+}
+
 // --- stats -----------------------------------------------------------------
 
 TEST_F(AccountTest, StatsCountPerContactAndMonth) {
   const ToolRun run = Run({"stats", account_}, 0);
+  // What it passed over is named, apart from the counts.
+  EXPECT_EQ("tovalmere: " + account_ +
+                ": skipped 1 file not named by a contact number: "
+                "readme.txt\n"
+                "tovalmere: " +
+                account_ +
+                "300: skipped, protected history: its content cannot be "
+                "read\n",
+            run.err);
   EXPECT_EQ(
       "contact      month         in      out       bytes  first               "
       " last\n"
@@ -728,8 +880,10 @@ TEST_F(AccountTest, SqliteExportLeavesOtherFilesUntouched) {
       EXPECT_EQ(before, test::ReadFile(c.out)) << c.out;
     }
     EXPECT_FALSE(test::FileExists(c.out + ".tmp"));
-    const ToolRun search = Run({"search", "--db", c.out, "x"}, 1);
+    // An error, not "nothing found": 2, and no count of hits.
+    const ToolRun search = Run({"search", "--db", c.out, "x"}, 2);
     EXPECT_TRUE(Contains(search.err, c.err)) << search.err;
+    EXPECT_EQ("", search.out);
   }
 }
 
@@ -833,7 +987,7 @@ TEST_F(AccountTest, WhatThisBuildLacksSaysSo) {
   EXPECT_TRUE(
       Contains(run.err, "export to SQLite is not available in this build"))
       << run.err;
-  run = Run({"search", "--db", dir_.File("h.db"), "x"}, 1);
+  run = Run({"search", "--db", dir_.File("h.db"), "x"}, 2);
   EXPECT_TRUE(Contains(run.err, "not available in this build")) << run.err;
   run = Run({"dump", account_ + "100", "--codepage", "auto"}, 2);
   EXPECT_TRUE(

@@ -19,6 +19,7 @@
 #include "cli/account_options.h"
 #include "cli/command_util.h"
 #include "cli/console.h"
+#include "cli/open_path.h"
 #include "cli/options.h"
 #include "commands/commands.h"
 #include "export/private_files.h"
@@ -361,7 +362,17 @@ struct ExportLine {
   StateChoice state;
   bool state_given = false;
   AccountFilter filter;
+  bool open = false;  // show the export once made
 };
+
+// What --open shows: the index page of an HTML export, the folder of the
+// others (for a database, the folder it is in).
+std::string OpenedPath(const ExportOptions& o) {
+  if (o.format == ExportFormat::kHtml) return o.out + "/index.html";
+  if (o.format != ExportFormat::kSqlite) return o.out;
+  const size_t cut = o.out.find_last_of("/\\");
+  return cut == std::string::npos ? "." : o.out.substr(0, cut + 1);
+}
 
 int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
   ExportOptions o = line.options;
@@ -378,7 +389,11 @@ int RunExportLine(FileSystem* fs, const ExportLine& line, Console* console) {
     PrintError(console, "export", "--spreadsheet is for --format csv");
     return kExitUsage;
   }
-  return RunExport(fs, o, console);
+  const int status = RunExport(fs, o, console);
+  std::string why;
+  if (line.open && status == kExitOk && !OpenInSystem(OpenedPath(o), &why))
+    PrintWarning(console, OpenedPath(o) + " was not opened: " + why);
+  return status;
 }
 
 }  // namespace
@@ -419,8 +434,11 @@ CommandRun AddExportCommand(CLI::App* command) {
       ->check(CLI::IsMember(ExportFormatNames()));
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
-  AddStateOption(command, &line->state, &line->state_given);
+  AddStateOption(command, &line->state, &line->state_given, false);
   AddAccountFilterOptions(command, &line->filter);
+  command->add_flag("--open", line->open,
+                    "then open the index page (html), or the folder of the "
+                    "export, in the system's browser or file manager");
   command
       ->add_option(
           "--page-messages", o->page_messages,

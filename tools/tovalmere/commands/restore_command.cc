@@ -76,6 +76,13 @@ int RunRestore(FileSystem* fs, const RestoreOptions& o, Console* console) {
     case RestoreOutcome::kMerged:
       break;
   }
+  if (r.kept.empty()) {
+    *console->out << history_path << ": nothing of " << o.backup
+                  << " to merge back in (" << r.filtered
+                  << " already there); left as it was, no backup made\n";
+    PrintBackups(console, r.backups);
+    return kExitOk;
+  }
   *console->out << history_path << ": " << r.added
                 << (r.added == 1 ? " message" : " messages") << " of "
                 << o.backup << " merged back in (" << r.filtered
@@ -92,8 +99,8 @@ CommandRun AddRestoreCommand(CLI::App* command) {
       command, "merge a backup back into its history",
       "Merges the backup NAME.bak (or NAME.bakN) that a change kept beside the "
       "history NAME back into it, leaving out the messages it already has. The "
-      "history as it was is kept as a backup in turn; the backup stays as it "
-      "is. "
+      "history as it was is kept as a backup in turn, unless nothing was added; "
+      "the backup stays as it is. "
       "Bytes of the backup that are no complete message (the damage that made "
       "the "
       "change keep it) are left out again.");

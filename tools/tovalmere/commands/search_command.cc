@@ -33,7 +33,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   if (!DatabaseSearchAvailable()) {
     PrintError(console, "",
                SearchDatabase("", o.db, query, nullptr).ToString());
-    return kExitFailed;
+    return kExitSearchFailed;
   }
   // SQLite's own words for these are of little help.
   const std::string native = NativePath(o.db);
@@ -43,7 +43,7 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
   if (folder || !fs->Exists(native)) {
     PrintError(console, o.db,
                folder ? "is a folder, not a database" : "no such file");
-    return kExitFailed;
+    return kExitSearchFailed;
   }
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
@@ -63,14 +63,15 @@ int SearchDb(FileSystem* fs, const SearchOptions& o, const TextQuery& query,
         writer.Write(o.names ? named : hit);
       });
   writer.End();
-  if (o.format == HitFormat::kText)
+  // A database that could not be searched has no count to give.
+  if (o.format == HitFormat::kText && (s.ok() || writer.written() > 0))
     *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
   if (!s.ok()) {
     PrintError(console, "", s.ToString());
-    return kExitFailed;
+    return kExitSearchFailed;
   }
-  return kExitOk;
+  return writer.written() > 0 ? kExitOk : kExitNotFound;
 }
 
 }  // namespace
@@ -93,12 +94,16 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   request.names = o.names;
   request.window = o.window;
   AccountRun run;
-  if (!run.Open(fs, request, console)) return kExitFailed;
+  if (!run.Open(fs, request, console)) return kExitSearchFailed;
   const std::vector<AccountEntry>& entries = run.entries();
   ScanOptions scan;
   scan.codepage = run.codepage();
   scan.threads = o.threads;
   scan.window = o.window;
+  // A reader that went away (`| head -1`) has had what it wanted. Asked
+  // right after the writes, while the system still tells why they failed.
+  bool reader_gone = false;
+  scan.stopped = [&reader_gone] { return reader_gone; };
 
   HitWriter writer(o.format, o.colour, console->out);
   writer.Begin();
@@ -111,16 +116,24 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
                 [&](size_t i, ScanResult* r, int64_t bytes) {
                   progress.Update(i, bytes);
                   if (r == nullptr) return;
-                  if (!r->hits.empty() || !r->status.ok()) progress.Clear();
+                  if (!r->hits.empty() || !r->status.ok() ||
+                      !r->skipped.empty())
+                    progress.Clear();
                   for (SearchHit& hit : r->hits) {
                     hit.name = entries[i].contact_name;
                     writer.Write(hit);
                   }
+                  if (!*console->out && !reader_gone)
+                    reader_gone = StdoutReaderGone();
                   if (!r->hits.empty()) ++contacts;
                   if (!r->status.ok()) {
                     PrintError(console, entries[i].path,
                                "cannot be read: " + r->status.ToString());
                     failed = true;
+                  } else if (!r->skipped.empty()) {
+                    // On standard error: the results stay the hits alone.
+                    PrintError(console, entries[i].path,
+                               "skipped, " + r->skipped);
                   }
                 });
     progress.Clear();
@@ -129,7 +142,8 @@ int RunSearch(FileSystem* fs, const SearchOptions& o, Console* console) {
   if (o.format == HitFormat::kText)
     *console->out << Summary(writer.written(), contacts) << '\n';
   console->out->flush();
-  return failed ? kExitFailed : kExitOk;
+  if (failed) return kExitSearchFailed;
+  return writer.written() > 0 ? kExitOk : kExitNotFound;
 }
 
 namespace {
@@ -148,6 +162,13 @@ int RunSearchLine(FileSystem* fs, const SearchLine& line, Console* console) {
     *console->err
         << "tovalmere: search: give FOLDER and QUERY, or --db FILE and QUERY"
         << "\nRun 'tovalmere search --help' for usage.\n";
+    return kExitUsage;
+  }
+  if (folder == 0 && line.args.size() > 1 && FolderExists(fs, line.args[0])) {
+    // Not a word of the query: a FOLDER given beside --db.
+    *console->err << "tovalmere: search: " << line.args[0]
+                  << " is a folder; with --db FILE give the query alone"
+                  << "\nRun 'tovalmere search --help' for usage.\n";
     return kExitUsage;
   }
   if (folder == 1) o.folder = line.args[0];
@@ -175,7 +196,9 @@ CommandRun AddSearchCommand(CLI::App* command) {
       "Prints contact, time, direction and text with the matches marked: in "
       "colour on a terminal, between [[ and ]] otherwise. With --db, an "
       "exported database (export --format sqlite) is searched through its "
-      "full-text index instead: give QUERY alone.");
+      "full-text index instead: give QUERY alone. Files of FOLDER that are no "
+      "readable history are named on standard error.",
+      kSearchExitStatusHelp);
   auto line = std::make_shared<SearchLine>();
   SearchOptions* o = &line->options;
   command

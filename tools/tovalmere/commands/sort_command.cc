@@ -6,8 +6,6 @@
 // on what the rewrite changed.
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,18 +22,6 @@ namespace tovalmere {
 
 namespace {
 
-// How many events the rewrite gave a time they did not have: it mends a
-// lone event out of place that way rather than moving it.
-size_t NewTimes(const Survey& before, const Survey& after) {
-  std::vector<double> old_times = before.times, new_times = after.times;
-  std::sort(old_times.begin(), old_times.end());
-  std::sort(new_times.begin(), new_times.end());
-  std::vector<double> changed;
-  std::set_difference(new_times.begin(), new_times.end(), old_times.begin(),
-                      old_times.end(), std::back_inserter(changed));
-  return changed.size();
-}
-
 struct SortOptions {
   std::string path;
 };
@@ -48,7 +34,7 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
     return kExitFailed;
   }
   Survey before;
-  Status s = SurveyHistory(file.get(), false, 0, nullptr, &before, true);
+  Status s = SurveyHistory(file.get(), false, 0, nullptr, &before);
   file.reset();
   if (!s.ok()) {
     PrintError(console, path, "reading failed: " + s.ToString());
@@ -78,27 +64,20 @@ int RunSort(FileSystem* fs, const SortOptions& o, Console* console) {
   int64_t size = 0;
   if (!OpenForReading(fs, path, console, &file, &kind, &size))
     return kExitFailed;
-  s = SurveyHistory(file.get(), false, 0, nullptr, &after, true);
-  const size_t changed = NewTimes(before, after);
+  s = SurveyHistory(file.get(), false, 0, nullptr, &after);
+  // Each figure once: what a kept backup's line says (the bytes left out,
+  // or the new times) is not said here again.
+  bool times_said = false;
+  for (const Backup& b : rewrite.backups)
+    times_said = times_said || b.reason == Backup::kTimeChanged;
   std::ostringstream line;
-  line << path << ": " << Plural(after.events, "event", "events")
+  line << path << ": " << Plural(rewrite.events, "event", "events")
        << " rewritten in time order";
-  if (before.order_breaks > 0)
-    line << " (order breaks: " << before.order_breaks << ")";
-  if (changed > 0) {
+  if (rewrite.times_changed > 0 && !times_said) {
     line << "; "
-         << Plural(static_cast<int64_t>(changed), "event was", "events were")
-         << " given a new time between " << (changed == 1 ? "its" : "their")
-         << " neighbours";
-  }
-  if (before.damaged_bytes > 0) {
-    line << "; "
-         << Plural(before.damaged_bytes, "damaged byte", "damaged bytes")
-         << " left out";
-  }
-  if (before.cut_short) {
-    line << "; the cut-short record at the end (" << before.tail.length
-         << " bytes) left out";
+         << Plural(rewrite.times_changed, "event was", "events were")
+         << " given a new time between "
+         << (rewrite.times_changed == 1 ? "its" : "their") << " neighbours";
   }
   *console->out << line.str() << '\n';
   PrintBackups(console, rewrite.backups);

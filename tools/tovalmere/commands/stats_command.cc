@@ -52,9 +52,13 @@ class StatsVisitor final : public AccountVisitor {
     return WalkOptions::Text::kNone;
   }
   Status Unread(const AccountEntry& e, const Status& opened, HistoryKind,
-                const std::string&) override {
-    // No history, or a protected one: nothing to count.
-    if (opened.ok()) return Status::OK();
+                const std::string& why) override {
+    if (opened.ok()) {
+      // No history, or a protected one: nothing to count, said on standard
+      // error so that the table stays the counts alone.
+      PrintError(console_, e.path, "skipped, " + why);
+      return Status::OK();
+    }
     PrintError(console_, e.path, "cannot be read: " + opened.ToString());
     failed = true;
     return Status::OK();

@@ -59,8 +59,10 @@ TEST(SearchCasesTest, TheScanAndTheDatabaseFindTheSameMessages) {
     const std::vector<std::string> indexed = {
         "search", "--db", db[c.codepage], c.query, "--format", "json"};
     const ToolRun a = test::Tool(scan), b = test::Tool(indexed);
-    ASSERT_EQ(0, a.status) << test::Describe(scan, a);
-    ASSERT_EQ(0, b.status) << test::Describe(indexed, b);
+    // As grep: 1 when nothing is found.
+    const int found = std::string(c.found).empty() ? 1 : 0;
+    ASSERT_EQ(found, a.status) << test::Describe(scan, a);
+    ASSERT_EQ(found, b.status) << test::Describe(indexed, b);
     EXPECT_EQ(c.found, Labels(a, c.codepage)) << "scan: " << c.query;
     EXPECT_EQ(c.found, Labels(b, c.codepage)) << "--db: " << c.query;
   }
@@ -98,7 +100,8 @@ TEST(SearchCasesTest, ExpressionsOverTheLongestTextEnd) {
                                    "--format", "json"},
           {"search", "--db", db, "--regex", c.pattern, "--format", "json"}}) {
       const ToolRun run = test::Tool(args);
-      ASSERT_EQ(0, run.status) << test::Describe(args, run);
+      ASSERT_EQ(c.matches == nullptr ? 1 : 0, run.status)
+          << test::Describe(args, run);
       const nlohmann::json hits = nlohmann::json::parse(run.out);
       if (c.matches == nullptr) {
         EXPECT_EQ(0u, hits.size()) << test::Describe(args, run);

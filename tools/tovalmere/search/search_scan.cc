@@ -186,6 +186,8 @@ void ScanAccount(
                   },
                   limits);
   for (size_t i = 0; i < n; ++i) {
+    // The histories under way finish; no other begins.
+    if (options.stopped && options.stopped()) break;
     bool flag = false;
     std::string unused;
     WorkAhead::Taken taken;

@@ -31,6 +31,8 @@ struct ScanOptions {
   // Threads reading ahead; 0: as many as the machine has cores, at most 16.
   // None where the file system takes calls from one thread only.
   int threads = 0;
+  // When set and true, no further history is read (its reader has gone).
+  std::function<bool()> stopped;
 };
 
 // What one history gave: its hits in file order, and how its reading went

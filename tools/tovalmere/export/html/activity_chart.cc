@@ -28,6 +28,9 @@ std::string Num(double v) {
 constexpr char kInColour[] = "#4878d0";
 constexpr char kOutColour[] = "#ee854a";
 
+// The widest a digit or '-' of a sans-serif font is, in font sizes.
+constexpr double kDigitWidth = 0.62;
+
 // A coordinate of the standalone chart: always one decimal.
 std::string Fixed(double v) {
   char text[32];
@@ -43,6 +46,45 @@ int64_t GridStep(int64_t top) {
       if (top <= 5 * m * decade) return m * decade;
     }
   }
+}
+
+// A label under the bars: its month, where it begins, its text.
+struct AxisLabel {
+  MonthKey month;
+  double x;
+  std::string text;
+};
+
+// The labels of the months first to last, bars bar wide, in a font whose
+// digits are at most digit wide: the years under their Januaries, every
+// year or every 2nd, 5th, 10th, ... where that many are needed to keep
+// them apart, and with first_month the first bar's month ("2006-12")
+// before them. A label that would reach into the one before it, or
+// past room, is left out: no two ever overlap.
+std::vector<AxisLabel> AxisLabels(MonthKey first, MonthKey last, double bar,
+                                  double digit, bool first_month,
+                                  double room) {
+  const double gap = digit;
+  int32_t every = 1;
+  for (int32_t m : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+    every = m;
+    if (12.0 * m * bar >= 4 * digit + gap) break;
+  }
+  std::vector<AxisLabel> labels;
+  double end = -1e9;  // where the last label placed ends
+  auto place = [&](MonthKey m, std::string text) {
+    const double x = (m - first) * bar;
+    const double width = static_cast<double>(text.size()) * digit;
+    if (x < end + gap || x + width > room) return;
+    labels.push_back({m, x, std::move(text)});
+    end = x + width;
+  };
+  if (first_month) place(first, MonthText(first));
+  for (MonthKey m = first_month ? first + 1 : first; m <= last; ++m) {
+    if (m % 12 == 0 && (m / 12) % every == 0)
+      place(m, std::to_string(m / 12));
+  }
+  return labels;
 }
 
 }  // namespace
@@ -77,11 +119,12 @@ std::string ActivitySvg(const MonthTallies& counts, MonthKey first,
       const double x = (m - first) * bar;
       svg += "<line class=\"grid\" x1=\"" + Num(x) + "\" x2=\"" + Num(x) +
              "\" y1=\"0\" y2=\"" + Num(plot) + "\"/>";
-      // A label per year, where there is room for it.
-      if (months / 12 <= 24 || (m / 12) % 5 == 0) {
-        svg += "<text class=\"axis\" x=\"" + Num(x + 2) + "\" y=\"" +
-               Num(plot + 13) + "\">" + std::to_string(m / 12) + "</text>";
-      }
+    }
+    // The style sheet's 11px; each label begins 2 past its gridline.
+    for (const AxisLabel& l :
+         AxisLabels(first, last, bar, kDigitWidth * 11, false, width - 2)) {
+      svg += "<text class=\"axis\" x=\"" + Num(l.x + 2) + "\" y=\"" +
+             Num(plot + 13) + "\">" + l.text + "</text>";
     }
   }
   for (const auto& c : counts) {
@@ -122,9 +165,10 @@ std::string StandaloneActivitySvg(const MonthTallies& months,
   const double left = 60, right = 20, upper = 50, lower = 50, plot_h = 240;
   const double bar_w =
       bars.empty() ? 10 : std::max(2.0, std::min(24.0, 900.0 / bars.size()));
-  const double width =
-      left + right +
-      bar_w * static_cast<double>(std::max<size_t>(bars.size(), 1));
+  // Wide enough for the legend and a first label beside a short span.
+  const double width = std::max(
+      360.0, left + right +
+                 bar_w * static_cast<double>(std::max<size_t>(bars.size(), 1)));
   const double height = upper + plot_h + lower;
   auto y_of = [&](int64_t v) {
     return upper + plot_h - plot_h * static_cast<double>(v) / top;
@@ -172,13 +216,16 @@ std::string StandaloneActivitySvg(const MonthTallies& months,
              Fixed(y_of(t.in) - y_of(t.messages())) + "\" fill=\"" +
              kOutColour + "\">" + tip + "</rect>";
     }
-    // The year under its January, and under the first bar.
-    if (i == 0 || bars[i].first.compare(5, 2, "01") == 0) {
-      svg += "<text x=\"" + Fixed(x) + "\" y=\"" + Fixed(upper + plot_h + 18) +
-             "\">" + (i == 0 ? bars[i].first : bars[i].first.substr(0, 4)) +
-             "</text>";
-    }
     svg += "\n";
+  }
+  // The years under their Januaries, and the first bar's month.
+  if (!bars.empty()) {
+    for (const AxisLabel& l : AxisLabels(
+             months.begin()->first, months.rbegin()->first, bar_w,
+             kDigitWidth * 12, true, width - left)) {
+      svg += "<text x=\"" + Fixed(left + l.x) + "\" y=\"" +
+             Fixed(upper + plot_h + 18) + "\">" + l.text + "</text>\n";
+    }
   }
   svg += "<line x1=\"" + Fixed(left) + "\" x2=\"" + Fixed(width - right) +
          "\" y1=\"" + Fixed(y_of(0)) + "\" y2=\"" + Fixed(y_of(0)) +
