@@ -34,6 +34,7 @@
 #include "data_gen.h"
 #include "report.h"
 #include "suite.h"
+#include "sqlite_workloads.h"
 #include "tool_workloads.h"
 #include "workloads.h"
 
@@ -207,6 +208,7 @@ int Main(int argc, char** argv) {
   const DataFacts facts = GenerateData(layout, sizes);
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
+  AddSqliteWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
   for (Comparison& c : suite.comparisons) {
     Comparison* p = &c;

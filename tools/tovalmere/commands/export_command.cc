@@ -32,6 +32,7 @@ struct Totals {
   int64_t damaged_histories = 0;
   int64_t skipped = 0;
   int64_t failed = 0;
+  int64_t unchanged = 0;  // of contacts: held as they are, not read again
 };
 
 ExportContact ContactOf(const AccountEntry& entry, int codepage) {
@@ -72,7 +73,22 @@ class ExportVisitor final : public AccountVisitor {
   }
 
   Status Begin(const AccountEntry& entry) override {
-    return sink_->BeginContact(ContactOf(entry, run_->codepage()));
+    ExportContact contact = ContactOf(entry, run_->codepage());
+    contact.identity = identity_;
+    contact.identity_known = identity_known_;
+    return sink_->BeginContact(contact);
+  }
+  // The file of the contact walked next, before it is read.
+  void SetIdentity(const FileIdentity& id, bool known) {
+    identity_ = id;
+    identity_known_ = known;
+  }
+  // A contact the sink holds as the history is now.
+  void Kept(const KeptContact& kept) {
+    ++totals_.contacts;
+    ++totals_.unchanged;
+    totals_.messages += kept.messages;
+    if (kept.damaged) ++totals_.damaged_histories;
   }
   // Begin, for a contact that one of the sink's makers took in.
   Status Made(std::unique_ptr<ContactMaker> maker, std::string made) {
@@ -117,7 +133,40 @@ class ExportVisitor final : public AccountVisitor {
   ExportSink* sink_;
   Console* console_;
   Totals totals_;
+  FileIdentity identity_;
+  bool identity_known_ = false;
 };
+
+// The walk for a sink without makers: a history the sink holds as it is now
+// is not read again.
+Status WalkChanged(FileSystem* fs, AccountRun* run, ExportSink* sink,
+                   ExportVisitor* visitor) {
+  const std::vector<AccountEntry>& entries = run->entries();
+  Status s;
+  for (size_t i = 0; i < entries.size() && s.ok(); ++i) {
+    const AccountEntry& e = entries[i];
+    run->Tell(i, 0);
+    // Asked before the reading: a history changed after this is read again
+    // next time.
+    FileIdentity id;
+    const bool known = fs->Identity(e.native_path, &id).ok();
+    ExportContact contact = ContactOf(e, run->codepage());
+    contact.identity = id;
+    contact.identity_known = known;
+    bool unchanged = false;
+    KeptContact kept;
+    s = sink->Unchanged(contact, &unchanged, &kept);
+    if (!s.ok()) break;
+    if (unchanged) {
+      visitor->Kept(kept);
+      continue;
+    }
+    visitor->SetIdentity(id, known);
+    s = run->WalkOne(i, visitor, true);
+  }
+  run->progress()->Clear();
+  return s;
+}
 
 // What became of one history in a maker of the sink.
 struct Ahead {
@@ -259,6 +308,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.source = o.folder;
   target.tool_version = o.tool_version;
   target.page_messages = o.page_messages;
+  target.read_with = "state " + std::to_string(o.state);
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -267,8 +317,15 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   }
 
   ExportVisitor visitor(&run, sink.get(), console);
-  s = sink->NewMaker() != nullptr ? WalkAhead(fs, &run, sink.get(), &visitor)
-                                  : run.Walk(&visitor);
+  s = sink->NewMaker() != nullptr
+          ? WalkAhead(fs, &run, sink.get(), &visitor)
+          : WalkChanged(fs, &run, sink.get(), &visitor);
+  std::vector<std::string> gone;
+  if (s.ok() && !o.has_contact) {
+    std::vector<std::string> present;
+    for (const AccountEntry& e : run.entries()) present.push_back(e.name);
+    s = sink->Gone(present, o.prune, &gone);
+  }
   const Totals& totals = visitor.totals();
   const Status finished = sink->Finish(s);
   console->out->flush();
@@ -292,6 +349,20 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
                 << totals.damaged_histories << " with damage marked), "
                 << totals.skipped << " skipped, " << totals.failed
                 << " failed\n";
+  if (totals.unchanged > 0) {
+    *console->out << Plural(totals.unchanged, "contact", "contacts")
+                  << " unchanged since the last export, not read again\n";
+  }
+  if (!gone.empty()) {
+    std::string names;
+    for (const std::string& g : gone) names += (names.empty() ? "" : ", ") + g;
+    *console->out << (o.prune ? "removed " : "kept ")
+                  << Plural(static_cast<int64_t>(gone.size()), "contact",
+                            "contacts")
+                  << " whose histories are gone from " << o.folder << ": "
+                  << names
+                  << (o.prune ? "\n" : " (--prune removes them)\n");
+  }
   return totals.failed == 0 ? kExitOk : kExitFailed;
 }
 
@@ -362,6 +433,9 @@ CommandRun AddExportCommand(CLI::App* command) {
   AddContactOption(command, &o->has_contact, &o->contact);
   AddCodePageChoiceOption(command, &o->codepage);
   AddStateOption(command, &line->state, &line->state_given);
+  command->add_flag("--prune", o->prune,
+                    "take out the contacts of an earlier export whose "
+                    "histories are gone (kept and named without it)");
   command
       ->add_option(
           "--page-messages", o->page_messages,

@@ -31,6 +31,9 @@ struct ExportOptions {
   CodePageChoice codepage;
   uint8_t state = kScrambleInitialState;  // the texts' initial scrambling state
   size_t page_messages = 0;  // html: pieces a page at most; 0 the default
+  // Contacts an earlier export holds whose histories are gone: taken out
+  // (true) or kept, named in the summary either way.
+  bool prune = false;
   std::string tool_version;
 };
 

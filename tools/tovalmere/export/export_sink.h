@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "account/contact_tally.h"
 #include "account/history_walk.h"
@@ -53,6 +54,17 @@ struct ExportContact {
   int32_t contact = 0;
   int64_t bytes = 0;  // the file's size
   int codepage = 0;   // what its texts were read as
+  std::string name;  // from --names; empty: none
+  // The file as it was before its reading began; known false when it could
+  // not be asked.
+  FileIdentity identity;
+  bool identity_known = false;
+};
+
+// What an output holds of a contact it already has as its history is now.
+struct KeptContact {
+  int64_t messages = 0;
+  bool damaged = false;  // damaged stretches or a cut-short end marked
 };
 
 // What every sink is made from.
@@ -63,6 +75,10 @@ struct ExportTarget {
   std::string tool_version;
   size_t page_messages =
       0;  // html: at most this many pieces a page; 0 the default
+  // How the texts are read besides the code page (the scrambling state,
+  // the dates asked for): a contact an earlier export read otherwise is
+  // read again.
+  std::string read_with;
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,
@@ -97,6 +113,25 @@ class ExportSink {
     return Status::OK();
   }
   virtual Status Finish(const Status& outcome) = 0;
+
+  // Asked before a contact is read: *unchanged true when the output holds
+  // the contact as the history is now (the same file, read the same way,
+  // as an earlier export recorded it), with what it holds of it in *kept.
+  // The command then reads it not and calls nothing else for it. The
+  // default: every contact is read.
+  virtual Status Unchanged(const ExportContact& /*contact*/, bool* unchanged,
+                           KeptContact* /*kept*/) {
+    *unchanged = false;
+    return Status::OK();
+  }
+  // Before Finish, after a walk of the whole account: present holds the
+  // file name of every history of the folder. Names in *gone (as people
+  // know them) the contacts the output holds whose history is no longer
+  // there, and with prune takes them out; the default holds none.
+  virtual Status Gone(const std::vector<std::string>& /*present*/,
+                      bool /*prune*/, std::vector<std::string>* /*gone*/) {
+    return Status::OK();
+  }
 
   // A maker for one contact; null (the default) where the sink makes its
   // contacts itself in EndContact. Safe to call from any thread.

@@ -103,8 +103,13 @@ Status SqliteIndexBuilder::Build() {
     }
   }
   insert.Finalize();
+  // The rows still pending are written as one more segment under the
+  // build's limits: set back first, the commit would merge every segment
+  // of the lowest level into one. Then the limits later updates merge by.
+  if (s.ok()) s = db_.Exec("COMMIT;");
   if (s.ok()) {
     s = db_.Exec(
+        "BEGIN;"
         "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 4);"
         "INSERT INTO messages_fts(messages_fts, rank) "
         "VALUES('crisismerge', 16);"
@@ -114,14 +119,17 @@ Status SqliteIndexBuilder::Build() {
   return s;
 }
 
+void SqliteIndexBuilder::Close() {
+  if (!thread_.joinable()) return;
+  if (!filling_.empty()) Send();
+  std::lock_guard<std::mutex> lock(mu_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
 Status SqliteIndexBuilder::Finish() {
   if (!thread_.joinable()) return Status::IOError(shown_, "not started");
-  if (!filling_.empty()) Send();
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    closed_ = true;
-    changed_.notify_all();
-  }
+  Close();
   thread_.join();
   std::lock_guard<std::mutex> lock(mu_);
   return status_;

@@ -62,7 +62,11 @@ class SqliteIndexBuilder {
   // the index counts all the same. Rows come in the order of their ids.
   void Add(int64_t id, bool has_text, const std::string& text);
 
-  // Waits for the index to be complete and on its database; the failure of
+  // No more rows come: the thread finishes the index while the caller goes
+  // on with other work. Add must not be called after it.
+  void Close();
+
+  // Close()s, then waits for the index to be complete and on its database; the failure of
   // the thread, if any.
   Status Finish();
 

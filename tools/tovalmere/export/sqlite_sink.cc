@@ -7,6 +7,8 @@
 #if TOVALMERE_HAVE_SQLITE
 
 #include <ctime>
+#include <set>
+#include <vector>
 
 #include "cli/command_util.h"
 #include "cli/console.h"
@@ -38,6 +40,22 @@ void BindTime(SqliteStatement* q, int i, double time, std::string* text) {
   }
 }
 
+// A contact without a name has NULL.
+void BindName(SqliteStatement* q, int i, const std::string& name) {
+  if (name.empty()) {
+    q->BindNull(i);
+  } else {
+    q->BindText(i, name);
+  }
+}
+
+// What tells the history file an export read from another: its size,
+// last-write time and, where the system has them, volume and index.
+std::string IdentityText(const FileIdentity& id) {
+  return std::to_string(id.size) + " " + std::to_string(id.mtime_ns) + " " +
+         std::to_string(id.volume) + " " + std::to_string(id.index);
+}
+
 const char* TypeName(WalkPiece::Kind kind) {
   switch (kind) {
     case WalkPiece::Kind::kEvent:
@@ -52,11 +70,12 @@ const char* TypeName(WalkPiece::Kind kind) {
 
 class SqliteSink final : public ExportSink {
  public:
-  SqliteSink(const ExportTarget& target, bool fresh,
+  SqliteSink(const ExportTarget& target, bool fresh, int schema_version,
              std::unique_ptr<FolderLock> lock)
       : lock_(std::move(lock)),
         target_(target),
         fresh_(fresh),
+        schema_version_(schema_version),
         native_(NativePath(target.out)),
         path_(fresh ? native_ + ".tmp" : native_) {}
 
@@ -78,14 +97,23 @@ class SqliteSink final : public ExportSink {
     // no syncs, only the one flush before the rename, and one transaction
     // for all of it. Larger pages make the rows and the index quicker to
     // write. An old one keeps SQLite's journal and syncs, so that every
-    // commit is durable and every failure rolls back.
+    // commit is durable and every failure rolls back. Temporary data stays
+    // in files, as SQLite keeps it by default: the sort that makes the index
+    // by contact would otherwise hold a key of every row in memory.
     s = db_.Exec(fresh_
                      ? "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
                        "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                       "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+                       "PRAGMA cache_size=-65536;"
                      : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
-                       "PRAGMA secure_delete=OFF; PRAGMA temp_store=MEMORY;");
+                       "PRAGMA secure_delete=OFF;");
     if (!s.ok()) return s;
+    if (!fresh_ && schema_version_ == 2) {
+      s = db_.Exec(std::string("BEGIN;") + kExportUpgradeFrom2 + "COMMIT;");
+      if (!s.ok()) {
+        (void)db_.Exec("ROLLBACK");
+        return s;
+      }
+    }
     if (fresh_) {
       s = db_.Exec(std::string("BEGIN;") + kExportSchema);
       if (!s.ok()) return s;
@@ -128,15 +156,97 @@ class SqliteSink final : public ExportSink {
     if (!s.ok() || !row || old.ColumnIsNull(0)) return s;
     const int64_t first = old.ColumnInt(0), last = old.ColumnInt(1);
     old.Reset();
-    const std::string range = " FROM messages WHERE id BETWEEN " +
-                              std::to_string(first) + " AND " +
-                              std::to_string(last);
-    s = db_.Exec(
-        "INSERT INTO messages_fts(messages_fts, rowid, words) SELECT 'delete', "
-        "id, words" +
-        range);
-    if (s.ok()) s = db_.Exec("DELETE" + range);
-    return s;
+    return DeleteRows(first, last);
+  }
+
+  Status Unchanged(const ExportContact& contact, bool* unchanged,
+                   KeptContact* kept) override {
+    *unchanged = false;
+    if (fresh_ || !contact.identity_known) return Status::OK();
+    SqliteStatement q;
+    Status s = db_.Prepare(
+        "SELECT history_identity, read_with, codepage, messages, "
+        "damaged_stretches, cut_short, name FROM contacts WHERE file = ?1",
+        &q);
+    if (!s.ok()) return s;
+    q.BindText(1, contact.file);
+    bool row = false;
+    s = q.Step(&row);
+    if (!s.ok() || !row) return s;
+    if (q.ColumnIsNull(0) || q.ColumnIsNull(1) ||
+        q.ColumnText(0) != IdentityText(contact.identity) ||
+        q.ColumnText(1) != target_.read_with ||
+        q.ColumnInt(2) != contact.codepage) {
+      return Status::OK();
+    }
+    kept->messages = q.ColumnInt(3);
+    kept->damaged = q.ColumnInt(4) > 0 || q.ColumnInt(5) != 0;
+    const bool renamed = q.ColumnText(6) != contact.name;
+    q.Reset();
+    *unchanged = true;
+    if (!renamed) return Status::OK();
+    SqliteStatement name;
+    s = db_.Prepare("UPDATE contacts SET name = ?2 WHERE file = ?1", &name);
+    if (!s.ok()) return s;
+    name.BindText(1, contact.file);
+    BindName(&name, 2, contact.name);
+    return name.Step();
+  }
+
+  Status Gone(const std::vector<std::string>& present, bool prune,
+              std::vector<std::string>* gone) override {
+    if (fresh_) return Status::OK();
+    const std::set<std::string> there(present.begin(), present.end());
+    struct Old {
+      std::string file;
+      std::string shown;
+      bool has_rows;
+      int64_t first, last;
+    };
+    std::vector<Old> old;
+    {
+      SqliteStatement q;
+      Status s = db_.Prepare(
+          "SELECT file, contact, name, first_row, last_row FROM contacts "
+          "ORDER BY contact, file",
+          &q);
+      if (!s.ok()) return s;
+      for (;;) {
+        bool row = false;
+        s = q.Step(&row);
+        if (!s.ok()) return s;
+        if (!row) break;
+        const std::string file = q.ColumnText(0);
+        if (there.count(file) != 0) continue;
+        std::string shown =
+            std::to_string(static_cast<uint32_t>(q.ColumnInt(1)));
+        if (!q.ColumnIsNull(2) && !q.ColumnText(2).empty())
+          shown += " (" + q.ColumnText(2) + ")";
+        old.push_back(Old{file, shown, !q.ColumnIsNull(3), q.ColumnInt(3),
+                          q.ColumnInt(4)});
+      }
+    }
+    for (const Old& o : old) {
+      gone->push_back(o.shown);
+      if (!prune) continue;
+      // One transaction a contact, as its rows went in.
+      Status s = db_.Exec("BEGIN");
+      if (s.ok() && o.has_rows) s = DeleteRows(o.first, o.last);
+      if (s.ok()) {
+        SqliteStatement del;
+        s = db_.Prepare("DELETE FROM contacts WHERE file = ?1", &del);
+        if (s.ok()) {
+          del.BindText(1, o.file);
+          s = del.Step();
+        }
+      }
+      if (s.ok()) s = db_.Exec("COMMIT");
+      if (!s.ok()) {
+        (void)db_.Exec("ROLLBACK");
+        return s;
+      }
+    }
+    return Status::OK();
   }
 
   Status Message(const WalkPiece& p) override {
@@ -213,16 +323,18 @@ class SqliteSink final : public ExportSink {
         "outgoing, "
         "damaged_bytes, damaged_stretches, cut_short, first_time, last_time, "
         "codepage, "
-        "source, bytes, first_row, last_row, exported) "
+        "source, bytes, first_row, last_row, exported, name, "
+        "history_identity, read_with) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-        "?15, ?16, ?17) "
+        "?15, ?16, ?17, ?18, ?19, ?20) "
         "ON CONFLICT(file) DO UPDATE SET contact = ?2, owner = ?3, messages = "
         "?4, "
         "incoming = ?5, outgoing = ?6, damaged_bytes = ?7, damaged_stretches = "
         "?8, "
         "cut_short = ?9, first_time = ?10, last_time = ?11, codepage = ?12, "
         "source = ?13, "
-        "bytes = ?14, first_row = ?15, last_row = ?16, exported = ?17",
+        "bytes = ?14, first_row = ?15, last_row = ?16, exported = ?17, "
+        "name = ?18, history_identity = ?19, read_with = ?20",
         &q);
     if (!s.ok()) return s;
     q.BindText(1, contact_.file);
@@ -256,6 +368,13 @@ class SqliteSink final : public ExportSink {
       q.BindNull(16);
     }
     q.BindText(17, LocalNow());
+    BindName(&q, 18, contact_.name);
+    if (contact_.identity_known) {
+      q.BindText(19, IdentityText(contact_.identity));
+    } else {
+      q.BindNull(19);
+    }
+    q.BindText(20, target_.read_with);
     s = q.Step();
     if (s.ok() && !fresh_) s = db_.Exec("COMMIT");
     return s;
@@ -268,7 +387,8 @@ class SqliteSink final : public ExportSink {
       if (s.ok()) s = SetMeta("updated", LocalNow());
       if (s.ok() && index_builder_.started()) {
         // The index by contact goes in while the full-text index is
-        // still being built.
+        // still being finished.
+        index_builder_.Close();
         s = db_.Exec(std::string(kExportIndexes) + "COMMIT;");
         KeepFirstError(&s, index_builder_.Finish());
         if (s.ok()) s = index_builder_.MoveInto(&db_);
@@ -308,6 +428,20 @@ class SqliteSink final : public ExportSink {
   }
 
  private:
+  // The rows first..last, out of the full-text index first: an index of
+  // external content forgets a row only when told its text.
+  Status DeleteRows(int64_t first, int64_t last) {
+    const std::string range = " FROM messages WHERE id BETWEEN " +
+                              std::to_string(first) + " AND " +
+                              std::to_string(last);
+    Status s = db_.Exec(
+        "INSERT INTO messages_fts(messages_fts, rowid, words) SELECT 'delete', "
+        "id, words" +
+        range);
+    if (s.ok()) s = db_.Exec("DELETE" + range);
+    return s;
+  }
+
   Status SetMeta(const std::string& key, const std::string& value) {
     SqliteStatement q;
     Status s = db_.Prepare(
@@ -331,6 +465,7 @@ class SqliteSink final : public ExportSink {
   std::unique_ptr<FolderLock> lock_;
   ExportTarget target_;
   bool fresh_;
+  int schema_version_;  // of the earlier export; brought up to ours
   std::string native_;
   std::string path_;
   SqliteDb db_;
@@ -374,10 +509,11 @@ Status OpenSqliteSink(const ExportTarget& target,
     if (!s.ok()) return s;
     fresh = size == 0;
   }
+  int schema_version = kExportSchemaVersion;
   if (!fresh) {
     SqliteDb db;
     Status s = db.Open(native, true, target.out);
-    if (s.ok()) s = CheckExportDatabase(&db, target.out);
+    if (s.ok()) s = CheckExportDatabase(&db, target.out, &schema_version);
     if (!s.ok()) {
       return Status::Invalid(s.ToString(),
                              "left as it is; export into a new file or an "
@@ -385,7 +521,7 @@ Status OpenSqliteSink(const ExportTarget& target,
     }
   }
   std::unique_ptr<SqliteSink> opened(
-      new SqliteSink(target, fresh, std::move(lock)));
+      new SqliteSink(target, fresh, schema_version, std::move(lock)));
   Status s = opened->Open();
   if (!s.ok()) {
     opened->Finish(s);
