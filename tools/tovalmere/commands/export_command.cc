@@ -359,7 +359,9 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
     *console->out << (o.prune ? "removed " : "kept ")
                   << Plural(static_cast<int64_t>(gone.size()), "contact",
                             "contacts")
-                  << " whose histories are gone from " << o.folder << ": "
+                  << (gone.size() == 1 ? " whose history is gone from "
+                                       : " whose histories are gone from ")
+                  << o.folder << ": "
                   << names
                   << (o.prune ? "\n" : " (--prune removes them)\n");
   }
