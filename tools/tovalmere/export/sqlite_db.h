@@ -41,6 +41,7 @@ class SqliteStatement {
   // Not copied: v must stay as it is until the statement is stepped.
   void BindStaticText(int i, const std::string& v);
   void BindStaticText(int i, const char* v);  // a literal
+  void BindBlob(int i, const std::string& v);  // copied
 
   // Runs one step: *row tells whether a row came; without row, a step that
   // gives a row is an error. The statement is reset after the last row.
@@ -53,6 +54,7 @@ class SqliteStatement {
   double ColumnDouble(int i) const;
   bool ColumnIsNull(int i) const;
   std::string ColumnText(int i) const;
+  std::string ColumnBlob(int i) const;
 
  private:
   friend class SqliteDb;

@@ -40,6 +40,13 @@ void BindTime(SqliteStatement* q, int i, double time, std::string* text) {
   }
 }
 
+// The index in one pass over the rows, merging its segments only when they
+// pile up; later updates merge as usual.
+constexpr char kRebuild[] =
+    "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0);"
+    "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
+    "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 4);";
+
 // A contact without a name has NULL.
 void BindName(SqliteStatement* q, int i, const std::string& name) {
   if (name.empty()) {
@@ -391,18 +398,11 @@ class SqliteSink final : public ExportSink {
         index_builder_.Close();
         s = db_.Exec(std::string(kExportIndexes) + "COMMIT;");
         KeepFirstError(&s, index_builder_.Finish());
-        if (s.ok()) s = index_builder_.MoveInto(&db_);
+        bool moved = false;
+        if (s.ok()) s = index_builder_.MoveInto(&db_, &moved);
+        if (s.ok() && !moved) s = db_.Exec(std::string("BEGIN;") + kRebuild + "COMMIT;");
       } else if (s.ok() && fresh_) {
-        // The index in one pass over the rows, merging its segments only
-        // when they pile up; later updates merge as usual.
-        s = db_.Exec(
-            std::string(
-                "INSERT INTO messages_fts(messages_fts, rank) "
-                "VALUES('automerge', 0);"
-                "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
-                "INSERT INTO messages_fts(messages_fts, rank) "
-                "VALUES('automerge', 4);") +
-            kExportIndexes + "COMMIT;");
+        s = db_.Exec(std::string(kRebuild) + kExportIndexes + "COMMIT;");
       }
     }
     index_builder_.Abandon();  // unless moved in, or given up already
