@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -183,14 +184,16 @@ void AddSqliteWorkloads(const Layout& layout, bool with_10m, Suite* suite) {
     c.id = "7r";
     c.subject.title = "export to SQLite again after one new message, " +
                       title_of;
-    c.subject.prepare = [account, work, folder, changed] {
-      // Made once: the account and its first export, which every run
-      // starts from; the changed history is put back as it was.
-      if (!Exists(work + "/first.db")) {
+    auto made = std::make_shared<bool>(false);
+    c.subject.prepare = [account, work, folder, changed, made] {
+      // Made once a run of this program (by its own build): the account
+      // and its first export, which every run starts from; the changed
+      // history is put back as it was.
+      if (!*made) {
         RemoveTree(work);
         MirrorFolder(account, folder, true);
-        Export(folder, work + "/first.db.tmp");
-        Shell("mv " + work + "/first.db.tmp " + work + "/first.db");
+        Export(folder, work + "/first.db");
+        *made = true;
       }
       CopyFileBlocks(account + "/" + changed, folder + "/" + changed, false,
                      true);

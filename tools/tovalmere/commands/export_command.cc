@@ -185,8 +185,14 @@ struct Ahead {
 class MakerVisitor final : public AccountVisitor {
  public:
   MakerVisitor(const ExportSink* sink, int codepage, Ahead* ahead,
-               std::string* made)
-      : sink_(sink), codepage_(codepage), ahead_(ahead), made_(made) {}
+               std::string* made, const FileIdentity& identity,
+               bool identity_known)
+      : sink_(sink),
+        codepage_(codepage),
+        ahead_(ahead),
+        made_(made),
+        identity_(identity),
+        identity_known_(identity_known) {}
 
   WalkOptions::Text TextForm() const override { return sink_->TextForm(); }
   Status Unread(const AccountEntry&, const Status& opened, HistoryKind kind,
@@ -199,7 +205,10 @@ class MakerVisitor final : public AccountVisitor {
   }
   Status Begin(const AccountEntry& entry) override {
     ahead_->maker = sink_->NewMaker();
-    ahead_->began = ahead_->maker->Begin(ContactOf(entry, codepage_));
+    ExportContact contact = ContactOf(entry, codepage_);
+    contact.identity = identity_;
+    contact.identity_known = identity_known_;
+    ahead_->began = ahead_->maker->Begin(contact);
     return ahead_->began;
   }
   Status Piece(const WalkPiece& piece) override {
@@ -219,6 +228,8 @@ class MakerVisitor final : public AccountVisitor {
   int codepage_;
   Ahead* ahead_;
   std::string* made_;
+  FileIdentity identity_;
+  bool identity_known_;
 };
 
 // The walk for a sink with makers: each contact is made by a job of a
@@ -231,7 +242,11 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
   const size_t n = entries.size();
   std::vector<Ahead> aheads(n);
   auto make = [&](size_t i, std::string* made, bool tell) {
-    MakerVisitor maker(sink, run->codepage(), &aheads[i], made);
+    // Asked before the reading: a history changed after this is read again
+    // next time.
+    FileIdentity id;
+    const bool known = fs->Identity(entries[i].native_path, &id).ok();
+    MakerVisitor maker(sink, run->codepage(), &aheads[i], made, id, known);
     run->WalkOne(i, &maker, tell);
   };
   WorkAhead::Limits limits;

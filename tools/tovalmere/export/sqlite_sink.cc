@@ -6,6 +6,7 @@
 
 #if TOVALMERE_HAVE_SQLITE
 
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <vector>
@@ -74,6 +75,93 @@ const char* TypeName(WalkPiece::Kind kind) {
   }
   return "event";
 }
+
+// A piece as a maker hands it over: its fields, then its text and its
+// folded words.
+struct PieceHead {
+  int64_t offset, length;
+  double time, order_time;
+  int32_t sender, text_length, stored_bytes;
+  uint32_t text_bytes, words_bytes;
+  uint8_t kind, has_event, untimed, direction_known, incoming, event_class,
+      msg_type;
+};
+
+void AppendPiece(const WalkPiece& p, const std::string& words,
+                 std::string* out) {
+  PieceHead h;
+  std::memset(&h, 0, sizeof h);
+  h.offset = p.offset;
+  h.length = p.length;
+  h.time = p.time;
+  h.order_time = p.order_time;
+  h.sender = p.sender;
+  h.text_length = p.text_length;
+  h.stored_bytes = p.stored_bytes;
+  h.text_bytes = static_cast<uint32_t>(p.text.size());
+  h.words_bytes = static_cast<uint32_t>(words.size());
+  h.kind = static_cast<uint8_t>(p.kind);
+  h.has_event = p.has_event;
+  h.untimed = p.untimed;
+  h.direction_known = p.direction_known;
+  h.incoming = p.incoming;
+  h.event_class = p.event_class;
+  h.msg_type = p.msg_type;
+  out->append(reinterpret_cast<const char*>(&h), sizeof h);
+  out->append(p.text);
+  out->append(words);
+}
+
+// The next piece of made at *at into p and words; false at the end.
+bool TakePiece(const std::string& made, size_t* at, WalkPiece* p,
+               std::string* words) {
+  PieceHead h;
+  if (made.size() - *at < sizeof h) return false;
+  std::memcpy(&h, made.data() + *at, sizeof h);
+  *at += sizeof h;
+  p->offset = h.offset;
+  p->length = h.length;
+  p->time = h.time;
+  p->order_time = h.order_time;
+  p->sender = h.sender;
+  p->text_length = h.text_length;
+  p->stored_bytes = h.stored_bytes;
+  p->kind = static_cast<WalkPiece::Kind>(h.kind);
+  p->has_event = h.has_event != 0;
+  p->untimed = h.untimed != 0;
+  p->direction_known = h.direction_known != 0;
+  p->incoming = h.incoming != 0;
+  p->event_class = h.event_class;
+  p->msg_type = h.msg_type;
+  p->text.assign(made, *at, h.text_bytes);
+  *at += h.text_bytes;
+  words->assign(made, *at, h.words_bytes);
+  *at += h.words_bytes;
+  return true;
+}
+
+// A new database's rows of one contact made apart: the texts' words folded
+// on the maker's thread, the rows inserted by the sink.
+class SqliteMaker final : public ContactMaker {
+ public:
+  Status Begin(const ExportContact& contact) override {
+    contact_ = contact;
+    return Status::OK();
+  }
+  void Piece(const WalkPiece& piece) override {
+    AppendPiece(piece, piece.has_event ? FoldedWords(piece.text) : "",
+                &pieces_);
+  }
+  void End(const ContactTally&, std::string* made) override {
+    made->append(pieces_);
+    pieces_ = std::string();
+  }
+  const ExportContact& contact() const { return contact_; }
+
+ private:
+  ExportContact contact_;
+  std::string pieces_;
+};
 
 class SqliteSink final : public ExportSink {
  public:
@@ -256,7 +344,28 @@ class SqliteSink final : public ExportSink {
     return Status::OK();
   }
 
+  // A new database's contacts are made ahead on other threads; an earlier
+  // one's are read here, those unchanged passed over.
+  std::unique_ptr<ContactMaker> NewMaker() const override {
+    if (!fresh_) return nullptr;
+    return std::unique_ptr<ContactMaker>(new SqliteMaker);
+  }
+
+  Status Made(std::unique_ptr<ContactMaker> maker, std::string made) override {
+    Status s = BeginContact(static_cast<SqliteMaker*>(maker.get())->contact());
+    WalkPiece p;
+    size_t at = 0;
+    while (s.ok() && TakePiece(made, &at, &p, &words_)) s = Insert(p);
+    return s;
+  }
+
   Status Message(const WalkPiece& p) override {
+    if (p.has_event) words_ = FoldedWords(p.text);
+    return Insert(p);
+  }
+
+  // The row of p, with words_ its text's words.
+  Status Insert(const WalkPiece& p) {
     SqliteStatement& q = insert_;
     // p and contact_ stay as they are until the row is in.
     q.BindInt(1, contact_.contact);
@@ -286,7 +395,6 @@ class SqliteSink final : public ExportSink {
     q.BindInt(13, p.offset);
     q.BindInt(14, p.length);
     if (p.has_event) {
-      words_ = FoldedWords(p.text);
       q.BindStaticText(15, words_);
     } else {
       q.BindNull(15);
@@ -318,8 +426,8 @@ class SqliteSink final : public ExportSink {
       // is written before EndContact. The index being built has their
       // texts too and cannot be told to forget them: it is given up, and
       // made at the end from the rows that are left.
-      index_builder_.Abandon();
       if (first_row_ < 0) return Status::OK();
+      index_builder_.Abandon();
       return db_.Exec("DELETE FROM messages WHERE id BETWEEN " +
                       std::to_string(first_row_) + " AND " +
                       std::to_string(last_row_));
