@@ -194,15 +194,25 @@ Status SqliteIndexBuilder::Start(FileSystem* fs, const std::string& path,
     }
     parts_.push_back(std::move(part));
   }
-  filling_.reserve(kBatchRows);
+  Reserve(&filling_);
   for (std::unique_ptr<Part>& part : parts_)
     part->thread = std::thread(&SqliteIndexBuilder::Run, part.get());
   return Status::OK();
 }
 
+void SqliteIndexBuilder::Reserve(Batch* batch) {
+  batch->ids.reserve(kBatchRows);
+  batch->ends.reserve(kBatchRows);
+  batch->has_text.reserve(kBatchRows);
+  batch->texts.reserve(kBatchRows * 64);
+}
+
 void SqliteIndexBuilder::Add(int64_t id, bool has_text,
                              const std::string& text) {
-  filling_.push_back(Row{id, has_text, has_text ? text : std::string()});
+  filling_.ids.push_back(id);
+  filling_.has_text.push_back(has_text);
+  if (has_text) filling_.texts += text;
+  filling_.ends.push_back(filling_.texts.size());
   if (filling_.size() == kBatchRows) Send();
 }
 
@@ -217,7 +227,7 @@ void SqliteIndexBuilder::Send() {
     part->changed.notify_all();
   }
   filling_ = Batch();
-  filling_.reserve(kBatchRows);
+  Reserve(&filling_);
 }
 
 void SqliteIndexBuilder::Run(Part* part) {
@@ -245,14 +255,16 @@ Status SqliteIndexBuilder::Build(Part* part) {
     }
     // After a failure the batches are still taken, so that Add never
     // waits for a thread that has given up.
+    size_t begin = 0;
     for (size_t i = 0; s.ok() && i < batch.size(); ++i) {
-      const Row& row = batch[i];
-      insert.BindInt(1, row.id);
-      if (row.has_text) {
-        insert.BindStaticText(2, row.text);
+      insert.BindInt(1, batch.ids[i]);
+      if (batch.has_text[i]) {
+        insert.BindStaticText(2, batch.texts.data() + begin,
+                              batch.ends[i] - begin);
       } else {
         insert.BindNull(2);
       }
+      begin = batch.ends[i];
       s = insert.Step();
     }
   }
@@ -273,7 +285,7 @@ Status SqliteIndexBuilder::Build(Part* part) {
 
 void SqliteIndexBuilder::Close() {
   if (parts_.empty()) return;
-  if (!filling_.empty()) Send();
+  if (filling_.size() > 0) Send();
   for (std::unique_ptr<Part>& part : parts_) {
     std::lock_guard<std::mutex> lock(part->mu);
     part->closed = true;
@@ -406,7 +418,7 @@ void SqliteIndexBuilder::Abandon() {
     if (fs_ != nullptr) fs_->Remove(part->path);
   }
   parts_.clear();
-  filling_.clear();
+  filling_ = Batch();
 }
 
 }  // namespace tovalmere

@@ -89,12 +89,15 @@ class SqliteIndexBuilder {
   void Abandon();
 
  private:
-  struct Row {
-    int64_t id;
-    bool has_text;
-    std::string text;
+  // Rows side by side: the texts in one string, so that a batch costs a
+  // few allocations rather than one a row.
+  struct Batch {
+    std::vector<int64_t> ids;
+    std::vector<size_t> ends;  // of each row's text in texts
+    std::vector<bool> has_text;
+    std::string texts;
+    size_t size() const { return ids.size(); }
   };
-  using Batch = std::vector<Row>;
 
   struct Part {
     std::string path;
@@ -108,6 +111,7 @@ class SqliteIndexBuilder {
     Status status;            // guarded by mu; the thread's failure
   };
 
+  static void Reserve(Batch* batch);
   static void Run(Part* part);
   static Status Build(Part* part);
   void Send();
