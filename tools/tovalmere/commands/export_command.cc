@@ -252,7 +252,7 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
   WorkAhead::Limits limits;
   const unsigned cores = std::thread::hardware_concurrency();
   if (fs->ThreadSafe() && cores >= 2) {
-    limits.threads = std::min(8u, cores);
+    limits.threads = std::min(sink->MakerThreads(), cores);
     // The made contacts wait in memory for their turn; no thread begins
     // another while they hold this much (a bound on the count too held the
     // threads back on many small histories).

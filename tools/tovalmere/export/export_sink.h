@@ -136,6 +136,8 @@ class ExportSink {
   // A maker for one contact; null (the default) where the sink makes its
   // contacts itself in EndContact. Safe to call from any thread.
   virtual std::unique_ptr<ContactMaker> NewMaker() const { return nullptr; }
+  // How many makers may work at once, at most.
+  virtual unsigned MakerThreads() const { return 8; }
   // The next contact, as one of this sink's makers began it (OK) and took
   // its pieces; made: what its End appended, if it was called (an OK
   // read).

@@ -48,6 +48,12 @@ constexpr char kRebuild[] =
     "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
     "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 4);";
 
+// The sort that makes the index by contact holds as much as the cache in
+// memory before it goes on in a temporary file: with the cache of the rows
+// it would take the memory of a key of every row, up to the cache's size
+// again.
+constexpr char kSortInLittleMemory[] = "PRAGMA cache_size=-8192;";
+
 // A contact without a name has NULL.
 void BindName(SqliteStatement* q, int i, const std::string& name) {
   if (name.empty()) {
@@ -153,7 +159,11 @@ class SqliteMaker final : public ContactMaker {
                 &pieces_);
   }
   void End(const ContactTally&, std::string* made) override {
-    made->append(pieces_);
+    if (made->empty()) {
+      made->swap(pieces_);
+    } else {
+      made->append(pieces_);
+    }
     pieces_ = std::string();
   }
   const ExportContact& contact() const { return contact_; }
@@ -350,6 +360,9 @@ class SqliteSink final : public ExportSink {
     if (!fresh_) return nullptr;
     return std::unique_ptr<ContactMaker>(new SqliteMaker);
   }
+  // The rows go into the database on this thread, which two makers keep
+  // busy; more would only hold more contacts in memory.
+  unsigned MakerThreads() const override { return 2; }
 
   Status Made(std::unique_ptr<ContactMaker> maker, std::string made) override {
     Status s = BeginContact(static_cast<SqliteMaker*>(maker.get())->contact());
@@ -504,13 +517,15 @@ class SqliteSink final : public ExportSink {
         // The index by contact goes in while the full-text index is
         // still being finished.
         index_builder_.Close();
-        s = db_.Exec(std::string(kExportIndexes) + "COMMIT;");
+        s = db_.Exec(std::string(kSortInLittleMemory) + kExportIndexes +
+                     "COMMIT;");
         KeepFirstError(&s, index_builder_.Finish());
         bool moved = false;
         if (s.ok()) s = index_builder_.MoveInto(&db_, &moved);
         if (s.ok() && !moved) s = db_.Exec(std::string("BEGIN;") + kRebuild + "COMMIT;");
       } else if (s.ok() && fresh_) {
-        s = db_.Exec(std::string(kRebuild) + kExportIndexes + "COMMIT;");
+        s = db_.Exec(std::string(kRebuild) + kSortInLittleMemory +
+                     kExportIndexes + "COMMIT;");
       }
     }
     index_builder_.Abandon();  // unless moved in, or given up already
