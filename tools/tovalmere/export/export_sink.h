@@ -6,11 +6,13 @@
 // (sqlite, json, csv, html). The export command walks the account's
 // histories and hands each sink the same calls, in this order:
 //
+//   Unchanged(contact): when true, nothing else for this contact
 //   BeginContact(contact)
 //   Message(piece) for every piece of the history, in file order
 //   EndContact(read, tally)
 //   ... the next contact, or ProtectedContact(contact) for a protected
 //   history, which has nothing that can be read ...
+//   Gone(present) after a walk of the whole account
 //   Finish(outcome)
 //
 // A sink keeps its output consistent at every moment: a contact's output
