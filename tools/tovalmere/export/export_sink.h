@@ -6,7 +6,8 @@
 // (sqlite, json, csv, html). The export command walks the account's
 // histories and hands each sink the same calls, in this order:
 //
-//   Unchanged(contact): when true, nothing else for this contact
+//   Unchanged(contact), for a sink without makers: when true, nothing
+//   else for this contact
 //   BeginContact(contact)
 //   Message(piece) for every piece of the history, in file order
 //   EndContact(read, tally)
@@ -116,7 +117,8 @@ class ExportSink {
   }
   virtual Status Finish(const Status& outcome) = 0;
 
-  // Asked before a contact is read: *unchanged true when the output holds
+  // Asked of a sink without makers before a contact is read (a new output
+  // has nothing to keep): *unchanged true when the output holds
   // the contact as the history is now (the same file, read the same way,
   // as an earlier export recorded it), with what it holds of it in *kept.
   // The command then reads it not and calls nothing else for it. The
