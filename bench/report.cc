@@ -196,12 +196,18 @@ std::string ResultTable(const Suite& suite, const std::string& heading,
               Mib(static_cast<double>(m.idle_kib)) + ")";
       large = "";
     }
-    const bool met = figure_kib * 1024 < static_cast<double>(m.limit_bytes) ||
-                     (m.child_large.empty() &&
-                      figure_kib * 1024 <= static_cast<double>(m.limit_bytes));
-    *all_met = *all_met && met;
-    const std::string limit =
+    bool met = figure_kib * 1024 < static_cast<double>(m.limit_bytes) ||
+               (m.child_large.empty() &&
+                figure_kib * 1024 <= static_cast<double>(m.limit_bytes));
+    std::string limit =
         m.limit_text + " = " + Mib(static_cast<double>(m.limit_bytes) / 1024);
+    if (m.large_within > 0 && !m.child_large.empty()) {
+      met = static_cast<double>(m.large_kib) <=
+            m.large_within * static_cast<double>(m.small_kib);
+      limit = m.limit_text + " = " +
+              Mib(m.large_within * static_cast<double>(m.small_kib));
+    }
+    *all_met = *all_met && met;
     rows.push_back({m.id, m.title, small, large,
                     (m.child_large.empty() ? "uses " : "") + Mib(figure_kib),
                     limit, met ? "met" : "MISSED"});

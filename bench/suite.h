@@ -56,6 +56,9 @@ struct MemoryCheck {
   std::string child_small;        // the inputs at 1x
   std::string child_large;        // at 10x; empty: an absolute bound
   int64_t limit_bytes = 0;  // growth (or peak above an idle child) below this
+  // With child_large: its peak at most this times the 1x peak, in place of
+  // limit_bytes.
+  double large_within = 0;
   std::string limit_text;
   int64_t small_kib = 0, large_kib = 0, idle_kib = 0;  // measured
   bool timed_out = false;

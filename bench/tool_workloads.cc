@@ -54,17 +54,6 @@ std::string Run(const std::function<int(Console*)>& command,
   return out.str();
 }
 
-void Export(const std::string& folder, const std::string& db) {
-  ExportOptions o;
-  o.folder = folder;
-  o.out = db;
-  o.codepage.mode = CodePageChoice::Mode::kNamed;
-  o.codepage.codepage = 1251;
-  o.tool_version = "bench";
-  Run([&o](Console* c) { return RunExport(DefaultFileSystem(), o, c); },
-      "export");
-}
-
 std::string Search(const std::string& folder, const std::string& db,
                    const std::string& query) {
   SearchOptions o;
@@ -83,35 +72,6 @@ std::string Search(const std::string& folder, const std::string& db,
       "search");
 }
 
-// Every input, in blocks of 1 MiB, one after the other into one file that
-// is flushed to the disk once at the end.
-void CopyIntoOneFile(const std::vector<std::string>& inputs,
-                     const std::string& to) {
-  const int out =
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) Fatal("create " + to);
-  std::vector<char> block(1 << 20);
-  for (const std::string& from : inputs) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) Fatal("open " + from);
-    for (;;) {
-      const ssize_t r = ::read(in, block.data(), block.size());
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) Fatal("read " + from);
-      if (r == 0) break;
-      for (ssize_t done = 0; done < r;) {
-        const ssize_t w =
-            ::write(out, block.data() + done, static_cast<size_t>(r - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) Fatal("write " + to);
-        done += w;
-      }
-    }
-    ::close(in);
-  }
-  if (::fsync(out) < 0 || ::close(out) < 0) Fatal("fsync " + to);
-}
-
 // Reads every file in blocks of 1 MiB, as a copy would, writing nothing.
 Task ReadOf(const std::vector<std::string>& paths) {
   Task t;
@@ -124,11 +84,9 @@ Task ReadOf(const std::vector<std::string>& paths) {
   return t;
 }
 
-// An account of contacts x events messages of a few words, with the word
-// kRare in one message of every fortieth contact.
 constexpr char kRare[] =
     "\xF2\xEE\xE2\xE0\xEB\xEC\xE5\xF0\xE5";  // товалмере in 1251
-constexpr char kRareUtf8[] = "товалмере";
+}  // namespace
 
 void MakeLargeAccount(const std::string& folder, int contacts, int64_t events) {
   const std::string stamp = folder + "/.made";
@@ -173,39 +131,9 @@ void MakeLargeAccount(const std::string& folder, int contacts, int64_t events) {
   SyncAll();
 }
 
-}  // namespace
-
-void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite) {
+void AddToolWorkloads(const Layout& layout, bool /*with_10m*/, Suite* suite) {
   const std::string account = layout.Accounts(true, false);
   const std::vector<std::string> inputs = PathsIn(account);
-  const std::string work = layout.Work("export");
-  {
-    Comparison c;
-    c.id = "7";
-    c.subject.title = "export to SQLite with its index, " +
-                      std::to_string(inputs.size()) + " contacts, " +
-                      Megabytes(BytesOf(inputs));
-    c.subject.prepare = [work] {
-      RemoveTree(work);
-      MakeFolders(work);
-      SyncAll();
-    };
-    c.subject.run = [account, work] { Export(account, work + "/history.db"); };
-    // Made durable once: one copy of the bytes, flushed, as the export
-    // flushes its database once before it takes its name.
-    c.reference.title =
-        "copy+fsync of " + Megabytes(BytesOf(inputs)) + " into one file";
-    c.reference.prepare = [work] {
-      RemoveTree(work + "-copy");
-      MakeFolders(work + "-copy");
-      SyncAll();
-    };
-    c.reference.run = [inputs, work] {
-      CopyIntoOneFile(inputs, work + "-copy/all");
-    };
-    c.limit = 4;
-    suite->comparisons.push_back(std::move(c));
-  }
   {
     Comparison c;
     c.id = "8";
@@ -220,31 +148,6 @@ void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite) {
     };
     c.reference = ReadOf(inputs);
     c.limit = 1.5;
-    suite->comparisons.push_back(std::move(c));
-  }
-  if (with_10m) {
-    const std::string large = layout.root + "/account-10m";
-    const std::string db = layout.root + "/account-10m.db";
-    Comparison c;
-    c.id = "9";
-    c.subject.title = "search --db for a word, 10M messages";
-    c.subject.prepare = [large, db] {
-      MakeLargeAccount(large, 400, 25000);
-      if (!Exists(db)) Export(large, db);
-      SyncAll();
-    };
-    auto check = [](const std::string& out) {
-      if (out.find("10 messages found in 10 contacts") == std::string::npos) {
-        Fatal("the rare word gave:\n" +
-              out.substr(out.size() > 500 ? out.size() - 500 : 0));
-      }
-    };
-    c.subject.run = [db, check] { check(Search("", db, kRareUtf8)); };
-    c.reference.title = "scan of the same folder";
-    c.reference.prepare = c.subject.prepare;
-    c.reference.run = [large, check] { check(Search(large, "", kRareUtf8)); };
-    c.limit = 0.01;
-    c.limit_text = "100 x faster";
     suite->comparisons.push_back(std::move(c));
   }
 }

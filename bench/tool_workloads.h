@@ -10,6 +10,9 @@
 #ifndef TOVALMERE_BENCH_TOOL_WORKLOADS_H_
 #define TOVALMERE_BENCH_TOOL_WORKLOADS_H_
 
+#include <cstdint>
+#include <string>
+
 #include "data_gen.h"
 #include "suite.h"
 
@@ -17,6 +20,11 @@ namespace tovalmere {
 namespace bench {
 
 void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite);
+
+// An account of contacts x events messages of a few words, with the word
+// "товалмере" in one message of every fortieth contact; made once into
+// folder (marked done by its file .made).
+void MakeLargeAccount(const std::string& folder, int contacts, int64_t events);
 
 }  // namespace bench
 }  // namespace tovalmere

@@ -36,6 +36,7 @@
 #include "report.h"
 #include "stats_workloads.h"
 #include "suite.h"
+#include "sqlite_workloads.h"
 #include "tool_workloads.h"
 #include "window_workloads.h"
 #include "workloads.h"
@@ -210,6 +211,7 @@ int Main(int argc, char** argv) {
   const DataFacts facts = GenerateData(layout, sizes);
   Suite suite = MakeSuite(layout, sizes, facts);
   AddToolWorkloads(layout, o.with_10m, &suite);
+  AddSqliteWorkloads(layout, o.with_10m, &suite);
   AddHtmlExport(layout, sizes, &suite);
   AddStatsWorkloads(layout, &suite);
   AddHtmlExportAgain(layout, sizes, &suite);

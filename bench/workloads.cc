@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "sqlite_workloads.h"
 #include "exports/outcomes.h"
 #include "history/event_reader.h"
 #include "history/probe.h"
@@ -641,6 +642,7 @@ bool RunChildOperation(const std::string& name, const Layout& layout) {
     RunRewrite(layout.Work("rewrite") + "/" + Name(layout.RewriteHistory()));
     return true;
   }
+  if (RunSqliteChild(name, layout)) return true;
   return false;
 }
 

@@ -668,7 +668,7 @@ TEST_F(AccountTest, SqliteExportReadsBackInSqlite3) {
                 "'messages_fts_%' ORDER BY name")
                 .out);
   EXPECT_EQ(
-      "tovalmere export|2\n",
+      "tovalmere export|3\n",
       Sql(db,
           "SELECT a.value, b.value FROM tovalmere_meta a, tovalmere_meta b "
           "WHERE a.key = 'format' AND b.key = 'schema'")

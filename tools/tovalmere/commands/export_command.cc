@@ -35,6 +35,7 @@ struct Totals {
   int64_t damaged_histories = 0;
   int64_t skipped = 0;
   int64_t failed = 0;
+  int64_t unchanged = 0;  // of contacts: held as they are, not read again
 };
 
 // With the history file's identity as it is now, before it is read.
@@ -90,6 +91,13 @@ class ExportVisitor final : public AccountVisitor {
   Status Begin(const AccountEntry& entry) override {
     return sink_->BeginContact(ContactOf(fs_, entry));
   }
+  // A contact the sink holds as the history is now.
+  void Kept(const KeptContact& kept) {
+    ++totals_.contacts;
+    ++totals_.unchanged;
+    totals_.messages += kept.messages;
+    if (kept.damaged) ++totals_.damaged_histories;
+  }
   // Begin, for a contact that one of the sink's makers took in.
   Status Made(std::unique_ptr<ContactMaker> maker, std::string made) {
     return sink_->Made(std::move(maker), std::move(made));
@@ -111,7 +119,10 @@ class ExportVisitor final : public AccountVisitor {
   Status Carry(const AccountEntry& entry) {
     ContactTally tally;
     Status s = sink_->Carry(ContactOf(fs_, entry), &tally);
-    if (s.ok()) Count(entry, Status::OK(), tally);
+    if (s.ok()) {
+      Count(entry, Status::OK(), tally);
+      ++totals_.unchanged;
+    }
     return s;
   }
 
@@ -148,6 +159,35 @@ class ExportVisitor final : public AccountVisitor {
   Console* console_;
   Totals totals_;
 };
+
+// The walk for a sink without makers: a carried contact is not read, nor
+// one the sink holds as its history is now.
+Status WalkChanged(FileSystem* fs, AccountRun* run, ExportSink* sink,
+                   const std::vector<char>& carried, ExportVisitor* visitor) {
+  const std::vector<AccountEntry>& entries = run->entries();
+  Status s;
+  for (size_t i = 0; i < entries.size() && s.ok(); ++i) {
+    const AccountEntry& e = entries[i];
+    run->Tell(i, 0);
+    if (carried[i]) {
+      s = visitor->Carry(e);
+      continue;
+    }
+    bool holds = false;
+    KeptContact kept;
+    // Asked before the reading: a history changed after this is read again
+    // next time.
+    s = sink->Holds(ContactOf(fs, e), &holds, &kept);
+    if (!s.ok()) break;
+    if (holds) {
+      visitor->Kept(kept);
+      continue;
+    }
+    s = run->WalkOne(i, visitor, true);
+  }
+  run->progress()->Clear();
+  return s;
+}
 
 // What became of one history in a maker of the sink.
 struct Ahead {
@@ -218,7 +258,7 @@ Status WalkAhead(FileSystem* fs, AccountRun* run, const ExportSink* sink,
   WorkAhead::Limits limits;
   const unsigned cores = std::thread::hardware_concurrency();
   if (fs->ThreadSafe() && cores >= 2) {
-    limits.threads = std::min(8u, cores);
+    limits.threads = std::min(sink->MakerThreads(), cores);
     // The made contacts wait in memory for their turn; no thread begins
     // another while they hold this much (a bound on the count too held the
     // threads back on many small histories).
@@ -299,6 +339,12 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   target.spreadsheet = o.spreadsheet;
   target.names = o.names;
   target.reading = ReadingText(o.window, o.names.get());
+  // Names are not among them: a database takes a changed name without
+  // reading the history again.
+  target.read_with = "state " + std::to_string(o.state);
+  if (o.window.active())
+    target.read_with +=
+        " " + ReadingText(o.window, nullptr).substr(0, ReadingText(o.window, nullptr).size() - 1);
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
@@ -310,14 +356,14 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   for (const AccountEntry& e : run.entries())
     carried.push_back(sink->Unchanged(ContactOf(fs, e)));
   ExportVisitor visitor(fs, &run, sink.get(), console);
-  if (sink->NewMaker() != nullptr) {
-    s = WalkAhead(fs, &run, sink.get(), carried, &visitor);
-  } else {
-    for (size_t i = 0; i < carried.size() && s.ok(); ++i) {
-      s = carried[i] ? visitor.Carry(run.entries()[i])
-                     : run.WalkOne(i, &visitor, true);
-    }
-    run.progress()->Clear();
+  s = sink->NewMaker() != nullptr
+          ? WalkAhead(fs, &run, sink.get(), carried, &visitor)
+          : WalkChanged(fs, &run, sink.get(), carried, &visitor);
+  std::vector<std::string> gone;
+  if (s.ok() && !o.has_contact) {
+    std::vector<std::string> present;
+    for (const AccountEntry& e : run.entries()) present.push_back(e.name);
+    s = sink->Gone(present, o.prune, &gone);
   }
   const Totals& totals = visitor.totals();
   const Status finished = sink->Finish(s);
@@ -342,6 +388,22 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
                 << totals.damaged_histories << " with damage marked), "
                 << totals.skipped << " skipped, " << totals.failed
                 << " failed\n";
+  if (totals.unchanged > 0) {
+    *console->out << Plural(totals.unchanged, "contact", "contacts")
+                  << " unchanged since the last export, not read again\n";
+  }
+  if (!gone.empty()) {
+    std::string names;
+    for (const std::string& g : gone) names += (names.empty() ? "" : ", ") + g;
+    *console->out << (o.prune ? "removed " : "kept ")
+                  << Plural(static_cast<int64_t>(gone.size()), "contact",
+                            "contacts")
+                  << (gone.size() == 1 ? " whose history is gone from "
+                                       : " whose histories are gone from ")
+                  << o.folder << ": "
+                  << names
+                  << (o.prune ? "\n" : " (--prune removes them)\n");
+  }
   return totals.failed == 0 ? kExitOk : kExitFailed;
 }
 
@@ -439,6 +501,9 @@ CommandRun AddExportCommand(CLI::App* command) {
   command->add_flag("--open", line->open,
                     "then open the index page (html), or the folder of the "
                     "export, in the system's browser or file manager");
+  command->add_flag("--prune", o->prune,
+                    "take out the contacts of an earlier export whose "
+                    "histories are gone (kept and named without it)");
   command
       ->add_option(
           "--page-messages", o->page_messages,

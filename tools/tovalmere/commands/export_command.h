@@ -36,6 +36,9 @@ struct ExportOptions {
   bool spreadsheet = false;  // csv: made for spreadsheets
   std::shared_ptr<const ContactNames> names;  // --names; null: none
   TimeWindow window;                          // --since, --until
+  // Contacts an earlier export holds whose histories are gone: taken out
+  // (true) or kept, named in the summary either way.
+  bool prune = false;
   std::string tool_version;
 };
 

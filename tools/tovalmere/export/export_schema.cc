@@ -11,10 +11,12 @@ namespace tovalmere {
 // tool's word rule and parted by single spaces; the ascii tokenizer parts
 // there and nowhere else (no word holds an ASCII character but a letter or
 // a digit), so the index's words are the tool's and a query of the plain
-// sqlite3 program needs nothing of the tool.
+// sqlite3 program needs nothing of the tool. The content table is named
+// in double quotes: that is how other programs (sqlite-utils, Datasette)
+// find the table a full-text index is of.
 #define TOVALMERE_EXPORT_FTS_TABLE                                   \
   "CREATE VIRTUAL TABLE messages_fts USING fts5(\n"                  \
-  "  words, content='messages', content_rowid='id', columnsize=0,\n" \
+  "  words, content=\"messages\", content_rowid='id', columnsize=0,\n" \
   "  tokenize='ascii'\n"                                             \
   ");\n"
 
@@ -41,7 +43,10 @@ CREATE TABLE contacts(
   bytes             INTEGER NOT NULL,
   first_row         INTEGER,
   last_row          INTEGER,
-  exported          TEXT NOT NULL
+  exported          TEXT NOT NULL,
+  name              TEXT,
+  history_identity  TEXT,
+  read_with         TEXT
 );
 CREATE TABLE messages(
   id          INTEGER PRIMARY KEY,
@@ -69,7 +74,21 @@ const char kExportIndexes[] = R"sql(
 CREATE INDEX messages_by_contact ON messages(contact, time_value);
 )sql";
 
-Status CheckExportDatabase(SqliteDb* db, const std::string& shown) {
+// An export of schema 2 differs in these only: its full-text index names
+// its content table in single quotes, which other programs do not find,
+// and contacts lacks the last three columns.
+const char kExportUpgradeFrom2[] = R"sql(
+ALTER TABLE contacts ADD COLUMN name TEXT;
+ALTER TABLE contacts ADD COLUMN history_identity TEXT;
+ALTER TABLE contacts ADD COLUMN read_with TEXT;
+DROP TABLE messages_fts;
+)sql" TOVALMERE_EXPORT_FTS_TABLE R"sql(
+INSERT INTO messages_fts(messages_fts) VALUES('rebuild');
+UPDATE tovalmere_meta SET value = '3' WHERE key = 'schema';
+)sql";
+
+Status CheckExportDatabase(SqliteDb* db, const std::string& shown,
+                           int* schema_version) {
   SqliteStatement q;
   const Status s = db->Prepare(
       "SELECT key, value FROM tovalmere_meta "
@@ -90,6 +109,18 @@ Status CheckExportDatabase(SqliteDb* db, const std::string& shown) {
   }
   if (format != kExportFormatName) {
     return Status::Invalid(shown, "is not a database of a tovalmere export");
+  }
+  if (schema == "2" && schema_version != nullptr) {
+    *schema_version = 2;
+    return Status::OK();
+  }
+  if (schema_version != nullptr) *schema_version = kExportSchemaVersion;
+  if (schema == "2") {
+    return Status::Invalid(shown,
+                           "is a tovalmere export of schema 2, made by an "
+                           "earlier version; export into it again to bring "
+                           "it up to schema " +
+                               std::to_string(kExportSchemaVersion));
   }
   if (schema != std::to_string(kExportSchemaVersion)) {
     return Status::Invalid(shown, "is a tovalmere export of schema " + schema +

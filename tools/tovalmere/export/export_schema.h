@@ -16,7 +16,7 @@
 namespace tovalmere {
 
 constexpr char kExportFormatName[] = "tovalmere export";
-constexpr int kExportSchemaVersion = 2;
+constexpr int kExportSchemaVersion = 3;
 
 // The tables, without the indexes that a new export makes after its rows
 // (kExportIndexes). kExportFtsTable is the full-text index's part of it.
@@ -24,9 +24,16 @@ extern const char kExportSchema[];
 extern const char kExportIndexes[];
 extern const char kExportFtsTable[];
 
-// OK when db is an export of ours of this schema's version. Otherwise
-// Invalid, saying what it is instead; db is only read.
-Status CheckExportDatabase(SqliteDb* db, const std::string& shown);
+// Brings an export of schema 2 to this one, in the caller's transaction;
+// the full-text index is made again from the rows.
+extern const char kExportUpgradeFrom2[];
+
+// OK when db is an export of ours of this schema's version, or, given
+// schema_version, of one that kExportUpgradeFrom2 brings up to it (then
+// *schema_version says which). Otherwise Invalid, saying what it is
+// instead; db is only read.
+Status CheckExportDatabase(SqliteDb* db, const std::string& shown,
+                           int* schema_version = nullptr);
 
 }  // namespace tovalmere
 

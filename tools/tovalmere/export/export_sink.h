@@ -6,11 +6,14 @@
 // (sqlite, json, csv, txt, html). The export command walks the account's
 // histories and hands each sink the same calls, in this order:
 //
+//   Holds(contact), for a sink without makers: when true, nothing
+//   else for this contact
 //   BeginContact(contact)
 //   Message(piece) for every piece of the history, in file order
 //   EndContact(read, tally)
 //   ... the next contact, or ProtectedContact(contact) for a protected
 //   history, which has nothing that can be read ...
+//   Gone(present) after a walk of the whole account
 //   Finish(outcome)
 //
 // A contact the sink holds Unchanged (asked of every contact before the
@@ -42,6 +45,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "account/contact_names.h"
 #include "account/contact_tally.h"
@@ -65,6 +69,12 @@ struct ExportContact {
   FileIdentity identity;
 };
 
+// What an output holds of a contact it already has as its history is now.
+struct KeptContact {
+  int64_t messages = 0;
+  bool damaged = false;  // damaged stretches or a cut-short end marked
+};
+
 // What every sink is made from.
 struct ExportTarget {
   FileSystem* fs = nullptr;
@@ -81,6 +91,10 @@ struct ExportTarget {
   // (--since, --until, --names), as text: an export again with another
   // makes every contact anew.
   std::string reading;
+  // How the texts are read besides the code page (the scrambling state,
+  // the dates asked for): a contact an earlier export read otherwise is
+  // read again.
+  std::string read_with;
 };
 
 // One contact's output made from its pieces, apart from the sink: Begin,
@@ -128,10 +142,31 @@ class ExportSink {
   virtual Status Carry(const ExportContact& contact, ContactTally* /*tally*/) {
     return Status::Invalid(contact.path, "this sink carries nothing over");
   }
+  // Asked of a sink without makers before a contact is read (a new output
+  // has nothing to keep): *holds true when the output holds
+  // the contact as the history is now (the same file, read the same way,
+  // as an earlier export recorded it), with what it holds of it in *kept.
+  // The command then reads it not and calls nothing else for it. The
+  // default: every contact is read.
+  virtual Status Holds(const ExportContact& /*contact*/, bool* holds,
+                      KeptContact* /*kept*/) {
+    *holds = false;
+    return Status::OK();
+  }
+  // Before Finish, after a walk of the whole account: present holds the
+  // file name of every history of the folder. Names in *gone (as people
+  // know them) the contacts the output holds whose history is no longer
+  // there, and with prune takes them out; the default holds none.
+  virtual Status Gone(const std::vector<std::string>& /*present*/,
+                      bool /*prune*/, std::vector<std::string>* /*gone*/) {
+    return Status::OK();
+  }
 
   // A maker for one contact; null (the default) where the sink makes its
   // contacts itself in EndContact. Safe to call from any thread.
   virtual std::unique_ptr<ContactMaker> NewMaker() const { return nullptr; }
+  // How many makers may work at once, at most.
+  virtual unsigned MakerThreads() const { return 8; }
   // The next contact, as one of this sink's makers began it (OK) and took
   // its pieces; made: what its End appended, if it was called (an OK
   // read).

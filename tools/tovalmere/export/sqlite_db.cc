@@ -72,6 +72,22 @@ double SqliteStatement::ColumnDouble(int i) const {
 bool SqliteStatement::ColumnIsNull(int i) const {
   return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
 }
+void SqliteStatement::BindStaticText(int i, const char* v, size_t n) {
+  sqlite3_bind_text(stmt_, i, v, static_cast<int>(n), SQLITE_STATIC);
+}
+
+void SqliteStatement::BindBlob(int i, const std::string& v) {
+  sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()),
+                    SQLITE_TRANSIENT);
+}
+
+std::string SqliteStatement::ColumnBlob(int i) const {
+  const void* bytes = sqlite3_column_blob(stmt_, i);
+  if (bytes == nullptr) return std::string();
+  return std::string(static_cast<const char*>(bytes),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
 std::string SqliteStatement::ColumnText(int i) const {
   const unsigned char* text = sqlite3_column_text(stmt_, i);
   if (text == nullptr) return std::string();

@@ -12,6 +12,7 @@
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_SQLITE_DB_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_SQLITE_DB_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ class SqliteStatement {
   // Not copied: v must stay as it is until the statement is stepped.
   void BindStaticText(int i, const std::string& v);
   void BindStaticText(int i, const char* v);  // a literal
+  void BindStaticText(int i, const char* v, size_t n);
+  void BindBlob(int i, const std::string& v);  // copied
 
   // Runs one step: *row tells whether a row came; without row, a step that
   // gives a row is an error. The statement is reset after the last row.
@@ -53,6 +56,7 @@ class SqliteStatement {
   double ColumnDouble(int i) const;
   bool ColumnIsNull(int i) const;
   std::string ColumnText(int i) const;
+  std::string ColumnBlob(int i) const;
 
  private:
   friend class SqliteDb;

@@ -2,29 +2,34 @@
 // Use of this source code is governed by a BSD-style license that can be
 // found in the LICENSE file.
 //
-// The full-text index of a new export, built on a thread of its own while
+// The full-text index of a new export, built on threads of their own while
 // the rows go into the database. Tokenizing the texts takes longer than
 // everything else the export does, and SQLite writes one database from one
-// thread at a time, so the index goes into a database file of its own
-// (OUT.index.tmp), with the very table messages_fts of the export's
-// schema. Once complete, MoveInto copies its tables (those FTS5 keeps the
-// index in: messages_fts_data, _idx and _config) into the export's empty
-// messages_fts, which is then the same index a 'rebuild' would have made
-// of the same rows.
+// thread at a time, so the index is built in parts, each in a database file
+// of its own (OUT.index.tmp, OUT.index.tmp-1, ...) with the very table
+// messages_fts of the export's schema, each on its thread, the batches of
+// rows going to the parts in turn. Once complete, MoveInto copies their
+// tables (those FTS5 keeps an index in: messages_fts_data, _idx and
+// _config) into the export's empty messages_fts: the segments of every part
+// side by side, renumbered after those of the parts before, under one
+// structure record and one count of rows and words. Rows of two parts never
+// share an id, so that is an index FTS5 reads as it reads one it merged
+// itself.
 //
-// The rows are handed over in batches through a queue of a few batches: a
-// caller that runs ahead of the index waits, so memory stays bounded.
+// The rows are handed over in batches through a queue of a few batches a
+// part: a caller that runs ahead of the index waits, so memory stays
+// bounded.
 //
-// Its thread is the tool's one thread outside WorkAhead (util/work_ahead.h),
-// and the one a file system's ThreadSafe() does not decide: it calls no
-// FileSystem, only SQLite on the database of its own (the caller makes,
-// moves and removes that file through the FileSystem). It is no WorkAhead
-// because the work goes the other way: WorkAhead does items known up front
-// ahead of a caller that takes their results, while this is one consumer
-// fed by the caller with rows the walk has only just read, handing nothing
-// back until the end.
+// Its threads are the tool's only ones outside WorkAhead
+// (util/work_ahead.h), and the ones a file system's ThreadSafe() does not
+// decide: they call no FileSystem, only SQLite on the databases of their
+// own (the caller makes, moves and removes those files through the
+// FileSystem). They are no WorkAhead because the work goes the other way:
+// WorkAhead does items known up front ahead of a caller that takes their
+// results, while these are consumers fed by the caller with rows the walk
+// has only just read, handing nothing back until the end.
 //
-// Add and Finish are called from one thread.
+// Add, Close and Finish are called from one thread.
 
 #ifndef TOVALMERE_TOOLS_TOVALMERE_EXPORT_SQLITE_INDEX_BUILDER_H_
 #define TOVALMERE_TOOLS_TOVALMERE_EXPORT_SQLITE_INDEX_BUILDER_H_
@@ -32,6 +37,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,57 +57,70 @@ class SqliteIndexBuilder {
   SqliteIndexBuilder(const SqliteIndexBuilder&) = delete;
   SqliteIndexBuilder& operator=(const SqliteIndexBuilder&) = delete;
 
-  // Makes the index's database at path (native; a file left there by an
-  // export that was stopped is replaced) and starts the thread. shown
-  // names it in messages.
+  // Makes the parts' databases at path and beside it (native; files left
+  // there by an export that was stopped are replaced) and starts their
+  // threads. shown names them in messages.
   Status Start(FileSystem* fs, const std::string& path,
-               const std::string& shown);
-  bool started() const { return thread_.joinable(); }
+               const std::string& shown, int parts = 2);
+  bool started() const { return !parts_.empty(); }
 
   // The text of the row id; has_text false for a row without one, which
   // the index counts all the same. Rows come in the order of their ids.
   void Add(int64_t id, bool has_text, const std::string& text);
 
-  // Waits for the index to be complete and on its database; the failure of
-  // the thread, if any.
+  // No more rows come: the threads finish the index while the caller goes
+  // on with other work. Add must not be called after it.
+  void Close();
+
+  // Close()s, then waits for the index to be complete and on its
+  // databases; the first failure of a thread, if any.
   Status Finish();
 
   // Copies the finished index into db's messages_fts, which must be empty
   // (as the schema makes it), in a transaction of its own (db has none
-  // open), and removes the index's database. db must not have read or
+  // open), and removes the parts' databases. db must not have read or
   // written messages_fts since it was made, and is closed next: its FTS5
-  // keeps what it read of the table.
-  Status MoveInto(SqliteDb* db);
+  // keeps what it read of the table. *moved false (and db untouched) when a
+  // part's index is of a form this code does not know; it is then for the
+  // caller to make the index otherwise.
+  Status MoveInto(SqliteDb* db, bool* moved);
 
-  // Stops the thread and removes the index's database.
+  // Stops the threads and removes the parts' databases.
   void Abandon();
 
  private:
-  struct Row {
-    int64_t id;
-    bool has_text;
-    std::string text;
+  // Rows side by side: the texts in one string, so that a batch costs a
+  // few allocations rather than one a row.
+  struct Batch {
+    std::vector<int64_t> ids;
+    std::vector<size_t> ends;  // of each row's text in texts
+    std::vector<bool> has_text;
+    std::string texts;
+    size_t size() const { return ids.size(); }
   };
-  using Batch = std::vector<Row>;
 
-  void Run();
-  Status Build();
+  struct Part {
+    std::string path;
+    SqliteDb db;  // the thread's own while it runs
+    std::thread thread;
+    std::mutex mu;
+    std::condition_variable changed;
+    std::deque<Batch> queue;  // guarded by mu
+    bool closed = false;      // guarded by mu; no more batches come
+    bool stop = false;        // guarded by mu; Abandon: drop the rest
+    Status status;            // guarded by mu; the thread's failure
+  };
+
+  static void Reserve(Batch* batch);
+  static void Run(Part* part);
+  static Status Build(Part* part);
   void Send();
 
   FileSystem* fs_ = nullptr;
-  std::string path_;
   std::string shown_;
-  SqliteDb db_;  // the thread's own while it runs
-  std::thread thread_;
-
-  Batch filling_;  // the caller's; sent when full
-
-  std::mutex mu_;
-  std::condition_variable changed_;
-  std::deque<Batch> queue_;  // guarded by mu_
-  bool closed_ = false;      // guarded by mu_; no more batches come
-  bool stop_ = false;        // guarded by mu_; Abandon: drop the rest
-  Status status_;            // guarded by mu_; the thread's failure
+  std::vector<std::unique_ptr<Part>> parts_;
+  size_t next_ = 0;  // the part the next batch goes to
+  Batch filling_;    // the caller's; sent when full
 };
 
 }  // namespace tovalmere

@@ -6,7 +6,10 @@
 
 #if TOVALMERE_HAVE_SQLITE
 
+#include <cstring>
 #include <ctime>
+#include <set>
+#include <vector>
 
 #include "cli/command_util.h"
 #include "cli/console.h"
@@ -38,6 +41,35 @@ void BindTime(SqliteStatement* q, int i, double time, std::string* text) {
   }
 }
 
+// The index in one pass over the rows, merging its segments only when they
+// pile up; later updates merge as usual.
+constexpr char kRebuild[] =
+    "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0);"
+    "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
+    "INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 4);";
+
+// The sort that makes the index by contact holds as much as the cache in
+// memory before it goes on in a temporary file: with the cache of the rows
+// it would take the memory of a key of every row, up to the cache's size
+// again.
+constexpr char kSortInLittleMemory[] = "PRAGMA cache_size=-8192;";
+
+// A contact without a name has NULL.
+void BindName(SqliteStatement* q, int i, const std::string& name) {
+  if (name.empty()) {
+    q->BindNull(i);
+  } else {
+    q->BindText(i, name);
+  }
+}
+
+// What tells the history file an export read from another: its size,
+// last-write time and, where the system has them, volume and index.
+std::string IdentityText(const FileIdentity& id) {
+  return std::to_string(id.size) + " " + std::to_string(id.mtime_ns) + " " +
+         std::to_string(id.volume) + " " + std::to_string(id.index);
+}
+
 const char* TypeName(WalkPiece::Kind kind) {
   switch (kind) {
     case WalkPiece::Kind::kEvent:
@@ -50,13 +82,105 @@ const char* TypeName(WalkPiece::Kind kind) {
   return "event";
 }
 
+// A piece as a maker hands it over: its fields, then its text and its
+// folded words.
+struct PieceHead {
+  int64_t offset, length;
+  double time, order_time;
+  int32_t sender, text_length, stored_bytes;
+  uint32_t text_bytes, words_bytes;
+  uint8_t kind, has_event, untimed, direction_known, incoming, event_class,
+      msg_type;
+};
+
+void AppendPiece(const WalkPiece& p, const std::string& words,
+                 std::string* out) {
+  PieceHead h;
+  std::memset(&h, 0, sizeof h);
+  h.offset = p.offset;
+  h.length = p.length;
+  h.time = p.time;
+  h.order_time = p.order_time;
+  h.sender = p.sender;
+  h.text_length = p.text_length;
+  h.stored_bytes = p.stored_bytes;
+  h.text_bytes = static_cast<uint32_t>(p.text.size());
+  h.words_bytes = static_cast<uint32_t>(words.size());
+  h.kind = static_cast<uint8_t>(p.kind);
+  h.has_event = p.has_event;
+  h.untimed = p.untimed;
+  h.direction_known = p.direction_known;
+  h.incoming = p.incoming;
+  h.event_class = p.event_class;
+  h.msg_type = p.msg_type;
+  out->append(reinterpret_cast<const char*>(&h), sizeof h);
+  out->append(p.text);
+  out->append(words);
+}
+
+// The next piece of made at *at into p and words; false at the end.
+bool TakePiece(const std::string& made, size_t* at, WalkPiece* p,
+               std::string* words) {
+  PieceHead h;
+  if (made.size() - *at < sizeof h) return false;
+  std::memcpy(&h, made.data() + *at, sizeof h);
+  *at += sizeof h;
+  p->offset = h.offset;
+  p->length = h.length;
+  p->time = h.time;
+  p->order_time = h.order_time;
+  p->sender = h.sender;
+  p->text_length = h.text_length;
+  p->stored_bytes = h.stored_bytes;
+  p->kind = static_cast<WalkPiece::Kind>(h.kind);
+  p->has_event = h.has_event != 0;
+  p->untimed = h.untimed != 0;
+  p->direction_known = h.direction_known != 0;
+  p->incoming = h.incoming != 0;
+  p->event_class = h.event_class;
+  p->msg_type = h.msg_type;
+  p->text.assign(made, *at, h.text_bytes);
+  *at += h.text_bytes;
+  words->assign(made, *at, h.words_bytes);
+  *at += h.words_bytes;
+  return true;
+}
+
+// A new database's rows of one contact made apart: the texts' words folded
+// on the maker's thread, the rows inserted by the sink.
+class SqliteMaker final : public ContactMaker {
+ public:
+  Status Begin(const ExportContact& contact) override {
+    contact_ = contact;
+    return Status::OK();
+  }
+  void Piece(const WalkPiece& piece) override {
+    AppendPiece(piece, piece.has_event ? FoldedWords(piece.text) : "",
+                &pieces_);
+  }
+  void End(const ContactTally&, std::string* made) override {
+    if (made->empty()) {
+      made->swap(pieces_);
+    } else {
+      made->append(pieces_);
+    }
+    pieces_ = std::string();
+  }
+  const ExportContact& contact() const { return contact_; }
+
+ private:
+  ExportContact contact_;
+  std::string pieces_;
+};
+
 class SqliteSink final : public ExportSink {
  public:
-  SqliteSink(const ExportTarget& target, bool fresh,
+  SqliteSink(const ExportTarget& target, bool fresh, int schema_version,
              std::unique_ptr<FolderLock> lock)
       : lock_(std::move(lock)),
         target_(target),
         fresh_(fresh),
+        schema_version_(schema_version),
         native_(NativePath(target.out)),
         path_(fresh ? native_ + ".tmp" : native_) {}
 
@@ -78,14 +202,23 @@ class SqliteSink final : public ExportSink {
     // no syncs, only the one flush before the rename, and one transaction
     // for all of it. Larger pages make the rows and the index quicker to
     // write. An old one keeps SQLite's journal and syncs, so that every
-    // commit is durable and every failure rolls back.
+    // commit is durable and every failure rolls back. Temporary data stays
+    // in files, as SQLite keeps it by default: the sort that makes the index
+    // by contact would otherwise hold a key of every row in memory.
     s = db_.Exec(fresh_
                      ? "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
                        "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                       "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+                       "PRAGMA cache_size=-65536;"
                      : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
-                       "PRAGMA secure_delete=OFF; PRAGMA temp_store=MEMORY;");
+                       "PRAGMA secure_delete=OFF;");
     if (!s.ok()) return s;
+    if (!fresh_ && schema_version_ == 2) {
+      s = db_.Exec(std::string("BEGIN;") + kExportUpgradeFrom2 + "COMMIT;");
+      if (!s.ok()) {
+        (void)db_.Exec("ROLLBACK");
+        return s;
+      }
+    }
     if (fresh_) {
       s = db_.Exec(std::string("BEGIN;") + kExportSchema);
       if (!s.ok()) return s;
@@ -128,18 +261,124 @@ class SqliteSink final : public ExportSink {
     if (!s.ok() || !row || old.ColumnIsNull(0)) return s;
     const int64_t first = old.ColumnInt(0), last = old.ColumnInt(1);
     old.Reset();
-    const std::string range = " FROM messages WHERE id BETWEEN " +
-                              std::to_string(first) + " AND " +
-                              std::to_string(last);
-    s = db_.Exec(
-        "INSERT INTO messages_fts(messages_fts, rowid, words) SELECT 'delete', "
-        "id, words" +
-        range);
-    if (s.ok()) s = db_.Exec("DELETE" + range);
+    return DeleteRows(first, last);
+  }
+
+  Status Holds(const ExportContact& contact, bool* unchanged,
+              KeptContact* kept) override {
+    *unchanged = false;
+    if (fresh_ || !contact.has_identity) return Status::OK();
+    SqliteStatement q;
+    Status s = db_.Prepare(
+        "SELECT history_identity, read_with, codepage, messages, "
+        "damaged_stretches, cut_short, name FROM contacts WHERE file = ?1",
+        &q);
+    if (!s.ok()) return s;
+    q.BindText(1, contact.file);
+    bool row = false;
+    s = q.Step(&row);
+    if (!s.ok() || !row) return s;
+    if (q.ColumnIsNull(0) || q.ColumnIsNull(1) ||
+        q.ColumnText(0) != IdentityText(contact.identity) ||
+        q.ColumnText(1) != target_.read_with ||
+        q.ColumnInt(2) != contact.codepage) {
+      return Status::OK();
+    }
+    kept->messages = q.ColumnInt(3);
+    kept->damaged = q.ColumnInt(4) > 0 || q.ColumnInt(5) != 0;
+    const bool renamed = q.ColumnText(6) != contact.name;
+    q.Reset();
+    *unchanged = true;
+    if (!renamed) return Status::OK();
+    SqliteStatement name;
+    s = db_.Prepare("UPDATE contacts SET name = ?2 WHERE file = ?1", &name);
+    if (!s.ok()) return s;
+    name.BindText(1, contact.file);
+    BindName(&name, 2, contact.name);
+    return name.Step();
+  }
+
+  Status Gone(const std::vector<std::string>& present, bool prune,
+              std::vector<std::string>* gone) override {
+    if (fresh_) return Status::OK();
+    const std::set<std::string> there(present.begin(), present.end());
+    struct Old {
+      std::string file;
+      std::string shown;
+      bool has_rows;
+      int64_t first, last;
+    };
+    std::vector<Old> old;
+    {
+      SqliteStatement q;
+      Status s = db_.Prepare(
+          "SELECT file, contact, name, first_row, last_row FROM contacts "
+          "ORDER BY contact, file",
+          &q);
+      if (!s.ok()) return s;
+      for (;;) {
+        bool row = false;
+        s = q.Step(&row);
+        if (!s.ok()) return s;
+        if (!row) break;
+        const std::string file = q.ColumnText(0);
+        if (there.count(file) != 0) continue;
+        std::string shown =
+            std::to_string(static_cast<uint32_t>(q.ColumnInt(1)));
+        if (!q.ColumnIsNull(2) && !q.ColumnText(2).empty())
+          shown += " (" + q.ColumnText(2) + ")";
+        old.push_back(Old{file, shown, !q.ColumnIsNull(3), q.ColumnInt(3),
+                          q.ColumnInt(4)});
+      }
+    }
+    for (const Old& o : old) {
+      gone->push_back(o.shown);
+      if (!prune) continue;
+      // One transaction a contact, as its rows went in.
+      Status s = db_.Exec("BEGIN");
+      if (s.ok() && o.has_rows) s = DeleteRows(o.first, o.last);
+      if (s.ok()) {
+        SqliteStatement del;
+        s = db_.Prepare("DELETE FROM contacts WHERE file = ?1", &del);
+        if (s.ok()) {
+          del.BindText(1, o.file);
+          s = del.Step();
+        }
+      }
+      if (s.ok()) s = db_.Exec("COMMIT");
+      if (!s.ok()) {
+        (void)db_.Exec("ROLLBACK");
+        return s;
+      }
+    }
+    return Status::OK();
+  }
+
+  // A new database's contacts are made ahead on other threads; an earlier
+  // one's are read here, those unchanged passed over.
+  std::unique_ptr<ContactMaker> NewMaker() const override {
+    if (!fresh_) return nullptr;
+    return std::unique_ptr<ContactMaker>(new SqliteMaker);
+  }
+  // The rows go into the database on this thread, which two makers keep
+  // busy; more would only hold more contacts in memory.
+  unsigned MakerThreads() const override { return 2; }
+
+  Status Made(std::unique_ptr<ContactMaker> maker, std::string made) override {
+    Status s = BeginContact(static_cast<SqliteMaker*>(maker.get())->contact());
+    WalkPiece p;
+    size_t at = 0;
+    while (s.ok() && TakePiece(made, &at, &p, &words_)) s = Insert(p);
     return s;
   }
 
   Status Message(const WalkPiece& p) override {
+    if (p.has_event) words_ = FoldedWords(p.text);
+    return Insert(p);
+  }
+
+  // The row of p, with words_ its text's words.
+  Status Insert(const WalkPiece& p) {
     SqliteStatement& q = insert_;
     // p and contact_ stay as they are until the row is in.
     q.BindInt(1, contact_.contact);
@@ -169,7 +408,6 @@ class SqliteSink final : public ExportSink {
     q.BindInt(13, p.offset);
     q.BindInt(14, p.length);
     if (p.has_event) {
-      words_ = FoldedWords(p.text);
       q.BindStaticText(15, words_);
     } else {
       q.BindNull(15);
@@ -201,8 +439,8 @@ class SqliteSink final : public ExportSink {
       // is written before EndContact. The index being built has their
       // texts too and cannot be told to forget them: it is given up, and
       // made at the end from the rows that are left.
-      index_builder_.Abandon();
       if (first_row_ < 0) return Status::OK();
+      index_builder_.Abandon();
       return db_.Exec("DELETE FROM messages WHERE id BETWEEN " +
                       std::to_string(first_row_) + " AND " +
                       std::to_string(last_row_));
@@ -213,16 +451,18 @@ class SqliteSink final : public ExportSink {
         "outgoing, "
         "damaged_bytes, damaged_stretches, cut_short, first_time, last_time, "
         "codepage, "
-        "source, bytes, first_row, last_row, exported) "
+        "source, bytes, first_row, last_row, exported, name, "
+        "history_identity, read_with) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-        "?15, ?16, ?17) "
+        "?15, ?16, ?17, ?18, ?19, ?20) "
         "ON CONFLICT(file) DO UPDATE SET contact = ?2, owner = ?3, messages = "
         "?4, "
         "incoming = ?5, outgoing = ?6, damaged_bytes = ?7, damaged_stretches = "
         "?8, "
         "cut_short = ?9, first_time = ?10, last_time = ?11, codepage = ?12, "
         "source = ?13, "
-        "bytes = ?14, first_row = ?15, last_row = ?16, exported = ?17",
+        "bytes = ?14, first_row = ?15, last_row = ?16, exported = ?17, "
+        "name = ?18, history_identity = ?19, read_with = ?20",
         &q);
     if (!s.ok()) return s;
     q.BindText(1, contact_.file);
@@ -256,6 +496,13 @@ class SqliteSink final : public ExportSink {
       q.BindNull(16);
     }
     q.BindText(17, LocalNow());
+    BindName(&q, 18, contact_.name);
+    if (contact_.has_identity) {
+      q.BindText(19, IdentityText(contact_.identity));
+    } else {
+      q.BindNull(19);
+    }
+    q.BindText(20, target_.read_with);
     s = q.Step();
     if (s.ok() && !fresh_) s = db_.Exec("COMMIT");
     return s;
@@ -268,21 +515,17 @@ class SqliteSink final : public ExportSink {
       if (s.ok()) s = SetMeta("updated", LocalNow());
       if (s.ok() && index_builder_.started()) {
         // The index by contact goes in while the full-text index is
-        // still being built.
-        s = db_.Exec(std::string(kExportIndexes) + "COMMIT;");
+        // still being finished.
+        index_builder_.Close();
+        s = db_.Exec(std::string(kSortInLittleMemory) + kExportIndexes +
+                     "COMMIT;");
         KeepFirstError(&s, index_builder_.Finish());
-        if (s.ok()) s = index_builder_.MoveInto(&db_);
+        bool moved = false;
+        if (s.ok()) s = index_builder_.MoveInto(&db_, &moved);
+        if (s.ok() && !moved) s = db_.Exec(std::string("BEGIN;") + kRebuild + "COMMIT;");
       } else if (s.ok() && fresh_) {
-        // The index in one pass over the rows, merging its segments only
-        // when they pile up; later updates merge as usual.
-        s = db_.Exec(
-            std::string(
-                "INSERT INTO messages_fts(messages_fts, rank) "
-                "VALUES('automerge', 0);"
-                "INSERT INTO messages_fts(messages_fts) VALUES('rebuild');"
-                "INSERT INTO messages_fts(messages_fts, rank) "
-                "VALUES('automerge', 4);") +
-            kExportIndexes + "COMMIT;");
+        s = db_.Exec(std::string(kRebuild) + kSortInLittleMemory +
+                     kExportIndexes + "COMMIT;");
       }
     }
     index_builder_.Abandon();  // unless moved in, or given up already
@@ -308,6 +551,20 @@ class SqliteSink final : public ExportSink {
   }
 
  private:
+  // The rows first..last, out of the full-text index first: an index of
+  // external content forgets a row only when told its text.
+  Status DeleteRows(int64_t first, int64_t last) {
+    const std::string range = " FROM messages WHERE id BETWEEN " +
+                              std::to_string(first) + " AND " +
+                              std::to_string(last);
+    Status s = db_.Exec(
+        "INSERT INTO messages_fts(messages_fts, rowid, words) SELECT 'delete', "
+        "id, words" +
+        range);
+    if (s.ok()) s = db_.Exec("DELETE" + range);
+    return s;
+  }
+
   Status SetMeta(const std::string& key, const std::string& value) {
     SqliteStatement q;
     Status s = db_.Prepare(
@@ -331,6 +588,7 @@ class SqliteSink final : public ExportSink {
   std::unique_ptr<FolderLock> lock_;
   ExportTarget target_;
   bool fresh_;
+  int schema_version_;  // of the earlier export; brought up to ours
   std::string native_;
   std::string path_;
   SqliteDb db_;
@@ -374,10 +632,11 @@ Status OpenSqliteSink(const ExportTarget& target,
     if (!s.ok()) return s;
     fresh = size == 0;
   }
+  int schema_version = kExportSchemaVersion;
   if (!fresh) {
     SqliteDb db;
     Status s = db.Open(native, true, target.out);
-    if (s.ok()) s = CheckExportDatabase(&db, target.out);
+    if (s.ok()) s = CheckExportDatabase(&db, target.out, &schema_version);
     if (!s.ok()) {
       return Status::Invalid(s.ToString(),
                              "left as it is; export into a new file or an "
@@ -385,7 +644,7 @@ Status OpenSqliteSink(const ExportTarget& target,
     }
   }
   std::unique_ptr<SqliteSink> opened(
-      new SqliteSink(target, fresh, std::move(lock)));
+      new SqliteSink(target, fresh, schema_version, std::move(lock)));
   Status s = opened->Open();
   if (!s.ok()) {
     opened->Finish(s);
