@@ -181,6 +181,31 @@ Status StagedFolder::WriteFile(const std::string& relative,
   return s;
 }
 
+Status StagedFolder::WriteFileUnlessSame(const std::string& relative,
+                                         const std::string& bytes) {
+  std::string from = native_;
+  for (char c : "/" + relative) from += c == '/' ? fs_->Separator() : c;
+  std::unique_ptr<RawFile> file;
+  uint64_t size = 0;
+  bool same = false;
+  if (fs_->OpenExisting(from, Access::kRead, Share::kRead, &file).ok()) {
+    if (file->Size(&size).ok() && size == bytes.size()) {
+      std::string held(bytes.size(), '\0');
+      size_t at = 0, got = 0;
+      Status s;
+      while (at < held.size() &&
+             (s = file->Read(&held[at], held.size() - at, &got)).ok() &&
+             got > 0) {
+        at += got;
+      }
+      same = s.ok() && at == held.size() && held == bytes;
+    }
+    (void)file->Close();
+  }
+  if (same && KeepFromFinal(relative).ok()) return Status::OK();
+  return WriteFile(relative, bytes);
+}
+
 std::string StagedFolder::final_folder() const {
   return native_ + fs_->Separator();
 }

@@ -59,6 +59,11 @@ class StagedFolder {
   // Writes a whole file (durable once Commit succeeds). Safe to call from
   // several threads, for different files.
   Status WriteFile(const std::string& relative, const std::string& bytes);
+  // The same, but where the earlier export holds these very bytes under
+  // relative, that file is kept instead (KeepFromFinal): a file that did
+  // not change costs no write and no flush. Not for several threads.
+  Status WriteFileUnlessSame(const std::string& relative,
+                             const std::string& bytes);
   // The working folder in the file layer's form, with its separator, for a
   // file written there by other means and made durable by its writer, which
   // then tells of it with Written (its name in the folder).

@@ -168,10 +168,21 @@ TEST_F(HtmlExportAgainTest, UnchangedContactsAreCarriedOverUnread) {
   EXPECT_EQ(after.at("search/manifest.js").find("\"3-all\""),
             std::string::npos);
 
-  // Nothing changed: nothing is read, and the export is the same.
+  // Nothing changed: nothing is read, and the export is the same; the
+  // files made anew for the whole account are kept where their bytes are
+  // the same, not written again.
+  const std::string manifest =
+      out_ + test::Sep() + "search" + test::Sep() + "manifest.js";
+  FileIdentity manifest_then;
+  ASSERT_TRUE(DefaultFileSystem()->Identity(manifest, &manifest_then).ok());
   test::RefusedReads none(DefaultFileSystem(), {folder_ + "1", folder_ + "2"});
   ASSERT_TRUE(Export(&none)) << said_;
   EXPECT_EQ(FilesUnder(out_), after);
+  FileIdentity manifest_now;
+  ASSERT_TRUE(DefaultFileSystem()->Identity(manifest, &manifest_now).ok());
+  if (manifest_then.index != 0) {
+    EXPECT_EQ(manifest_now.index, manifest_then.index);
+  }
   EXPECT_FALSE(test::FileExists(out_ + ".tmp"));
   EXPECT_FALSE(test::FileExists(out_ + ".old"));
 }

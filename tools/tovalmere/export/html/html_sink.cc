@@ -251,8 +251,8 @@ Status HtmlSink::Open() {
   if (s.ok()) s = folder_.MakeFolder("contacts");
   if (s.ok()) s = folder_.MakeFolder("search");
   if (s.ok()) s = folder_.MakeFolder("search/words");
-  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.css", HtmlStyleSheet());
-  if (s.ok()) s = folder_.WriteFile("assets/tovalmere.js", HtmlScript());
+  if (s.ok()) s = folder_.WriteFileUnlessSame("assets/tovalmere.css", HtmlStyleSheet());
+  if (s.ok()) s = folder_.WriteFileUnlessSame("assets/tovalmere.js", HtmlScript());
   if (!s.ok()) {
     folder_.Abandon();
     return s;
@@ -394,7 +394,7 @@ Status HtmlSink::Finish(const Status& outcome) {
   if (in_contact_)
     return Status::Invalid("html export", "Finish inside a contact");
   Status s =
-      folder_.WriteFile("index.html", IndexPage(contacts_, options_.title));
+      folder_.WriteFileUnlessSame("index.html", IndexPage(contacts_, options_.title));
   if (s.ok()) s = WriteWordIndex();
   if (s.ok()) {
     std::vector<ContactRecord> kept;
@@ -435,12 +435,13 @@ Status HtmlSink::WriteWordIndex() {
   std::vector<int> present;
   for (auto& part : words.Parts()) {
     present.push_back(part.first);
-    Status s = folder_.WriteFile(
+    Status s = folder_.WriteFileUnlessSame(
         "search/words/" + std::to_string(part.first) + ".js", part.second);
     if (!s.ok()) return s;
   }
-  return folder_.WriteFile("search/manifest.js",
-                           SearchManifest(contacts_, present, options_.names.get()));
+  return folder_.WriteFileUnlessSame(
+      "search/manifest.js",
+      SearchManifest(contacts_, present, options_.names.get()));
 }
 
 }  // namespace tovalmere

@@ -207,8 +207,10 @@ TEST_F(HtmlSinkTest, AFailedExportLeavesNothingUnderEitherName) {
     restore();
     fs.Reset();
     ASSERT_TRUE(Export(&fs)) << err_;
+    // Carried over, the contacts and the files whose bytes stay the same
+    // are kept rather than written.
     const int writes = fs.steps(test::Step::kWrite);
-    ASSERT_GT(writes, 5);
+    ASSERT_GT(writes, carried ? 2 : 5);
     for (int n = 1; n <= writes; ++n) {
       restore();
       fs.FailAt(test::Step::kWrite, n);
