@@ -403,7 +403,10 @@ void AppendTxtText(const std::string& text, std::string* out) {
 class TxtWriter final : public DumpWriter {
  public:
   TxtWriter(std::string* out, const DumpStyle& style)
-      : out_(out), contact_(style.contact), name_(style.name) {}
+      : out_(out),
+        contact_(style.contact),
+        name_(style.name),
+        names_(style.names) {}
 
   void Begin() override {
     std::string& o = *out_;
@@ -467,8 +470,11 @@ class TxtWriter final : public DumpWriter {
       o.append(hms, 8);
     }
     o.append(!r.direction_known ? " ?   " : r.incoming ? " in  " : " out ");
-    if (r.incoming && r.direction_known && !name_.empty()) {
-      o.append(name_);
+    const std::string sender = r.incoming && r.direction_known ? name_
+                               : names_ != nullptr ? names_->NameOf(r.sender)
+                                                   : std::string();
+    if (!sender.empty()) {
+      o.append(sender);
     } else {
       AppendInt(r.sender, &o);
     }
@@ -496,6 +502,7 @@ class TxtWriter final : public DumpWriter {
   std::string* out_;
   std::string contact_;
   std::string name_;
+  const ContactNames* names_;
   OleDateParts day_;  // of the last heading; year 0 before the first
 };
 

@@ -241,6 +241,13 @@ TEST(DumpWriterTest, NamesShowOnlyWhereGiven) {
       "18:00:00 out 77: ok\n"
       "--- 1 damaged byte at offset 82: no message could be read there ---\n",
       Dumped("123", bytes, DumpFormat::kTxt, kScrambleInitialState, named));
+  // With the names of --names, an outgoing message shows its sender's.
+  ContactNames names;
+  ASSERT_TRUE(names.Parse("77,Me\n", false).ok());
+  named.names = &names;
+  EXPECT_NE(std::string::npos,
+            Dumped("123", bytes, DumpFormat::kTxt, kScrambleInitialState, named)
+                .find("18:00:00 out Me: ok\n"));
   // A name is guarded in a spreadsheet as a text is.
   DumpStyle sheet;
   sheet.name = "=1+1";

@@ -33,10 +33,11 @@ const char* FormatName(DumpFormat format) {
 // the working folder as it goes.
 class DumpMaker final : public ContactMaker {
  public:
-  DumpMaker(DumpFormat format, bool spreadsheet, FileSystem* fs,
-            const std::string& folder, int64_t stream_above)
+  DumpMaker(DumpFormat format, bool spreadsheet, const ContactNames* names,
+            FileSystem* fs, const std::string& folder, int64_t stream_above)
       : format_(format),
         spreadsheet_(spreadsheet),
+        names_(names),
         fs_(fs),
         folder_(folder),
         stream_above_(stream_above) {}
@@ -48,6 +49,7 @@ class DumpMaker final : public ContactMaker {
     style.contact = contact.file;
     style.name = contact.name;
     style.spreadsheet = spreadsheet_;
+    style.names = names_;
     if (contact.bytes > stream_above_) {
       file_.reset(new OutputFile(fs_, folder_ + name_));
       status_ = file_->Create();
@@ -111,6 +113,7 @@ class DumpMaker final : public ContactMaker {
 
   DumpFormat format_;
   bool spreadsheet_;
+  const ContactNames* names_;  // the sink's; null: none
   FileSystem* fs_;
   std::string folder_;  // the working folder, with its separator
   int64_t stream_above_;
@@ -129,6 +132,7 @@ class DumpSink final : public ExportSink {
   DumpSink(DumpFormat format, const ExportTarget& target, int64_t stream_above)
       : format_(format),
         spreadsheet_(target.spreadsheet),
+        names_(target.names),
         fs_(target.fs),
         stream_above_(stream_above),
         folder_(target.fs, target.out, FormatName(format),
@@ -138,7 +142,7 @@ class DumpSink final : public ExportSink {
 
   std::unique_ptr<ContactMaker> NewMaker() const override {
     return std::unique_ptr<ContactMaker>(new DumpMaker(
-        format_, spreadsheet_, fs_, folder_.working_folder(), stream_above_));
+        format_, spreadsheet_, names_.get(), fs_, folder_.working_folder(), stream_above_));
   }
 
   Status BeginContact(const ExportContact& contact) override {
@@ -194,6 +198,7 @@ class DumpSink final : public ExportSink {
  private:
   DumpFormat format_;
   bool spreadsheet_;
+  std::shared_ptr<const ContactNames> names_;
   FileSystem* fs_;
   int64_t stream_above_;
   StagedFolder folder_;
