@@ -23,24 +23,6 @@ namespace bench {
 
 namespace {
 
-void RunHtmlExport(const std::string& folder, const std::string& out,
-                   size_t want) {
-  ExportOptions o;
-  o.folder = folder;
-  o.out = out;
-  o.format = ExportFormat::kHtml;
-  o.codepage.mode = CodePageChoice::Mode::kNamed;
-  o.codepage.codepage = 1252;
-  o.tool_version = "bench";
-  std::ostringstream said, err;
-  Console console{&said, &err, false};
-  if (RunExport(DefaultFileSystem(), o, &console) != kExitOk)
-    Fatal("html export:\n" + err.str());
-  const std::string whole = std::to_string(want) + " contacts exported";
-  if (said.str().find(whole) == std::string::npos)
-    Fatal("html export: " + said.str());
-}
-
 // The account under folder: second names of the shared histories, but for
 // the one that changes, a copy of its own.
 void MakeAccount(const std::string& source,

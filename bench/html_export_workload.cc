@@ -16,8 +16,6 @@
 namespace tovalmere {
 namespace bench {
 
-namespace {
-
 void RunHtmlExport(const std::string& folder, const std::string& out,
                    size_t want) {
   ExportOptions o;
@@ -26,6 +24,7 @@ void RunHtmlExport(const std::string& folder, const std::string& out,
   o.format = ExportFormat::kHtml;
   o.codepage.mode = CodePageChoice::Mode::kNamed;
   o.codepage.codepage = 1252;
+  o.tool_version = "bench";
   std::ostringstream said, err;
   Console console{&said, &err, false};
   if (RunExport(DefaultFileSystem(), o, &console) != kExitOk)
@@ -34,8 +33,6 @@ void RunHtmlExport(const std::string& folder, const std::string& out,
   if (said.str().find(whole) == std::string::npos)
     Fatal("html export: " + said.str());
 }
-
-}  // namespace
 
 void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite) {
   const std::string source = layout.Accounts(true, true);

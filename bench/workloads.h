@@ -28,6 +28,10 @@ Task DurableOnceCopyOf(const std::vector<std::string>& inputs,
 // The HTML export of the large source account (html_export_workload.cc),
 // after the tool's other workloads.
 void AddHtmlExport(const Layout& layout, const DataSizes& sizes, Suite* suite);
+// Exports folder into out as HTML, code page 1252; a failure, or another
+// count of contacts than want, ends the program.
+void RunHtmlExport(const std::string& folder, const std::string& out,
+                   size_t want);
 void AddHtmlExportAgain(const Layout& layout, const DataSizes& sizes,
                         Suite* suite);
 

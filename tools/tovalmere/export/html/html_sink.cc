@@ -5,6 +5,7 @@
 #include "export/html/html_sink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -33,25 +34,9 @@ std::string Fingerprint(const std::string& bytes) {
   return std::to_string(h) + "/" + std::to_string(bytes.size());
 }
 
-// The earlier export's manifest; empty when it has none, or one too large
-// to be one.
-std::string ReadManifest(FileSystem* fs, const std::string& path) {
-  std::unique_ptr<RawFile> file;
-  uint64_t size = 0;
-  if (!fs->OpenExisting(path, Access::kRead, Share::kRead, &file).ok() ||
-      !file->Size(&size).ok() || size > (uint64_t{256} << 20)) {
-    return std::string();
-  }
-  std::string text(static_cast<size_t>(size), '\0');
-  size_t got = 0;
-  if (!file->Read(&text[0], text.size(), &got).ok()) return std::string();
-  text.resize(got);
-  (void)file->Close();
-  return text;
-}
-
+// Fails, holding what it read, for a file longer than most bytes.
 Status ReadWholeFile(FileSystem* fs, const std::string& path,
-                     std::string* text) {
+                     std::string* text, uint64_t most = UINT64_MAX) {
   std::unique_ptr<RawFile> file;
   Status s = fs->OpenExisting(path, Access::kRead, Share::kRead, &file);
   if (!s.ok()) return s;
@@ -61,9 +46,20 @@ Status ReadWholeFile(FileSystem* fs, const std::string& path,
   do {
     s = file->Read(buf, sizeof buf, &got);
     if (s.ok()) text->append(buf, got);
+    if (s.ok() && text->size() > most)
+      s = Status::Invalid(path, "longer than expected");
   } while (s.ok() && got > 0);
   Status c = file->Close();
   return s.ok() ? c : s;
+}
+
+// The earlier export's manifest; empty when it has none, or one too large
+// to be one.
+std::string ReadManifest(FileSystem* fs, const std::string& path) {
+  std::string text;
+  if (!ReadWholeFile(fs, path, &text, uint64_t{256} << 20).ok())
+    return std::string();
+  return text;
 }
 
 bool IsDate(double time) {
