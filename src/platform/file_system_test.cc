@@ -269,7 +269,13 @@ TEST_F(FileSystemTest, IdentityTellsTheFileNotTheName) {
   test::WriteFile(a, "same bytes");
   FileIdentity ia, ib, ic, open;
   ASSERT_TRUE(fs_->Identity(a, &ia).ok());
+#ifndef _WIN32
   EXPECT_NE(ia.index, 0u);
+#else
+  // Windows tells a name's file by size and time alone: its index needs
+  // the file opened, which would stand in the way of other programs.
+  EXPECT_EQ(ia.index, 0u);
+#endif
   EXPECT_EQ(ia.size, 10u);
   {
     std::unique_ptr<RawFile> f = MustOpen(a, Access::kRead);
@@ -294,7 +300,9 @@ TEST_F(FileSystemTest, IdentityTellsTheFileNotTheName) {
   FileIdentity replaced;
   ASSERT_TRUE(fs_->Identity(a, &replaced).ok());
   EXPECT_EQ(replaced.size, ia.size);
+#ifndef _WIN32
   EXPECT_NE(replaced.index, ia.index);
+#endif
   EXPECT_FALSE(fs_->Identity(dir_.File("missing"), &replaced).ok());
 }
 

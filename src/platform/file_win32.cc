@@ -76,19 +76,18 @@ Status OpenError(const std::string& path, bool writing) {
   return WindowsError(path, err);
 }
 
-// Owns a file handle, so that no way out of a function leaves it open. A
-// caller that must hear about a failed close calls Close().
+// Size and time alone, as a name's identity must be found without opening
+// the file (see Identity by path), and the two are compared.
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   FileIdentity id;
   id.size =
       (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   id.mtime_ns = Nanoseconds(info.ftLastWriteTime);
-  id.volume = info.dwVolumeSerialNumber;
-  id.index =
-      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return id;
 }
 
+// Owns a file handle, so that no way out of a function leaves it open. A
+// caller that must hear about a failed close calls Close().
 class ScopedHandle {
  public:
   ScopedHandle() = default;
@@ -582,16 +581,17 @@ class WindowsFileSystem final : public FileSystem {
 
   Status Identity(const std::string& path, FileIdentity* id) override {
     *id = FileIdentity();
-    // Opened for its attributes alone, which no other program's sharing
-    // refuses; a folder opens too.
-    ScopedHandle h(::CreateFileW(
-        WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!h.is_valid()) return LastError(path);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(h.get(), &info)) return LastError(path);
-    *id = IdentityOf(info);
+    // Asked without opening the file: a handle, even one of attributes
+    // alone, would make another program's replacement of the history fail
+    // while it is open.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard,
+                                &data)) {
+      return LastError(path);
+    }
+    id->size =
+        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    id->mtime_ns = Nanoseconds(data.ftLastWriteTime);
     return Status::OK();
   }
 

@@ -252,7 +252,7 @@ TEST(SqliteSinkTest, AnExportAgainReadsTheHistoriesThatChangedOnly) {
          ASSERT_TRUE(fs->Copy(name, name + ".new").ok());
          ASSERT_TRUE(fs->Replace(name + ".new", name).ok());
        },
-       {true, false, false}},
+       {!test::IsWindowsBuild(), false, false}},
   };
   for (const Case& c : cases) {
     const std::vector<int64_t> before = FirstRows(o.out);
