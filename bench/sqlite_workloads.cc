@@ -24,25 +24,11 @@ namespace bench {
 
 namespace {
 
-std::string Megabytes(int64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
-  return text;
-}
-
 int64_t FolderBytes(const std::string& folder) {
   int64_t sum = 0;
   for (const std::string& name : FilesIn(folder))
     sum += FileSize(folder + "/" + name);
   return sum;
-}
-
-std::string Run(const std::function<int(Console*)>& command,
-                const std::string& what) {
-  std::ostringstream out, err;
-  Console console{&out, &err, false};
-  if (command(&console) != 0) Fatal(what + " failed:\n" + err.str());
-  return out.str();
 }
 
 std::string Export(const std::string& folder, const std::string& db) {
@@ -54,18 +40,6 @@ std::string Export(const std::string& folder, const std::string& db) {
   o.tool_version = "bench";
   return Run([&o](Console* c) { return RunExport(DefaultFileSystem(), o, c); },
              "export");
-}
-
-std::string Search(const std::string& folder, const std::string& db,
-                   const std::string& query) {
-  SearchOptions o;
-  o.folder = folder;
-  o.db = db;
-  o.query = query;
-  o.codepage.mode = CodePageChoice::Mode::kNamed;
-  o.codepage.codepage = 1251;
-  return Run([&o](Console* c) { return RunSearch(DefaultFileSystem(), o, c); },
-             "search");
 }
 
 void Shell(const std::string& command) {

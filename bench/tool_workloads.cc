@@ -23,13 +23,13 @@
 namespace tovalmere {
 namespace bench {
 
-namespace {
-
 std::string Megabytes(int64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
   return text;
 }
+
+namespace {
 
 std::vector<std::string> PathsIn(const std::string& folder) {
   std::vector<std::string> paths;
@@ -43,6 +43,8 @@ int64_t BytesOf(const std::vector<std::string>& files) {
   for (const std::string& f : files) sum += FileSize(f);
   return sum;
 }
+
+}  // namespace
 
 // Runs a command with its output kept (search) or dropped, failing the
 // program when it fails.
@@ -71,6 +73,8 @@ std::string Search(const std::string& folder, const std::string& db,
       },
       "search");
 }
+
+namespace {
 
 // Reads every file in blocks of 1 MiB, as a copy would, writing nothing.
 Task ReadOf(const std::vector<std::string>& paths) {

@@ -11,8 +11,10 @@
 #define TOVALMERE_BENCH_TOOL_WORKLOADS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "cli/command.h"
 #include "data_gen.h"
 #include "suite.h"
 
@@ -20,6 +22,17 @@ namespace tovalmere {
 namespace bench {
 
 void AddToolWorkloads(const Layout& layout, bool with_10m, Suite* suite);
+
+// "97 MB".
+std::string Megabytes(int64_t bytes);
+// Runs one of the tool's commands with its output kept, failing the program
+// when it fails.
+std::string Run(const std::function<int(Console*)>& command,
+                const std::string& what);
+// search of folder, or through db, code page 1251; nothing found (status 1,
+// as grep's) is no failure: the callers check the output.
+std::string Search(const std::string& folder, const std::string& db,
+                   const std::string& query);
 
 // An account of contacts x events messages of a few words, with the word
 // "товалмере" in one message of every fortieth contact; made once into
