@@ -52,11 +52,17 @@ ExportContact ContactOf(FileSystem* fs, const AccountEntry& entry) {
   return contact;
 }
 
-std::string ReadingText(const TimeWindow& window, const ContactNames* names) {
+// The window's bounds as text, to compare with what an earlier export
+// recorded.
+std::string WindowText(const TimeWindow& window) {
   char bounds[64];
   std::snprintf(bounds, sizeof bounds, "%d %.17g %d %.17g", window.has_since,
                 window.since, window.has_until, window.until);
-  return std::string(bounds) + "\n" +
+  return bounds;
+}
+
+std::string ReadingText(const TimeWindow& window, const ContactNames* names) {
+  return WindowText(window) + "\n" +
          (names != nullptr ? names->Text() : std::string());
 }
 
@@ -343,8 +349,7 @@ int RunExport(FileSystem* fs, const ExportOptions& o, Console* console) {
   // reading the history again.
   target.read_with = "state " + std::to_string(o.state);
   if (o.window.active())
-    target.read_with +=
-        " " + ReadingText(o.window, nullptr).substr(0, ReadingText(o.window, nullptr).size() - 1);
+    target.read_with += " " + WindowText(o.window);
   std::unique_ptr<ExportSink> sink;
   Status s = OpenExportSink(o.format, target, &sink);
   if (!s.ok()) {
